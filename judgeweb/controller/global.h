@@ -1,0 +1,22 @@
+#ifndef GLOBAL_H
+#define GLOBAL_H
+
+// The long-lived server objects. Start-up creates each one before the
+// listener exists and never replaces it, so request threads read these
+// pointers without locking.
+
+namespace tarnvik {
+class FileLogger;
+class HttpSessionStore;
+class StaticFileController;
+class TemplateCache;
+}
+class WebCache;
+
+extern tarnvik::FileLogger* logger;
+extern tarnvik::HttpSessionStore* sessionStore;
+extern tarnvik::StaticFileController* staticFileController;
+extern tarnvik::TemplateCache* templateCache;
+extern WebCache* webCache;
+
+#endif // GLOBAL_H
