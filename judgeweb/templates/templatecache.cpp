@@ -1,0 +1,47 @@
+#include "templatecache.h"
+
+#include <QDateTime>
+#include <QMutexLocker>
+#include <QSettings>
+
+namespace tarnvik {
+
+TemplateCache::TemplateCache(const QSettings* settings, QObject* parent)
+    : TemplateLoader(settings, parent),
+      cacheTimeout(settings->value(QStringLiteral("cacheTime"), QStringLiteral("60000")).toInt())
+{
+    cache.setMaxCost(settings->value(QStringLiteral("cacheSize"), QStringLiteral("1000000")).toInt());
+}
+
+TemplateCache::~TemplateCache() = default;
+
+QString TemplateCache::loadDocument(const QString& localizedName)
+{
+    const qint64 now = QDateTime::currentMSecsSinceEpoch();
+    QMutexLocker locker(&mutex);
+
+    const CacheEntry* entry = cache.object(localizedName);
+    if (entry && (cacheTimeout == 0 || entry->created > now - cacheTimeout))
+        return entry->document;
+
+    // The file is read under the lock, so a miss is handled once even when
+    // many threads ask for the same page at the same moment.
+    const QString document = TemplateLoader::loadDocument(localizedName);
+    // Missing files are cached as empty documents at no cost. A document
+    // larger than the whole budget is not kept (the cache deletes it).
+    cache.insert(localizedName, new CacheEntry{document, now}, document.size());
+    return document;
+}
+
+int TemplateCache::getCacheTimeout() const
+{
+    return cacheTimeout;
+}
+
+int TemplateCache::getCacheSize() const
+{
+    QMutexLocker locker(&mutex);
+    return cache.maxCost();
+}
+
+} // namespace tarnvik
