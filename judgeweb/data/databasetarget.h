@@ -1,0 +1,31 @@
+#ifndef TOLM_DATABASE_DATABASETARGET_H
+#define TOLM_DATABASE_DATABASETARGET_H
+
+#include <QString>
+
+namespace Tolm_Database {
+
+// Which database a pool connects to: either a file/data-source name or a
+// server reached by host, database, user and password.
+struct DatabaseTarget
+{
+    enum Mode { nameMode = 0, hostMode = 1 };
+
+    DatabaseTarget() = default;
+    DatabaseTarget(const QString& driver, const QString& baseName, const QString& databaseName);
+    DatabaseTarget(const QString& driver, const QString& baseName, const QString& host,
+                   const QString& databaseName, const QString& user, const QString& password);
+
+    int mode = nameMode;
+    QString driverType;
+    QString baseConnectionName;
+    QString nameModeDatabase;
+    QString hostName;
+    QString hostDatabase;
+    QString userName;
+    QString password;
+};
+
+} // namespace Tolm_Database
+
+#endif // TOLM_DATABASE_DATABASETARGET_H

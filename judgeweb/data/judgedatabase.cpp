@@ -1,0 +1,316 @@
+#include "judgedatabase.h"
+
+#include "connectionpool.h"
+
+#include <QCoreApplication>
+#include <QCryptographicHash>
+#include <QHash>
+#include <QSqlError>
+#include <QSqlQuery>
+#include <QStringList>
+#include <QVariant>
+
+using Tolm_Database::ConnectionPool;
+using Tolm_Database::DatabaseTarget;
+using Tolm_Database::PoolTuning;
+using Tolm_Database::QueryHandle;
+
+namespace {
+
+// Text arguments may come straight from request bytes; a zero byte ends them.
+QString utf8Text(const QByteArray& bytes)
+{
+    return QString::fromUtf8(bytes.constData(), int(qstrnlen(bytes.constData(), uint(bytes.size()))));
+}
+
+QByteArray md5Hex(const QByteArray& bytes)
+{
+    return QCryptographicHash::hash(bytes, QCryptographicHash::Md5).toHex();
+}
+
+ProblemRecord readProblem(const QSqlQuery& query)
+{
+    ProblemRecord record;
+    record.id = query.value(0).toInt();
+    record.title = query.value(1).toByteArray();
+    record.desc = query.value(2).toByteArray();
+    record.input = query.value(3).toByteArray();
+    record.output = query.value(4).toByteArray();
+    record.sampleinput = query.value(5).toByteArray();
+    record.sampleoutput = query.value(6).toByteArray();
+    record.tips = query.value(7).toByteArray();
+    record.memoryLimit = query.value(8).toInt();
+    record.timeLimit = query.value(9).toInt();
+    record.acceptedCount = query.value(10).toInt();
+    record.submitCount = query.value(11).toInt();
+    return record;
+}
+
+void appendRows(QSqlQuery& query, int columns, QList<QByteArray>& list)
+{
+    while (query.next()) {
+        for (int i = 0; i < columns; ++i)
+            list.append(query.value(i).toByteArray());
+    }
+}
+
+bool insertedOneRow(QSqlQuery& query)
+{
+    return query.exec() && query.numRowsAffected() != 0;
+}
+
+// The match order as stored by the judging program: comma-separated problem
+// numbers. Only entries that are plain non-negative numbers take part in
+// the statement; the rest keep their slot as a default record.
+struct MatchOrder
+{
+    explicit MatchOrder(const QString& orderText)
+    {
+        const QStringList entries = orderText.split(QLatin1Char(','));
+        slotCount = entries.size();
+        for (int slot = 0; slot < entries.size(); ++slot) {
+            bool ok = false;
+            const qlonglong number = entries.at(slot).toLongLong(&ok);
+            if (!ok || number < 0)
+                continue;
+            if (!slotOfNumber.contains(number))
+                numbers.append(QString::number(number));
+            slotOfNumber.insert(number, slot); // a later duplicate wins
+        }
+    }
+
+    int slotCount = 0;
+    QStringList numbers;
+    QHash<qlonglong, int> slotOfNumber;
+};
+
+JudgeDatabase processDatabase;
+
+} // namespace
+
+JudgeDatabase& JudgeDatabase::instance()
+{
+    return processDatabase;
+}
+
+JudgeDatabase::JudgeDatabase(int idleCloseMs)
+    : m_idleCloseMs(idleCloseMs)
+{
+}
+
+JudgeDatabase::~JudgeDatabase() = default;
+
+// Qt's connection registry and the SQLite driver are gone by the time
+// static objects are destroyed, so the process-wide pool is released while
+// the application object is still being torn down.
+void JudgeDatabase::releaseInstancePool()
+{
+    instance().m_pool.reset();
+}
+
+bool JudgeDatabase::initialize(const QString& databaseFile)
+{
+    const bool firstPool = !m_pool;
+    m_pool.reset(); // a second call replaces the pool rather than leaking it
+    const DatabaseTarget target(QStringLiteral("QSQLITE"), QStringLiteral("orvak_sqlite"),
+                                databaseFile);
+    PoolTuning tuning;
+    tuning.idleCloseMs = m_idleCloseMs;
+    tuning.connectionMode = PoolTuning::perThreadMode;
+    tuning.spacingMs = 10;
+    m_pool = std::make_unique<ConnectionPool>(target, tuning);
+    if (firstPool && this == &instance() && QCoreApplication::instance())
+        qAddPostRoutine(&JudgeDatabase::releaseInstancePool);
+    return m_pool != nullptr;
+}
+
+bool JudgeDatabase::registerUser(const QByteArray& user, QByteArray& password,
+                                 const QString& address)
+{
+    if (!m_pool)
+        return false;
+    QueryHandle handle = m_pool->query();
+    password = md5Hex(password);
+    QSqlQuery& query = handle.query();
+    query.prepare(QStringLiteral("INSERT INTO users (user, pass, ip) VALUES (:user, :pass, :ip)"));
+    query.bindValue(QStringLiteral(":user"), utf8Text(user));
+    query.bindValue(QStringLiteral(":pass"), QString::fromLatin1(password));
+    query.bindValue(QStringLiteral(":ip"), address);
+    return insertedOneRow(query);
+}
+
+bool JudgeDatabase::checkLogin(const QByteArray& user, QByteArray& password)
+{
+    if (!m_pool)
+        return false;
+    QueryHandle handle = m_pool->query();
+    password = md5Hex(password);
+    QSqlQuery& query = handle.query();
+    query.prepare(QStringLiteral("select id from users where user=:user and pass=:pass limit 1;"));
+    query.bindValue(QStringLiteral(":user"), utf8Text(user));
+    query.bindValue(QStringLiteral(":pass"), QString::fromLatin1(password));
+    return query.exec() && query.next();
+}
+
+bool JudgeDatabase::problemExists(int number)
+{
+    if (!m_pool)
+        return false;
+    QueryHandle handle = m_pool->query();
+    QSqlQuery& query = handle.query();
+    query.prepare(QStringLiteral("select count(*) from problem where id=:id;"));
+    query.bindValue(QStringLiteral(":id"), number);
+    return query.exec() && query.next() && query.value(0).toInt() != 0;
+}
+
+bool JudgeDatabase::loadProblem(int number, ProblemRecord& record)
+{
+    if (!m_pool)
+        return false;
+    QueryHandle handle = m_pool->query();
+    QSqlQuery& query = handle.query();
+    query.prepare(QStringLiteral("select * from problem where id=:id;"));
+    query.bindValue(QStringLiteral(":id"), number);
+    if (!query.exec() || !query.next())
+        return false;
+    record = readProblem(query);
+    return true;
+}
+
+bool JudgeDatabase::hasSubmissionSince(const QByteArray& user, int offsetSeconds)
+{
+    if (!m_pool)
+        return false;
+    const QString sql = QStringLiteral(
+        "select count(*) from solution where uid=:name and "
+        "submitime>=datetime('now','%1 seconds','localtime');").arg(offsetSeconds);
+    QueryHandle handle = m_pool->query();
+    QSqlQuery& query = handle.query();
+    query.prepare(sql);
+    query.bindValue(QStringLiteral(":name"), utf8Text(user));
+    return query.exec() && query.next() && query.value(0).toInt() != 0;
+}
+
+int JudgeDatabase::countSubmissions(const QByteArray& userFilter, const QByteArray& problemFilter,
+                                    const QByteArray& resultFilter)
+{
+    if (!m_pool)
+        return 0;
+    QString sql = QStringLiteral("select count(*) from solution where 1");
+    if (!userFilter.isEmpty())
+        sql += QStringLiteral(" and uid=:uid");
+    if (!problemFilter.isEmpty())
+        sql += QStringLiteral(" and pid=:pid");
+    if (resultFilter == "4")
+        sql += QStringLiteral(" and result=4");
+    sql += QLatin1Char(';');
+
+    QueryHandle handle = m_pool->query();
+    QSqlQuery& query = handle.query();
+    query.prepare(sql);
+    query.bindValue(QStringLiteral(":uid"), utf8Text(userFilter));
+    query.bindValue(QStringLiteral(":pid"), problemFilter.toInt());
+    if (query.exec() && query.next())
+        return query.value(0).toInt();
+    return 0;
+}
+
+bool JudgeDatabase::insertSubmission(const QByteArray& code, const QByteArray& user, int problem,
+                                     int language, const QString& address)
+{
+    if (!m_pool)
+        return false;
+    QueryHandle handle = m_pool->query();
+    QSqlQuery& query = handle.query();
+    query.prepare(QStringLiteral("insert into solution (code,uid,pid,lang,result,ip) "
+                                 "values(:code,:uid,:pid,:lang,0,:ip);"));
+    query.bindValue(QStringLiteral(":code"), utf8Text(code));
+    query.bindValue(QStringLiteral(":uid"), utf8Text(user));
+    query.bindValue(QStringLiteral(":pid"), problem);
+    query.bindValue(QStringLiteral(":lang"), language);
+    query.bindValue(QStringLiteral(":ip"), address);
+    return insertedOneRow(query);
+}
+
+QString JudgeDatabase::loadMatchProblems(QList<ProblemRecord>& list)
+{
+    if (!m_pool)
+        return QString();
+    QueryHandle handle = m_pool->query();
+    QSqlQuery& query = handle.query();
+    QString orderText;
+    if (query.exec(QStringLiteral("select orderid from match limit 0,1;")) && query.next())
+        orderText = query.value(0).toString();
+    if (orderText.isEmpty())
+        return QStringLiteral("No order.");
+
+    const MatchOrder order(orderText);
+    const QString sql = QStringLiteral("select * from problem where id in(")
+                        + order.numbers.join(QLatin1Char(',')) + QStringLiteral(");");
+    if (!query.exec(sql))
+        return query.lastError().text();
+
+    list.clear();
+    list.reserve(order.slotCount);
+    for (int i = 0; i < order.slotCount; ++i)
+        list.append(ProblemRecord());
+    while (query.next()) {
+        const auto slot = order.slotOfNumber.constFind(query.value(0).toLongLong());
+        if (slot != order.slotOfNumber.constEnd())
+            list[slot.value()] = readProblem(query);
+    }
+    return QStringLiteral("success.");
+}
+
+void JudgeDatabase::loadStatusRows(int pageSize, int pageNumber, QList<QByteArray>& list,
+                                   const QByteArray& userFilter, const QByteArray& problemFilter,
+                                   const QByteArray& resultFilter)
+{
+    if (!m_pool)
+        return;
+    QString sql = QStringLiteral(
+        "select s.id,p.title,s.lang,s.uid,s.result,s.submitime,s.pid,s.score,s.time,s.memory "
+        "from solution as s inner join problem as p where s.pid=p.id ");
+    if (!userFilter.isEmpty())
+        sql += QStringLiteral("and s.uid=:uid ");
+    if (!problemFilter.isEmpty())
+        sql += QStringLiteral("and s.pid=:pid ");
+    if (resultFilter == "4")
+        sql += QStringLiteral("and s.result=4 ");
+    sql += QStringLiteral("order by s.id desc limit :limit offset :page;");
+
+    QueryHandle handle = m_pool->query();
+    QSqlQuery& query = handle.query();
+    query.prepare(sql);
+    query.bindValue(QStringLiteral(":page"), pageSize * (pageNumber - 1));
+    query.bindValue(QStringLiteral(":limit"), pageSize);
+    query.bindValue(QStringLiteral(":uid"), utf8Text(userFilter));
+    query.bindValue(QStringLiteral(":pid"), problemFilter.toInt());
+    if (query.exec())
+        appendRows(query, 10, list);
+}
+
+void JudgeDatabase::loadStandingRows(QList<QByteArray>& list)
+{
+    if (!m_pool)
+        return;
+    QueryHandle handle = m_pool->query();
+    QSqlQuery& query = handle.query();
+    if (query.exec(QStringLiteral("select submitime,result,max(score),uid,pid,count(id) from "
+                                  "solution where result>=4 group by uid,pid;")))
+        appendRows(query, 6, list);
+}
+
+void JudgeDatabase::loadSubmission(int number, QList<QByteArray>& list)
+{
+    if (!m_pool)
+        return;
+    QueryHandle handle = m_pool->query();
+    QSqlQuery& query = handle.query();
+    query.prepare(QStringLiteral("select s.code,s.result,s.score,s.lang,s.uid,p.title from "
+                                 "solution as s inner join problem as p where s.pid=p.id and "
+                                 "s.id=:id;"));
+    query.bindValue(QStringLiteral(":id"), number);
+    if (query.exec())
+        appendRows(query, 6, list);
+}

@@ -1,0 +1,24 @@
+#ifndef PROBLEMRECORD_H
+#define PROBLEMRECORD_H
+
+#include <QByteArray>
+
+// One problem as the pages show it; a default record stands for a problem
+// that does not exist.
+struct ProblemRecord
+{
+    int id = 0;
+    QByteArray title;
+    QByteArray desc;
+    QByteArray input;
+    QByteArray output;
+    QByteArray sampleinput;
+    QByteArray sampleoutput;
+    QByteArray tips;
+    int memoryLimit = 0;
+    int timeLimit = 0;
+    int acceptedCount = 0;
+    int submitCount = 0;
+};
+
+#endif // PROBLEMRECORD_H

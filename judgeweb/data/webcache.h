@@ -1,0 +1,36 @@
+#ifndef WEBCACHE_H
+#define WEBCACHE_H
+
+#include <QCache>
+#include <QMutex>
+#include <QObject>
+#include <QString>
+
+struct WebCacheEntry;
+
+// Recently rendered page texts, bounded to 65536 UTF-16 code units in
+// total, evicted least recently used first. Each lookup states how old an
+// entry it still accepts.
+class WebCache : public QObject
+{
+    Q_OBJECT
+public:
+    static constexpr int maxTotalCost = 65536;
+
+    explicit WebCache(QObject* parent = nullptr);
+    ~WebCache() override;
+
+    // The cached text, or a null text when none is younger than maxAgeMs
+    // (0 accepts any age).
+    QString lookup(const QString& key, qint64 maxAgeMs);
+    void store(const QString& key, const QString& value);
+
+protected:
+    virtual qint64 currentTimeMs() const;
+
+private:
+    QCache<QString, WebCacheEntry> m_cache;
+    QMutex m_lock;
+};
+
+#endif // WEBCACHE_H

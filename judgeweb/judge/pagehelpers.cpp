@@ -1,0 +1,87 @@
+#include "pagehelpers.h"
+
+#include "forbiddencharacters.h"
+#include "judgevalues.h"
+
+#include <QDateTime>
+#include <QSet>
+
+namespace {
+
+const QSet<QChar>& forbiddenSet()
+{
+    static const QSet<QChar> set = [] {
+        QSet<QChar> chars;
+        for (const QChar c : forbiddenUserNameCharacters())
+            chars.insert(c);
+        return chars;
+    }();
+    return set;
+}
+
+// Stored texts may carry a terminating zero; nothing after it is content.
+QString decodeUpToZero(const QByteArray& bytes)
+{
+    return QString::fromUtf8(bytes.constData(), int(qstrnlen(bytes.constData(), uint(bytes.size()))));
+}
+
+const char* htmlEntityFor(char c)
+{
+    switch (c) {
+    case '<': return "&lt;";
+    case '>': return "&gt;";
+    case '"': return "&quot;";
+    case '\'': return "&#39;";
+    case '/': return "&#x2F;";
+    case '`': return "&#x60;";
+    case '=': return "&#x3D;";
+    default: return nullptr;
+    }
+}
+
+} // namespace
+
+bool isIllegalUserName(const QString& name)
+{
+    // Every forbidden character lies in the Basic Multilingual Plane, so a
+    // surrogate half of the name can never match one of them by accident.
+    const QSet<QChar>& forbidden = forbiddenSet();
+    for (const QChar c : name) {
+        if (forbidden.contains(c))
+            return true;
+    }
+    return false;
+}
+
+int minutesSinceMatchStart(const QString& dateTime)
+{
+    const qint64 startMs = matchStartTime.load().toLongLong();
+    const QDateTime start = QDateTime::fromMSecsSinceEpoch(startMs);
+    const QDateTime at = QDateTime::fromString(dateTime, QStringLiteral("yyyy-MM-dd hh:mm:ss"));
+    if (!at.isValid())
+        return 0;
+    return int(start.secsTo(at) / 60);
+}
+
+QByteArray textToHtml(QByteArray& text)
+{
+    QString html = decodeUpToZero(text);
+    html.replace(QLatin1Char('<'), QLatin1String("&lt;"));
+    html.replace(QLatin1Char('>'), QLatin1String("&gt;"));
+    html.replace(QLatin1Char('\n'), QLatin1String("<br>"));
+    text = html.toUtf8();
+    return text;
+}
+
+void htmlEscape(QByteArray& text)
+{
+    QByteArray escaped;
+    escaped.reserve(text.size());
+    for (const char c : qAsConst(text)) {
+        if (const char* entity = htmlEntityFor(c))
+            escaped.append(entity);
+        else
+            escaped.append(c);
+    }
+    text = escaped;
+}

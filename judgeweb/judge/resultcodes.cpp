@@ -1,0 +1,17 @@
+#include "resultcodes.h"
+
+const QStringList resultNames = {
+    QStringLiteral("等待测评"), QStringLiteral("准备测评"), QStringLiteral("编译"),
+    QStringLiteral("运行"), QStringLiteral("正确"), QStringLiteral("格式错误"),
+    QStringLiteral("答案错误"), QStringLiteral("时间超限"), QStringLiteral("内存超限"),
+    QString(), QStringLiteral("运行时错误"), QStringLiteral("编译错误"),
+    QString(), QString(), QStringLiteral("数据错误"), QStringLiteral("不符要求"),
+};
+
+const QStringList resultColors = {
+    QStringLiteral("#909090"), QStringLiteral("#909090"), QStringLiteral("#909090"),
+    QStringLiteral("#909090"), QStringLiteral("green"), QStringLiteral("red"),
+    QStringLiteral("red"), QStringLiteral("orange"), QStringLiteral("orange"),
+    QString(), QStringLiteral("orange"), QStringLiteral("orange"),
+    QString(), QString(), QStringLiteral("#909090"), QStringLiteral("cyan4"),
+};
