@@ -1,0 +1,35 @@
+#include "startup.h"
+
+#include <QHostAddress>
+#include <QNetworkInterface>
+
+#include <cstdio>
+
+namespace {
+
+void printLocalAddresses()
+{
+    const QList<QNetworkInterface> interfaces = QNetworkInterface::allInterfaces();
+    for (const QNetworkInterface &interface : interfaces) {
+        const QList<QNetworkAddressEntry> entries = interface.addressEntries();
+        for (const QNetworkAddressEntry &entry : entries) {
+            const QHostAddress address = entry.ip();
+            const QString text = address.toString();
+            if (address.protocol() == QAbstractSocket::IPv4Protocol
+                && text != QLatin1String("127.0.0.1"))
+                std::printf("Local host IP is :%s\n", text.toUtf8().constData());
+        }
+    }
+    // A service keeps running for days; its first lines must not wait in
+    // the buffer for the journal to see them.
+    std::fflush(stdout);
+}
+
+} // namespace
+
+int main(int argc, char *argv[])
+{
+    Startup startup(argc, argv);
+    printLocalAddresses();
+    return startup.exec();
+}

@@ -1,0 +1,40 @@
+#ifndef SIGNALWATCHER_H
+#define SIGNALWATCHER_H
+
+#include <QObject>
+#include <QScopedPointer>
+
+class QSocketNotifier;
+
+/**
+  Turns SIGTERM and SIGINT into the Qt signal terminationRequested.
+
+  The signal handler only writes the signal number into one end of a
+  socket pair (async-signal-safe); a socket notifier on the other end
+  emits the Qt signal from the event loop. The previous handlers are put
+  back when the watcher is destroyed. Only one watcher may exist at a time.
+*/
+class SignalWatcher : public QObject
+{
+    Q_OBJECT
+public:
+    explicit SignalWatcher(QObject *parent = nullptr);
+    ~SignalWatcher() override;
+
+    /** False when the socket pair or the handlers could not be set up. */
+    bool isWatching() const;
+
+signals:
+    void terminationRequested(int signalNumber);
+
+private slots:
+    void readSignal();
+
+private:
+    QScopedPointer<QSocketNotifier> notifier;
+    bool termInstalled = false;
+    bool intInstalled = false;
+    bool watching = false;
+};
+
+#endif // SIGNALWATCHER_H

@@ -1,0 +1,34 @@
+#ifndef STARTUP_H
+#define STARTUP_H
+
+#include "service.h"
+
+#include <QCoreApplication>
+#include <QString>
+
+class QSettings;
+
+/**
+  The judgeweb service: finds config.ini and creates every long-lived
+  server object when the host runs the server, and stops the listener when
+  the service is asked to stop.
+
+  Every object start() creates is a child of the application object and
+  dies with it; each is published in its process-wide pointer before the
+  listener exists, so connection threads always find them set.
+*/
+class Startup : public Service<QCoreApplication>
+{
+public:
+    Startup(int argc, char **argv);
+
+protected:
+    void start() override;
+    void stop() override;
+
+private:
+    QString searchConfigFile() const;
+    QSettings *openGroup(const QString &configFile, const QString &group) const;
+};
+
+#endif // STARTUP_H
