@@ -1,0 +1,229 @@
+#include "httpconnectionhandler.h"
+
+#include "httprequest.h"
+#include "httprequesthandler.h"
+#include "httpresponse.h"
+#include "httpsocketoutput.h"
+
+#include <QScopedValueRollback>
+#include <QSettings>
+#include <QSslConfiguration>
+#include <QSslSocket>
+#include <QTcpSocket>
+#include <QThread>
+#include <QTimer>
+
+#ifdef Q_OS_WIN
+#include <winsock2.h>
+#else
+#include <unistd.h>
+#endif
+
+namespace tarnvik {
+
+namespace {
+
+const QByteArray entityTooLargeReply =
+    "HTTP/1.1 413 entity too large\r\nConnection: close\r\n\r\n413 Entity too large\r\n";
+
+} // namespace
+
+HttpConnectionHandler::HttpConnectionHandler(const QSettings* settings,
+                                             HttpRequestHandler* requestHandler,
+                                             const QSslConfiguration* sslConfiguration)
+    : settings(settings)
+    , thread(new QThread())
+    , readTimer(new QTimer())
+    , requestHandler(requestHandler)
+    , sslConfiguration(sslConfiguration)
+{
+    thread->start();
+    moveToThread(thread);
+    readTimer->moveToThread(thread);
+    readTimer->setSingleShot(true);
+    createSocket();
+    socket->moveToThread(thread);
+
+    connect(socket, &QTcpSocket::readyRead, this, &HttpConnectionHandler::read);
+    connect(socket, &QTcpSocket::disconnected, this, &HttpConnectionHandler::disconnected);
+    connect(readTimer, &QTimer::timeout, this, &HttpConnectionHandler::readTimeout);
+    connect(thread, &QThread::finished, this, &HttpConnectionHandler::thread_done);
+}
+
+HttpConnectionHandler::~HttpConnectionHandler()
+{
+    thread->quit();
+    thread->wait();
+    delete thread; // finished: nothing of it runs any more
+}
+
+void HttpConnectionHandler::createSocket()
+{
+    if (sslConfiguration) {
+        auto* sslSocket = new QSslSocket();
+        sslSocket->setSslConfiguration(*sslConfiguration);
+        socket = sslSocket;
+    } else {
+        socket = new QTcpSocket();
+    }
+}
+
+bool HttpConnectionHandler::isBusy() const
+{
+    return busy;
+}
+
+void HttpConnectionHandler::setBusy()
+{
+    busy = true;
+}
+
+int HttpConnectionHandler::readTimeoutMs() const
+{
+    return settings ? settings->value(QStringLiteral("readTimeout"), 10000).toInt() : 10000;
+}
+
+void HttpConnectionHandler::handleConnection(tSocketDescriptor socketDescriptor)
+{
+    busy = true;
+    // The socket is reused: a connection attempt aborted at once resets
+    // whatever the previous connection left in it (TLS state included).
+    socket->connectToHost(QString(), 0, QIODevice::ReadWrite, QAbstractSocket::AnyIPProtocol);
+    socket->abort();
+
+    if (!socket->setSocketDescriptor(socketDescriptor)) {
+        qCritical("HttpConnectionHandler (%p): cannot initialize socket: %s",
+                  static_cast<void*>(this), qPrintable(socket->errorString()));
+        releaseDescriptor(socketDescriptor);
+        busy = false;
+        return;
+    }
+    if (sslConfiguration)
+        static_cast<QSslSocket*>(socket)->startServerEncryption();
+    readTimer->start(readTimeoutMs());
+    currentRequest.reset();
+}
+
+void HttpConnectionHandler::releaseDescriptor(tSocketDescriptor socketDescriptor)
+{
+    // Nobody else will close a descriptor that could not be adopted.
+#ifdef Q_OS_WIN
+    ::closesocket(SOCKET(socketDescriptor));
+#else
+    ::close(int(socketDescriptor));
+#endif
+}
+
+void HttpConnectionHandler::readTimeout()
+{
+    closeConnection();
+    currentRequest.reset();
+}
+
+void HttpConnectionHandler::read()
+{
+    // Waiting for output inside a request handler may report new data; the
+    // loop below picks it up, so a nested call has nothing to do.
+    if (reading)
+        return;
+    const QScopedValueRollback<bool> guard(reading, true);
+
+    while (socket->bytesAvailable() > 0) {
+        if (!currentRequest)
+            currentRequest.reset(new HttpRequest(settings));
+        while (socket->bytesAvailable() > 0 && currentRequest->getStatus() != HttpRequest::complete
+               && currentRequest->getStatus() != HttpRequest::abort) {
+            currentRequest->readFromSocket(socket);
+            if (currentRequest->getStatus() == HttpRequest::waitForBody)
+                readTimer->start(readTimeoutMs());
+        }
+        if (currentRequest->getStatus() == HttpRequest::abort) {
+            socket->readAll(); // unread input would turn the close into a reset
+            socket->write(entityTooLargeReply);
+            closeConnection();
+            currentRequest.reset();
+            return;
+        }
+        if (currentRequest->getStatus() != HttpRequest::complete)
+            continue;
+        if (!serveRequest())
+            return;
+    }
+}
+
+bool HttpConnectionHandler::serveRequest()
+{
+    readTimer->stop();
+    HttpResponse response(socket, readTimeoutMs());
+    bool closeRequested = false;
+    if (currentRequest->getHeader("Connection").compare("close", Qt::CaseInsensitive) == 0
+        || currentRequest->getVersion().compare("HTTP/1.0", Qt::CaseInsensitive) == 0) {
+        response.setHeader("Connection", "close");
+        closeRequested = true;
+    }
+    try {
+        requestHandler->service(*currentRequest, response);
+    } catch (...) {
+        qCritical("HttpConnectionHandler (%p): An uncatched exception occured in the request handler",
+                  static_cast<void*>(this));
+    }
+    if (!response.hasSentLastPart())
+        response.write(QByteArray(), true);
+
+    const bool closing = decideClose(response, closeRequested);
+    currentRequest.reset();
+    if (closing) {
+        closeConnection();
+        return false;
+    }
+    if (socket->state() != QAbstractSocket::ConnectedState)
+        return false;
+    readTimer->start(readTimeoutMs());
+    return true;
+}
+
+bool HttpConnectionHandler::decideClose(HttpResponse& response, bool closeRequested) const
+{
+    if (closeRequested || response.lengthMismatch())
+        return true;
+    const QMap<QByteArray, QByteArray>& headers = response.getHeaders();
+    if (headers.value("Connection").compare("close", Qt::CaseInsensitive) == 0)
+        return true;
+    // Without length or chunks the client sees the end of the body only by the close.
+    return !headers.contains("Content-Length")
+        && headers.value("Transfer-Encoding").compare("chunked", Qt::CaseInsensitive) != 0;
+}
+
+bool HttpConnectionHandler::flushSocket()
+{
+    return HttpSocketOutput::drainTo(socket, 0, readTimeoutMs());
+}
+
+void HttpConnectionHandler::closeConnection()
+{
+    if (flushSocket())
+        socket->disconnectFromHost();
+}
+
+void HttpConnectionHandler::disconnected()
+{
+    socket->close();
+    readTimer->stop();
+    // While read() runs, the request is still in use; read() drops it itself.
+    if (!reading)
+        currentRequest.reset();
+    busy = false;
+}
+
+void HttpConnectionHandler::thread_done()
+{
+    readTimer->stop();
+    delete readTimer;
+    readTimer = nullptr;
+    currentRequest.reset();
+    socket->close();
+    delete socket;
+    socket = nullptr;
+}
+
+} // namespace tarnvik
