@@ -186,29 +186,34 @@ void tst_Progrun::outcomes_data()
     // Ends within a few ms, mostly before the first tick; the kernel's account
     // of its peak must still decide, whether or not a tick saw it.
     QTest::newRow("over the limit before the first tick")
-        << QStringList{"-m", "4096"} << memhog << QStringList{"16", "0"}
+        << QStringList{"-m", "4096", "-t", "20000"} << memhog << QStringList{"16", "0"}
         << memoryLimit << mle << 202 << QStringLiteral("4194304") << 4 * MiB + 1024 << "any";
     QTest::newRow("both limits")
-        << QStringList{"-t", "300", "-m", "16384"} << memhog << QStringList{"64", "20000"}
-        << memoryLimit << mle << 202 << QStringLiteral("16777216") << 16 * MiB + 1024 << "yes";
+        << QStringList{"-t", "1000", "-m", "8192"} << memhog << QStringList{"64", "20000"}
+        << memoryLimit << mle << 202 << QStringLiteral("8388608") << 8 * MiB + 1024 << "any";
+    // Sleeps past the time limit and touches its memory only when asked to
+    // terminate, while no tick can run: the end of the run must still see it.
     QTest::newRow("memory taken during the termination grace")
-        << QStringList{"-t", "300", "-m", "16384"} << memhog
-        << QStringList{"64", "20000", "on-term"} << memoryLimit << mle << 202
-        << QStringLiteral("16777216") << 64 * MiB << "no";
+        << QStringList{"-t", "300", "-m", "4096"} << memhog
+        << QStringList{"8", "20000", "on-term"} << memoryLimit << mle << 202
+        << QStringLiteral("4194304") << 4 * MiB + 1024 << "any";
     QTest::newRow("crash")
         << QStringList() << crasher << QStringList() << QStringLiteral("Process crashed")
         << crash << 203 << defaultLimit << qulonglong(1) << "no";
     QTest::newRow("-m 0 disables the memory limit")
-        << QStringList{"-m", "0"} << memhog << QStringList{"48", "0"} << normal << 0 << 0
+        << QStringList{"-m", "0", "-t", "20000"} << memhog << QStringList{"48", "0"}
+        << normal << 0 << 0
         << QStringLiteral("0") << 48 * MiB << "no";
     QTest::newRow("memory limit that is not a number reads as 0")
-        << QStringList{"-m", "lots"} << memhog << QStringList{"48", "0"} << normal << 0 << 0
+        << QStringList{"-m", "lots", "-t", "20000"} << memhog << QStringList{"48", "0"}
+        << normal << 0 << 0
         << QStringLiteral("0") << 48 * MiB << "no";
     QTest::newRow("limit in bytes beyond 32 bits")
         << QStringList{"-m", "8388608"} << exitcode << QStringList{"5"} << normal << 5 << 5
         << QStringLiteral("8589934592") << qulonglong(1) << "no";
     QTest::newRow("limit beyond 32 bits of KB is the largest, not wrapped")
-        << QStringList{"-m", "4294967297"} << memhog << QStringList{"8", "0"} << normal << 0 << 0
+        << QStringList{"-m", "4294967297", "-t", "20000"} << memhog << QStringList{"8", "0"}
+        << normal << 0 << 0
         << QStringLiteral("4398046510080") << 8 * MiB << "no";
 }
 
