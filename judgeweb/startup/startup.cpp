@@ -11,16 +11,16 @@
 
 namespace {
 
-const char serviceName[] = "OrvakWebApp";
-const char serviceDescription[] = "Orvak Web Server";
+const char identityName[] = "OrvakWebApp";
+const char identityDescription[] = "Orvak Web Server";
 const char configFileName[] = "config.ini";
 
 } // namespace
 
 Startup::Startup(int argc, char **argv)
-    : Service<QCoreApplication>(argc, argv, QString::fromLatin1(serviceName))
+    : Service<QCoreApplication>(argc, argv, QString::fromLatin1(identityName))
 {
-    setServiceDescription(QString::fromLatin1(serviceDescription));
+    setServiceDescription(QString::fromLatin1(identityDescription));
     setStartupType(AutoStartup);
 }
 
