@@ -1,0 +1,547 @@
+#include "judgedatabase.h"
+#include "judgedbfixture.h"
+#include "workerthread.h"
+
+#include <QCryptographicHash>
+#include <QDir>
+#include <QSqlDatabase>
+#include <QtTest>
+
+#include <memory>
+
+Q_DECLARE_METATYPE(QList<int>)
+
+namespace {
+
+QString connectionNameOf(QThread* thread)
+{
+    const QString prefix = QStringLiteral("orvak_sqlite_%1_").arg(quint64(quintptr(thread)));
+    const QStringList names = QSqlDatabase::connectionNames().filter(QRegularExpression('^' + prefix));
+    return names.size() == 1 ? names.first() : QString();
+}
+
+QList<int> idsOf(const QList<QByteArray>& rows, int columns)
+{
+    QList<int> ids;
+    for (int i = 0; i < rows.size(); i += columns)
+        ids.append(rows.at(i).toInt());
+    return ids;
+}
+
+QList<int> descendingIds(int from, int to, int step = 1)
+{
+    QList<int> ids;
+    for (int id = from; id >= to; id -= step)
+        ids.append(id);
+    return ids;
+}
+
+} // namespace
+
+class TestJudgeDatabase : public QObject
+{
+    Q_OBJECT
+
+private slots:
+    void init();
+    void cleanup();
+
+    void registrationStoresDigestAndRefusesDuplicate();
+    void login_data();
+    void login();
+    void problems();
+    void newSubmissionWaitsForJudging();
+    void submissionIntervalBoundary();
+
+    void countSubmissions_data();
+    void countSubmissions();
+    void statusRows_data();
+    void statusRows();
+    void statusRowHoldsAllTenValues();
+
+    void matchProblems_data();
+    void matchProblems();
+    void matchProblemsWithoutOrder();
+    void matchProblemsWithoutProblemTable();
+
+    void standingsKeepTheBestScore();
+    void submissionView();
+
+    void withoutPoolEverythingFails();
+    void unusableDatabaseGivesFailureValues_data();
+    void unusableDatabaseGivesFailureValues();
+    void lockedDatabaseGivesFailureValuesThenRecovers();
+
+    void threadsWriteThroughTheirOwnConnections();
+    void idleConnectionIsReopenedTransparently();
+
+private:
+    void addStatusRows();
+    void verifyFailureValues(JudgeDatabase& db);
+
+    std::unique_ptr<JudgeDbFixture> m_fixture;
+    std::unique_ptr<JudgeDatabase> m_db;
+};
+
+void TestJudgeDatabase::init()
+{
+    m_fixture = std::make_unique<JudgeDbFixture>();
+    QVERIFY2(m_fixture->isValid(), qPrintable(m_fixture->lastError()));
+    m_db = std::make_unique<JudgeDatabase>();
+    QVERIFY(m_db->initialize(m_fixture->path()));
+}
+
+void TestJudgeDatabase::cleanup()
+{
+    m_db.reset();
+    m_fixture.reset();
+}
+
+// 100 submissions: odd numbers by alice, even by bob; 1..60 to problem 1,
+// 61..95 to problem 2, 96..100 to a problem that does not exist; every
+// fifth one accepted.
+void TestJudgeDatabase::addStatusRows()
+{
+    QVERIFY(m_fixture->addProblem(1, "One"));
+    QVERIFY(m_fixture->addProblem(2, "Two"));
+    QVERIFY(m_fixture->exec("begin"));
+    for (int id = 1; id <= 100; ++id) {
+        const int problem = id <= 60 ? 1 : (id <= 95 ? 2 : 999);
+        const QString time = QDateTime(QDate(2024, 5, 1), QTime(8, 0)).addSecs(id * 60)
+                                 .toString("yyyy-MM-dd hh:mm:ss");
+        QVERIFY2(m_fixture->addSubmission(id, id % 2 ? "alice" : "bob", problem,
+                                          id % 5 == 0 ? 4 : 6, id % 5 == 0 ? 100 : 30, time),
+                 qPrintable(m_fixture->lastError()));
+    }
+    QVERIFY(m_fixture->exec("commit"));
+}
+
+void TestJudgeDatabase::registrationStoresDigestAndRefusesDuplicate()
+{
+    QByteArray password("s3cret");
+    QVERIFY(m_db->registerUser("alice", password, "192.0.2.7"));
+    const QByteArray digest = QCryptographicHash::hash("s3cret", QCryptographicHash::Md5).toHex();
+    QCOMPARE(password, digest);
+    QCOMPARE(password.size(), 32);
+    QCOMPARE(m_fixture->scalar("select pass from users where user='alice'").toByteArray(), digest);
+    QCOMPARE(m_fixture->scalar("select ip from users where user='alice'").toString(),
+             QString("192.0.2.7"));
+
+    QByteArray again("other");
+    QVERIFY(!m_db->registerUser("alice", again, "192.0.2.8"));
+    QCOMPARE(m_fixture->scalar("select count(*) from users").toInt(), 1);
+
+    // A name is stored up to its first zero byte, and as UTF-8.
+    QByteArray third("pw");
+    QVERIFY(m_db->registerUser(QByteArray("张三\0junk", 11), third, "::1"));
+    QCOMPARE(m_fixture->scalar("select count(*) from users where user='张三'").toInt(), 1);
+}
+
+void TestJudgeDatabase::login_data()
+{
+    QTest::addColumn<QByteArray>("user");
+    QTest::addColumn<QByteArray>("password");
+    QTest::addColumn<bool>("accepted");
+    QTest::newRow("right password") << QByteArray("alice") << QByteArray("s3cret") << true;
+    QTest::newRow("wrong password") << QByteArray("alice") << QByteArray("S3cret") << false;
+    QTest::newRow("empty password") << QByteArray("alice") << QByteArray() << false;
+    QTest::newRow("unknown user") << QByteArray("mallory") << QByteArray("s3cret") << false;
+    QTest::newRow("name differs in case") << QByteArray("Alice") << QByteArray("s3cret") << false;
+    QTest::newRow("quote in name") << QByteArray("alice' or '1'='1") << QByteArray("x") << false;
+}
+
+void TestJudgeDatabase::login()
+{
+    QFETCH(QByteArray, user);
+    QFETCH(QByteArray, password);
+    QFETCH(bool, accepted);
+    QByteArray registered("s3cret");
+    QVERIFY(m_db->registerUser("alice", registered, "127.0.0.1"));
+    const QByteArray typed = password;
+    QCOMPARE(m_db->checkLogin(user, password), accepted);
+    QCOMPARE(password, QCryptographicHash::hash(typed, QCryptographicHash::Md5).toHex());
+}
+
+void TestJudgeDatabase::problems()
+{
+    QVERIFY(m_fixture->addProblem(1001, "A+B"));
+    QVERIFY(m_db->problemExists(1001));
+    QVERIFY(!m_db->problemExists(1002));
+
+    ProblemRecord record;
+    QVERIFY(m_db->loadProblem(1001, record));
+    QCOMPARE(record.id, 1001);
+    QCOMPARE(record.title, QByteArray("A+B"));
+    QCOMPARE(record.desc, QByteArray("statement of A+B"));
+    QCOMPARE(record.input, QByteArray("in"));
+    QCOMPARE(record.output, QByteArray("out"));
+    QCOMPARE(record.sampleinput, QByteArray("1 2"));
+    QCOMPARE(record.sampleoutput, QByteArray("3"));
+    QCOMPARE(record.tips, QByteArray("tip"));
+    QCOMPARE(record.memoryLimit, 65536);
+    QCOMPARE(record.timeLimit, 1000);
+    QCOMPARE(record.acceptedCount, 7);
+    QCOMPARE(record.submitCount, 9);
+
+    ProblemRecord untouched;
+    untouched.title = "keep";
+    QVERIFY(!m_db->loadProblem(1002, untouched));
+    QCOMPARE(untouched.title, QByteArray("keep"));
+    QCOMPARE(untouched.id, 0);
+}
+
+void TestJudgeDatabase::newSubmissionWaitsForJudging()
+{
+    QVERIFY(m_db->insertSubmission(QByteArray("int main(){}\0tail", 17), "alice", 1001, 99,
+                                   "198.51.100.4"));
+    QVERIFY(m_db->insertSubmission("print(1)", "bob", 7, 2, "::1"));
+    QCOMPARE(m_fixture->scalar("select count(*) from solution where result=0").toInt(), 2);
+    QCOMPARE(m_fixture->scalar("select code from solution where uid='alice'").toString(),
+             QString("int main(){}"));
+    QCOMPARE(m_fixture->scalar("select lang from solution where uid='alice'").toInt(), 99);
+    QCOMPARE(m_fixture->scalar("select pid from solution where uid='alice'").toInt(), 1001);
+    QCOMPARE(m_fixture->scalar("select ip from solution where uid='alice'").toString(),
+             QString("198.51.100.4"));
+    const QString stored = m_fixture->scalar("select submitime from solution where uid='bob'").toString();
+    QVERIFY2(QDateTime::fromString(stored, "yyyy-MM-dd hh:mm:ss").isValid(), qPrintable(stored));
+
+    QVERIFY(m_db->hasSubmissionSince("alice", -20));
+    QVERIFY(!m_db->hasSubmissionSince("carol", -20));
+}
+
+void TestJudgeDatabase::submissionIntervalBoundary()
+{
+    // The database's clock moves on in whole seconds; retry until the
+    // arrangement and both checks happened within one second.
+    for (int attempt = 0; attempt < 20; ++attempt) {
+        QVERIFY(m_fixture->exec("delete from solution"));
+        const QString before = m_fixture->scalar("select datetime('now','localtime')").toString();
+        QVERIFY(m_fixture->exec(QString("insert into solution (uid,pid,lang,result,submitime) values "
+                                        "('at',1,0,4,datetime('%1','-20 seconds')),"
+                                        "('past',1,0,4,datetime('%1','-21 seconds'))").arg(before)));
+        const bool atBoundary = m_db->hasSubmissionSince("at", -20);
+        const bool pastBoundary = m_db->hasSubmissionSince("past", -20);
+        const QString after = m_fixture->scalar("select datetime('now','localtime')").toString();
+        if (before == after) {
+            QVERIFY(atBoundary);
+            QVERIFY(!pastBoundary);
+            QVERIFY(m_db->hasSubmissionSince("past", -21));
+            return;
+        }
+    }
+    QFAIL("the clock changed its second during every attempt");
+}
+
+void TestJudgeDatabase::countSubmissions_data()
+{
+    QTest::addColumn<QByteArray>("user");
+    QTest::addColumn<QByteArray>("problem");
+    QTest::addColumn<QByteArray>("result");
+    QTest::addColumn<int>("count");
+    QTest::newRow("no filter") << QByteArray() << QByteArray() << QByteArray() << 100;
+    QTest::newRow("user") << QByteArray("alice") << QByteArray() << QByteArray() << 50;
+    QTest::newRow("problem") << QByteArray() << QByteArray("1") << QByteArray() << 60;
+    QTest::newRow("missing problem counts") << QByteArray() << QByteArray("999") << QByteArray() << 5;
+    QTest::newRow("accepted") << QByteArray() << QByteArray() << QByteArray("4") << 20;
+    QTest::newRow("other result is no filter") << QByteArray() << QByteArray() << QByteArray("5") << 100;
+    QTest::newRow("result 44 is no filter") << QByteArray() << QByteArray() << QByteArray("44") << 100;
+    QTest::newRow("all three") << QByteArray("bob") << QByteArray("2") << QByteArray("4") << 3;
+    QTest::newRow("problem not a number") << QByteArray() << QByteArray("abc") << QByteArray() << 0;
+    QTest::newRow("unknown user") << QByteArray("carol") << QByteArray() << QByteArray() << 0;
+}
+
+void TestJudgeDatabase::countSubmissions()
+{
+    QFETCH(QByteArray, user);
+    QFETCH(QByteArray, problem);
+    QFETCH(QByteArray, result);
+    QFETCH(int, count);
+    addStatusRows();
+    QCOMPARE(m_db->countSubmissions(user, problem, result), count);
+}
+
+void TestJudgeDatabase::statusRows_data()
+{
+    QTest::addColumn<int>("pageSize");
+    QTest::addColumn<int>("page");
+    QTest::addColumn<QByteArray>("user");
+    QTest::addColumn<QByteArray>("problem");
+    QTest::addColumn<QByteArray>("result");
+    QTest::addColumn<QList<int>>("ids");
+    const QByteArray none;
+    // 96..100 name a missing problem and are never listed.
+    QTest::newRow("page 1") << 40 << 1 << none << none << none << descendingIds(95, 56);
+    QTest::newRow("page 3 skips 80") << 40 << 3 << none << none << none << descendingIds(15, 1);
+    QTest::newRow("page 0 is page 1") << 40 << 0 << none << none << none << descendingIds(95, 56);
+    QTest::newRow("past the end") << 40 << 4 << none << none << none << QList<int>();
+    QTest::newRow("user") << 10 << 1 << QByteArray("alice") << none << none
+                          << descendingIds(95, 77, 2);
+    QTest::newRow("problem, page 2") << 25 << 2 << none << QByteArray("1") << none
+                                     << descendingIds(35, 11);
+    QTest::newRow("accepted") << 40 << 1 << none << QByteArray("2") << QByteArray("4")
+                              << descendingIds(95, 65, 5);
+    QTest::newRow("result 6 is no filter") << 3 << 1 << none << none << QByteArray("6")
+                                           << descendingIds(95, 93);
+    QTest::newRow("missing problem") << 40 << 1 << none << QByteArray("999") << none << QList<int>();
+}
+
+void TestJudgeDatabase::statusRows()
+{
+    QFETCH(int, pageSize);
+    QFETCH(int, page);
+    QFETCH(QByteArray, user);
+    QFETCH(QByteArray, problem);
+    QFETCH(QByteArray, result);
+    QFETCH(QList<int>, ids);
+    addStatusRows();
+    QList<QByteArray> rows{"kept"};
+    m_db->loadStatusRows(pageSize, page, rows, user, problem, result);
+    QCOMPARE(rows.takeFirst(), QByteArray("kept"));
+    QCOMPARE(rows.size(), ids.size() * 10);
+    QCOMPARE(idsOf(rows, 10), ids);
+}
+
+void TestJudgeDatabase::statusRowHoldsAllTenValues()
+{
+    addStatusRows();
+    QList<QByteArray> rows;
+    m_db->loadStatusRows(1, 1, rows, "alice", "2", "4");
+    const QList<QByteArray> expected{"95", "Two", "1", "alice", "4", "2024-05-01 09:35:00",
+                                     "2", "100", "950", "97280"};
+    QCOMPARE(rows, expected);
+}
+
+void TestJudgeDatabase::matchProblems_data()
+{
+    QTest::addColumn<QString>("order");
+    QTest::addColumn<QList<int>>("ids");
+    QTest::newRow("3,1,2") << "3,1,2" << QList<int>{3, 1, 2};
+    QTest::newRow("single") << "2" << QList<int>{2};
+    QTest::newRow("duplicate keeps the later slot") << "3,3" << QList<int>{0, 3};
+    QTest::newRow("missing problem") << "3,999,1" << QList<int>{3, 0, 1};
+    QTest::newRow("empty entry") << "1,,2" << QList<int>{1, 0, 2};
+    QTest::newRow("negative entry") << "-1,2" << QList<int>{0, 2};
+    QTest::newRow("statement in an entry") << "2,1) or (1=1" << QList<int>{2, 0};
+    QTest::newRow("statement as the order") << "1);drop table problem;--" << QList<int>{0};
+    QTest::newRow("subquery") << "(select id from problem)" << QList<int>{0};
+    QTest::newRow("huge number") << "99999999999999,1" << QList<int>{0, 1};
+}
+
+void TestJudgeDatabase::matchProblems()
+{
+    QFETCH(QString, order);
+    QFETCH(QList<int>, ids);
+    QVERIFY(m_fixture->addProblem(1, "One"));
+    QVERIFY(m_fixture->addProblem(2, "Two"));
+    QVERIFY(m_fixture->addProblem(3, "Three"));
+    QVERIFY(m_fixture->setMatchOrder(order));
+
+    QList<ProblemRecord> list{ProblemRecord(), ProblemRecord(), ProblemRecord(), ProblemRecord()};
+    QCOMPARE(m_db->loadMatchProblems(list), QString("success."));
+    QList<int> loaded;
+    for (const ProblemRecord& record : qAsConst(list)) {
+        loaded.append(record.id);
+        if (record.id == 3)
+            QCOMPARE(record.title, QByteArray("Three"));
+        else if (record.id == 0)
+            QVERIFY(record.title.isEmpty());
+    }
+    QCOMPARE(loaded, ids);
+    QCOMPARE(m_fixture->scalar("select count(*) from problem").toInt(), 3);
+}
+
+void TestJudgeDatabase::matchProblemsWithoutOrder()
+{
+    QVERIFY(m_fixture->addProblem(1, "One"));
+    ProblemRecord sentinel;
+    sentinel.id = 42;
+    QList<ProblemRecord> list{sentinel};
+    QCOMPARE(m_db->loadMatchProblems(list), QString("No order."));
+    QCOMPARE(list.size(), 1);
+    QCOMPARE(list.first().id, 42);
+
+    QVERIFY(m_fixture->setMatchOrder(QString(""))); // a row with an empty text
+    QCOMPARE(m_db->loadMatchProblems(list), QString("No order."));
+    QCOMPARE(list.first().id, 42);
+}
+
+void TestJudgeDatabase::matchProblemsWithoutProblemTable()
+{
+    QVERIFY(m_fixture->setMatchOrder("1,2"));
+    QVERIFY(m_fixture->exec("drop table problem"));
+    ProblemRecord sentinel;
+    sentinel.id = 42;
+    QList<ProblemRecord> list{sentinel};
+    const QString status = m_db->loadMatchProblems(list);
+    QVERIFY2(status.contains("problem"), qPrintable(status));
+    QCOMPARE(list.size(), 1);
+    QCOMPARE(list.first().id, 42);
+}
+
+void TestJudgeDatabase::standingsKeepTheBestScore()
+{
+    QVERIFY(m_fixture->addSubmission(1, "alice", 1, 6, 40, "2024-05-01 10:00:00"));
+    QVERIFY(m_fixture->addSubmission(2, "alice", 1, 4, 100, "2024-05-01 10:05:00"));
+    QVERIFY(m_fixture->addSubmission(3, "alice", 1, 0, 0, "2024-05-01 10:09:00")); // not judged
+    QVERIFY(m_fixture->addSubmission(4, "bob", 2, 7, 20, "2024-05-01 10:01:00"));
+    QVERIFY(m_fixture->addSubmission(5, "alice", 2, 5, 60, "2024-05-01 10:02:00"));
+    QVERIFY(m_fixture->addSubmission(6, "bob", 1, 3, 90, "2024-05-01 10:03:00")); // running
+
+    QList<QByteArray> rows;
+    m_db->loadStandingRows(rows);
+    const QList<QByteArray> expected{
+        "2024-05-01 10:05:00", "4", "100", "alice", "1", "2",
+        "2024-05-01 10:02:00", "5", "60", "alice", "2", "1",
+        "2024-05-01 10:01:00", "7", "20", "bob", "2", "1",
+    };
+    QCOMPARE(rows, expected);
+}
+
+void TestJudgeDatabase::submissionView()
+{
+    QVERIFY(m_fixture->addProblem(1, "One"));
+    QVERIFY(m_fixture->addSubmission(1, "alice", 1, 4, 100, "2024-05-01 10:05:00"));
+    QVERIFY(m_fixture->addSubmission(2, "bob", 999, 6, 0, "2024-05-01 10:06:00"));
+
+    QList<QByteArray> rows;
+    m_db->loadSubmission(1, rows);
+    QCOMPARE(rows, (QList<QByteArray>{"int main(){}", "4", "100", "1", "alice", "One"}));
+    rows.clear();
+    m_db->loadSubmission(2, rows); // its problem is gone
+    QVERIFY(rows.isEmpty());
+    m_db->loadSubmission(3, rows);
+    QVERIFY(rows.isEmpty());
+}
+
+void TestJudgeDatabase::verifyFailureValues(JudgeDatabase& db)
+{
+    QByteArray password("pw");
+    QVERIFY(!db.registerUser("dave", password, "::1"));
+    QVERIFY(!db.checkLogin("alice", password));
+    QVERIFY(!db.problemExists(1));
+    ProblemRecord record;
+    record.title = "keep";
+    QVERIFY(!db.loadProblem(1, record));
+    QCOMPARE(record.title, QByteArray("keep"));
+    QVERIFY(!db.hasSubmissionSince("alice", -1000000));
+    QCOMPARE(db.countSubmissions("", "", ""), 0);
+    QVERIFY(!db.insertSubmission("code", "alice", 1, 0, "::1"));
+    ProblemRecord sentinel;
+    sentinel.id = 42;
+    QList<ProblemRecord> problems{sentinel};
+    QVERIFY(db.loadMatchProblems(problems) != QLatin1String("success."));
+    QCOMPARE(problems.size(), 1);
+    QCOMPARE(problems.first().id, 42);
+    QList<QByteArray> rows;
+    db.loadStatusRows(40, 1, rows, "", "", "");
+    db.loadStandingRows(rows);
+    db.loadSubmission(1, rows);
+    QVERIFY(rows.isEmpty());
+}
+
+void TestJudgeDatabase::withoutPoolEverythingFails()
+{
+    JudgeDatabase db;
+    verifyFailureValues(db);
+    QList<ProblemRecord> problems;
+    QCOMPARE(db.loadMatchProblems(problems), QString());
+}
+
+void TestJudgeDatabase::unusableDatabaseGivesFailureValues_data()
+{
+    QTest::addColumn<QString>("relativePath");
+    QTest::addColumn<bool>("withTables");
+    QTest::newRow("directory does not exist") << "no/such/dir/judge.db" << false;
+    QTest::newRow("path is a directory") << "adirectory" << false;
+    QTest::newRow("file without tables") << "empty.db" << false;
+}
+
+void TestJudgeDatabase::unusableDatabaseGivesFailureValues()
+{
+    QFETCH(QString, relativePath);
+    QVERIFY(QDir(m_fixture->directory()).mkdir("adirectory"));
+    JudgeDatabase db;
+    QVERIFY(db.initialize(QDir(m_fixture->directory()).filePath(relativePath)));
+    verifyFailureValues(db);
+}
+
+void TestJudgeDatabase::lockedDatabaseGivesFailureValuesThenRecovers()
+{
+    QByteArray password("pw");
+    QVERIFY(m_db->registerUser("alice", password, "::1"));
+    QVERIFY(m_fixture->exec("begin exclusive"));
+
+    // Each call gives up after the driver's busy wait instead of hanging.
+    QByteArray again("pw");
+    QVERIFY(!m_db->checkLogin("alice", again));
+    QVERIFY(!m_db->insertSubmission("code", "alice", 1, 0, "::1"));
+    QCOMPARE(m_db->countSubmissions("", "", ""), 0);
+
+    QVERIFY(m_fixture->exec("rollback"));
+    QByteArray third("pw");
+    QVERIFY(m_db->checkLogin("alice", third));
+    QVERIFY(m_db->insertSubmission("code", "alice", 1, 0, "::1"));
+    QCOMPARE(m_db->countSubmissions("", "", ""), 1);
+}
+
+void TestJudgeDatabase::threadsWriteThroughTheirOwnConnections()
+{
+    WorkerThread first;
+    WorkerThread second;
+    std::atomic<int> done{0};
+    std::atomic<int> failures{0};
+    const auto submitTen = [&](const QByteArray& user) {
+        for (int i = 0; i < 10; ++i) {
+            if (!m_db->insertSubmission("code", user, 1, 0, "::1"))
+                ++failures;
+        }
+        ++done;
+    };
+    first.post([&] { submitTen("first"); });
+    second.post([&] { submitTen("second"); });
+    QTRY_COMPARE_WITH_TIMEOUT(done.load(), 2, 60000);
+    QCOMPARE(failures.load(), 0);
+    QCOMPARE(m_db->countSubmissions("first", "", ""), 10);
+    QCOMPARE(m_db->countSubmissions("second", "", ""), 10);
+
+    const QString firstName = connectionNameOf(first.thread());
+    const QString secondName = connectionNameOf(second.thread());
+    QVERIFY(!firstName.isEmpty());
+    QVERIFY(!secondName.isEmpty());
+    QVERIFY(firstName != secondName);
+    QVERIFY(!connectionNameOf(QThread::currentThread()).isEmpty());
+}
+
+void TestJudgeDatabase::idleConnectionIsReopenedTransparently()
+{
+    JudgeDatabase db(150);
+    QVERIFY(db.initialize(m_fixture->path()));
+    WorkerThread worker;
+    QString name;
+    bool registered = false;
+    worker.run([&] {
+        QByteArray password("pw");
+        registered = db.registerUser("alice", password, "::1");
+        name = connectionNameOf(QThread::currentThread());
+    });
+    QVERIFY(registered);
+    QVERIFY(!name.isEmpty());
+    const auto isOpenOnWorker = [&] {
+        bool open = false;
+        worker.run([&] { open = QSqlDatabase::database(name, false).isOpen(); });
+        return open;
+    };
+    QTRY_VERIFY_WITH_TIMEOUT(!isOpenOnWorker(), 20000);
+
+    bool loggedIn = false;
+    worker.run([&] {
+        QByteArray password("pw");
+        loggedIn = db.checkLogin("alice", password);
+    });
+    QVERIFY(loggedIn);
+    QVERIFY(isOpenOnWorker());
+    QCOMPARE(connectionNameOf(worker.thread()), name);
+}
+
+QTEST_GUILESS_MAIN(TestJudgeDatabase)
+#include "tst_judgedatabase.moc"
