@@ -1,0 +1,15 @@
+#include "homecontroller.h"
+
+#include "pagecontext.h"
+
+HomeController::HomeController(QObject* parent)
+    : tarnvik::HttpRequestHandler(parent)
+{
+}
+
+void HomeController::service(tarnvik::HttpRequest& request, tarnvik::HttpResponse& response)
+{
+    PageContext page(request, response);
+    page.setHtmlContentType();
+    page.writePage(page.loadTemplate(QStringLiteral("index")));
+}

@@ -1,0 +1,16 @@
+#ifndef HOMECONTROLLER_H
+#define HOMECONTROLLER_H
+
+#include "httprequesthandler.h"
+
+// The home page: the "index" template, filled with nothing.
+class HomeController : public tarnvik::HttpRequestHandler
+{
+    Q_OBJECT
+public:
+    explicit HomeController(QObject* parent = nullptr);
+
+    void service(tarnvik::HttpRequest& request, tarnvik::HttpResponse& response) override;
+};
+
+#endif // HOMECONTROLLER_H

@@ -1,0 +1,36 @@
+#include "leftcontroller.h"
+
+#include <QDateTime>
+
+#include "httprequest.h"
+#include "judgevalues.h"
+#include "pagecontext.h"
+
+LeftController::LeftController(QObject* parent)
+    : tarnvik::HttpRequestHandler(parent)
+{
+}
+
+void LeftController::service(tarnvik::HttpRequest& request, tarnvik::HttpResponse& response)
+{
+    PageContext page(request, response);
+    page.setHtmlContentType();
+    const bool admin = page.isAdmin();
+
+    if (admin) {
+        if (!request.getParameter("endmatch").isEmpty()) {
+            matchStarted = false;
+        } else if (!request.getParameter("startmatch").isEmpty()) {
+            matchStartTime = QString::number(QDateTime::currentMSecsSinceEpoch());
+            matchStarted = true;
+        }
+    }
+
+    tarnvik::Template t = page.loadTemplate(QStringLiteral("left"));
+    t.setVariable("UserName", admin ? QStringLiteral("超级管理员") : page.userName());
+    t.setVariable("DurationSeconds", matchStartTime.load());
+    t.setCondition("IsLogin", page.isLoggedIn());
+    t.setCondition("IsMatchStart", matchStarted.load());
+    t.setCondition("IsAdmin", admin);
+    page.writePage(t);
+}

@@ -1,0 +1,17 @@
+#ifndef LOGINCONTROLLER_H
+#define LOGINCONTROLLER_H
+
+#include "httprequesthandler.h"
+
+// The login form's target: marks the session as logged in when the
+// credentials match, and always sends the browser back to the side panel.
+class LoginController : public tarnvik::HttpRequestHandler
+{
+    Q_OBJECT
+public:
+    explicit LoginController(QObject* parent = nullptr);
+
+    void service(tarnvik::HttpRequest& request, tarnvik::HttpResponse& response) override;
+};
+
+#endif // LOGINCONTROLLER_H

@@ -1,0 +1,16 @@
+#ifndef LOGOUTCONTROLLER_H
+#define LOGOUTCONTROLLER_H
+
+#include "httprequesthandler.h"
+
+// Forgets the login of the visitor's session and returns to the home page.
+class LogoutController : public tarnvik::HttpRequestHandler
+{
+    Q_OBJECT
+public:
+    explicit LogoutController(QObject* parent = nullptr);
+
+    void service(tarnvik::HttpRequest& request, tarnvik::HttpResponse& response) override;
+};
+
+#endif // LOGOUTCONTROLLER_H

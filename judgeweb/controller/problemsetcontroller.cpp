@@ -1,0 +1,64 @@
+#include "problemsetcontroller.h"
+
+#include <cmath>
+
+#include "judgedatabase.h"
+#include "judgevalues.h"
+#include "pagecontext.h"
+#include "pagerules.h"
+
+namespace {
+
+QString correctPercent(int accepted, int submitted)
+{
+    if (submitted == 0)
+        return QStringLiteral("0");
+    const double percent = accepted * 100.0 / submitted;
+    return QString::number(qint64(std::floor(percent + 0.5)));
+}
+
+} // namespace
+
+ProblemsetController::ProblemsetController(QObject* parent)
+    : tarnvik::HttpRequestHandler(parent)
+{
+}
+
+void ProblemsetController::service(tarnvik::HttpRequest& request, tarnvik::HttpResponse& response)
+{
+    QList<ProblemRecord> problems;
+    const QString loadStatus = JudgeDatabase::instance().loadMatchProblems(problems);
+
+    PageContext page(request, response);
+    page.setHtmlContentType();
+    tarnvik::Template t = page.loadTemplate(QStringLiteral("problemset"));
+
+    const bool running = matchStarted;
+    t.setCondition("IsLogin", page.isLoggedIn());
+    t.setCondition("IsMatchStart", running);
+    t.setCondition("IsProbList", !problems.isEmpty());
+    t.setVariable("ErrorMsg", loadStatus);
+
+    t.loop("probinfo", problems.size());
+    const bool showStatistics = matchMode != 3 || page.isAdmin() || !running;
+    for (int i = 0; i < problems.size(); ++i) {
+        const ProblemRecord& p = problems.at(i);
+        const QString item = QStringLiteral("probinfo%1.").arg(i);
+        const QString id = QString::number(p.id);
+        t.setVariable(item + "Bh", QString::number(i + 1));
+        t.setVariable(item + "Id", id);
+        t.setVariable(item + "ProbName", PageRules::textFromBytes(p.title));
+        if (showStatistics) {
+            t.setVariable(item + "AcTotal", QStringLiteral("<a href='/status?res=4&p=%1'>%2</a>")
+                                                .arg(id, QString::number(p.acceptedCount)));
+            t.setVariable(item + "SubTotal", QStringLiteral("<a href='/status?p=%1'>%2</a>")
+                                                 .arg(id, QString::number(p.submitCount)));
+            t.setVariable(item + "CorrectPercent", correctPercent(p.acceptedCount, p.submitCount));
+        } else {
+            t.setVariable(item + "AcTotal", QStringLiteral("?"));
+            t.setVariable(item + "SubTotal", QStringLiteral("?"));
+            t.setVariable(item + "CorrectPercent", QStringLiteral("?"));
+        }
+    }
+    page.writePage(t);
+}

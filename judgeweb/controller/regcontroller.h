@@ -1,0 +1,16 @@
+#ifndef REGCONTROLLER_H
+#define REGCONTROLLER_H
+
+#include "httprequesthandler.h"
+
+// The registration form and its processing.
+class RegController : public tarnvik::HttpRequestHandler
+{
+    Q_OBJECT
+public:
+    explicit RegController(QObject* parent = nullptr);
+
+    void service(tarnvik::HttpRequest& request, tarnvik::HttpResponse& response) override;
+};
+
+#endif // REGCONTROLLER_H

@@ -1,0 +1,49 @@
+#ifndef REQUESTMAPPER_H
+#define REQUESTMAPPER_H
+
+#include "datatemplatecontroller.h"
+#include "homecontroller.h"
+#include "httprequesthandler.h"
+#include "leftcontroller.h"
+#include "logincontroller.h"
+#include "logoutcontroller.h"
+#include "problemcontroller.h"
+#include "problemsetcontroller.h"
+#include "regcontroller.h"
+#include "showprogcontroller.h"
+#include "standingcontroller.h"
+#include "statuscontroller.h"
+#include "submitcontroller.h"
+
+// The one handler the HTTP server calls for every request: routes by exact
+// path to a page, falls back to the static files, and keeps the visitor's
+// name in the log lines of the request.
+class RequestMapper : public tarnvik::HttpRequestHandler
+{
+    Q_OBJECT
+    Q_DISABLE_COPY(RequestMapper)
+public:
+    explicit RequestMapper(QObject* parent = nullptr);
+
+    void service(tarnvik::HttpRequest& request, tarnvik::HttpResponse& response) override;
+
+private:
+    void route(const QByteArray& path, tarnvik::HttpRequest& request,
+               tarnvik::HttpResponse& response);
+
+    // Declaration order is construction order.
+    HomeController m_home;
+    LoginController m_login;
+    DataTemplateController m_dataTemplate;
+    LeftController m_left;
+    RegController m_reg;
+    ProblemsetController m_problemset;
+    LogoutController m_logout;
+    StatusController m_status;
+    StandingController m_standing;
+    ProblemController m_problem;
+    SubmitController m_submit;
+    ShowprogController m_showprog;
+};
+
+#endif // REQUESTMAPPER_H

@@ -1,0 +1,42 @@
+#include "showprogcontroller.h"
+
+#include "httprequest.h"
+#include "judgedatabase.h"
+#include "pagehelpers.h"
+#include "pagecontext.h"
+#include "pagerules.h"
+
+ShowprogController::ShowprogController(QObject* parent)
+    : tarnvik::HttpRequestHandler(parent)
+{
+}
+
+void ShowprogController::service(tarnvik::HttpRequest& request, tarnvik::HttpResponse& response)
+{
+    PageContext page(request, response);
+    page.setHtmlContentType();
+    const int id = request.getParameter("id").toInt();
+    tarnvik::Template t = page.loadTemplate(QStringLiteral("showprog"));
+
+    const bool admin = page.isAdmin();
+    t.setCondition("IsAdmin", admin);
+    if (admin) {
+        QList<QByteArray> values;
+        JudgeDatabase::instance().loadSubmission(id, values);
+        if (values.size() != 6) {
+            t.setCondition("IsError", true);
+            t.setVariable("ErrorMsg", QStringLiteral("无此提交"));
+        } else {
+            QByteArray code = values.at(0);
+            htmlEscape(code);
+            t.setCondition("IsError", false);
+            t.setVariable("ProgContent", PageRules::textFromBytes(code));
+            t.setVariable("Result", PageRules::resultName(values.at(1).toInt()));
+            t.setVariable("Score", PageRules::textFromBytes(values.at(2)));
+            t.setVariable("ProgLang", PageRules::languageName(values.at(3).toInt()));
+            t.setVariable("UserName", PageRules::textFromBytes(values.at(4)));
+            t.setVariable("ProgName", PageRules::textFromBytes(values.at(5)));
+        }
+    }
+    page.writePage(t);
+}

@@ -1,0 +1,126 @@
+#include "standingstable.h"
+
+#include <algorithm>
+
+#include "judgedatabase.h"
+#include "judgevalues.h"
+#include "pagehelpers.h"
+#include "pagerules.h"
+
+namespace {
+
+const int kValuesPerRow = 6;
+
+int tableWidth(const QList<ProblemRecord>& problems)
+{
+    int width = 0;
+    for (const ProblemRecord& p : problems)
+        width = std::max(width, p.id + 1);
+    return width;
+}
+
+StandingEntry newEntry(const QByteArray& name, int width)
+{
+    StandingEntry entry;
+    entry.name = name;
+    entry.scores.fill(0, width);
+    entry.minutes.fill(0, width);
+    entry.wrong.fill(0, width);
+    return entry;
+}
+
+// Folds the per-user, per-problem rows into one entry per user. The rows of
+// one user are adjacent. A problem number without a column in the table
+// means nothing here and is skipped.
+QVector<StandingEntry> collectEntries(const QList<QByteArray>& rows, int width, bool acCounting)
+{
+    QVector<StandingEntry> entries;
+    for (int base = 0; base + kValuesPerRow <= rows.size(); base += kValuesPerRow) {
+        const QByteArray& user = rows.at(base + 3);
+        if (entries.isEmpty() || entries.last().name != user)
+            entries.append(newEntry(user, width));
+        const int problem = rows.at(base + 4).toInt();
+        if (problem < 0 || problem >= width)
+            continue;
+        const int result = rows.at(base + 1).toInt();
+        const int best = rows.at(base + 2).toInt();
+        const int count = rows.at(base + 5).toInt();
+
+        StandingEntry& e = entries.last();
+        e.scores[problem] = best;
+        e.total += acCounting ? (result == 4 ? 1 : 0) : best;
+        e.minutes[problem] = minutesSinceMatchStart(PageRules::textFromBytes(rows.at(base)));
+        e.wrong[problem] = result == 4 ? count - 1 : count;
+        e.penalty += e.wrong[problem] * 20 + e.minutes[problem];
+    }
+    return entries;
+}
+
+bool ranksBefore(const StandingEntry& a, const StandingEntry& b)
+{
+    if (a.total != b.total)
+        return a.total > b.total;
+    return a.penalty < b.penalty;
+}
+
+QString cellText(const StandingEntry& e, int problem, bool acCounting)
+{
+    if (!acCounting)
+        return QString::number(e.scores.at(problem));
+    QString cell = e.scores.at(problem) == 100 ? QStringLiteral("+") : QStringLiteral("-");
+    if (e.wrong.at(problem) != 0)
+        cell += QString::number(e.wrong.at(problem));
+    return cell;
+}
+
+QString headerRow(const QList<ProblemRecord>& problems, bool acCounting)
+{
+    QString html = QStringLiteral(
+        "<table id=\"table1\" cellspacing=\"1\" cellpadding=\"5\" width=\"100%%\" border=\"1\">"
+        "<thead><tr><th>序号</th><th>姓名</th>");
+    for (const ProblemRecord& p : problems) {
+        html += QStringLiteral("<th><a href=\"/problem?id=") + QString::number(p.id) + "\">"
+                + PageRules::textFromBytes(p.title) + "</a></th>";
+    }
+    html += QStringLiteral("<th>") + (acCounting ? QStringLiteral("AC数") : QStringLiteral("总分"))
+            + QStringLiteral("</th><th>时间</th></tr></thead><tbody>");
+    return html;
+}
+
+QString entryRow(const StandingEntry& e, int rank, const QList<ProblemRecord>& problems,
+                 bool acCounting, bool hidePenalty)
+{
+    const QString name = PageRules::textFromBytes(e.name);
+    QString html = QStringLiteral("<tr><td>") + QString::number(rank) + "</td>"
+                   + "<td><a href='/status?id=" + name + "'>" + name + "</a></td>";
+    for (const ProblemRecord& p : problems)
+        html += QStringLiteral("<td>") + cellText(e, p.id, acCounting) + "</td>";
+    html += QStringLiteral("<td>") + QString::number(e.total) + "</td>";
+    html += QStringLiteral("<td>") + (hidePenalty ? QStringLiteral("-") : QString::number(e.penalty))
+            + "</td></tr>";
+    return html;
+}
+
+} // namespace
+
+QString buildStandingsTable()
+{
+    const int mode = matchMode;
+    const bool acCounting = mode == 2;
+    JudgeDatabase& db = JudgeDatabase::instance();
+
+    QList<ProblemRecord> problems;
+    db.loadMatchProblems(problems);
+    const int width = tableWidth(problems);
+
+    QList<QByteArray> rows;
+    db.loadStandingRows(rows);
+    QVector<StandingEntry> entries = collectEntries(rows, width, acCounting);
+    std::sort(entries.begin(), entries.end(), ranksBefore);
+
+    QString html = headerRow(problems, acCounting);
+    for (int i = 0; i < entries.size(); ++i)
+        html += entryRow(entries.at(i), i + 1, problems, acCounting, mode == 3);
+    html += QStringLiteral("</tbody></table>");
+    return html;
+}

@@ -1,0 +1,125 @@
+#include "statuscontroller.h"
+
+#include "httprequest.h"
+#include "judgedatabase.h"
+#include "judgevalues.h"
+#include "pagehelpers.h"
+#include "pagecontext.h"
+#include "pagerules.h"
+
+namespace {
+
+const int kPageSize = 40;
+const int kValuesPerRow = 10;
+
+QString languageCell(const QByteArray& submissionId, const QByteArray& language, bool admin)
+{
+    const QString name = PageRules::languageName(language.toInt());
+    if (!admin)
+        return name;
+    return QStringLiteral("<a class=\"showprog fancybox.ajax\" href=\"showprog?id=%1\">%2</a>")
+        .arg(PageRules::textFromBytes(submissionId), name);
+}
+
+QString scoreCell(const QByteArray& score)
+{
+    if (matchMode == 2)
+        return score == "100" ? QStringLiteral("+1") : QStringLiteral("-1");
+    return PageRules::textFromBytes(score);
+}
+
+QString memoryCell(const QByteArray& bytes)
+{
+    const quint32 memory = bytes.toUInt();
+    return QStringLiteral("%1 KB").arg(memory >> 10);
+}
+
+void setRow(tarnvik::Template& t, int k, const QList<QByteArray>& values, bool admin)
+{
+    const int base = k * kValuesPerRow;
+    auto value = [&](int i) { return values.at(base + i); };
+    auto text = [&](int i) { return PageRules::textFromBytes(value(i)); };
+    const QString item = QStringLiteral("status%1.").arg(k);
+    const bool noi = matchMode == 3;
+    const int result = value(4).toInt();
+
+    t.setVariable(item + "id", text(0));
+    t.setVariable(item + "probName", text(1));
+    t.setVariable(item + "lang", languageCell(value(0), value(2), admin));
+    t.setVariable(item + "user", text(3));
+    t.setVariable(item + "result", PageRules::resultName(result));
+    t.setVariable(item + "time", noi ? QStringLiteral("-")
+                                     : QString::number(minutesSinceMatchStart(text(5))));
+    t.setVariable(item + "m", noi ? QString() : text(5));
+    t.setVariable(item + "color", PageRules::resultColor(result));
+    t.setVariable(item + "pid", text(6));
+    t.setVariable(item + "score", scoreCell(value(7)));
+    t.setVariable(item + "etime", text(8) + QStringLiteral(" ms"));
+    t.setVariable(item + "mem", memoryCell(value(9)));
+}
+
+void setWithheld(tarnvik::Template& t)
+{
+    t.setVariable("curpage", QStringLiteral("0"));
+    t.setVariable("totpage", QStringLiteral("0"));
+    t.loop("status", 1);
+    t.setVariable("status0.id", QString());
+    t.setVariable("status0.probName", QString());
+    t.setVariable("status0.user", QString());
+    t.setVariable("status0.lang", QString());
+    t.setVariable("status0.result", QString());
+    t.setVariable("status0.time", QString());
+    t.setVariable("status0.score", QStringLiteral("OI赛制 赛时不能查看成绩!"));
+}
+
+} // namespace
+
+StatusController::StatusController(QObject* parent)
+    : tarnvik::HttpRequestHandler(parent)
+{
+}
+
+void StatusController::service(tarnvik::HttpRequest& request, tarnvik::HttpResponse& response)
+{
+    PageContext page(request, response);
+    page.setHtmlContentType();
+    tarnvik::Template t = page.loadTemplate(QStringLiteral("status"));
+    const bool admin = page.isAdmin();
+
+    t.setCondition("IsLogin", page.isLoggedIn());
+    t.setCondition("IsMatchStart", true);
+    t.setVariable("UserName", page.userName());
+
+    if (matchMode == 3 && !admin && matchStarted) {
+        setWithheld(t);
+        page.writePage(t);
+        return;
+    }
+
+    const QByteArray userFilter = request.getParameter("id");
+    QByteArray pageText = request.getParameter("page");
+    if (pageText.isEmpty())
+        pageText = "1";
+    const QByteArray problemFilter = request.getParameter("p");
+    const QByteArray resultFilter = request.getParameter("res");
+
+    // The page number is echoed into the page; a crafted link must not be
+    // able to carry markup with it.
+    QByteArray shownPage = pageText;
+    htmlEscape(shownPage);
+    t.setVariable("curpage", PageRules::textFromBytes(shownPage));
+
+    JudgeDatabase& db = JudgeDatabase::instance();
+    const int count = db.countSubmissions(userFilter, problemFilter, resultFilter);
+    const int pages = (count + kPageSize - 1) / kPageSize;
+    t.setVariable("totpage", QString::number(double(pages), 'g', 6));
+
+    QList<QByteArray> rows;
+    db.loadStatusRows(kPageSize, pageText.toInt(), rows, userFilter, problemFilter, resultFilter);
+    const int rowCount = rows.size() / kValuesPerRow;
+    t.loop("status", rowCount);
+    for (int k = 0; k < rowCount; ++k)
+        setRow(t, k, rows, admin);
+
+    page.writePage(t);
+}

@@ -1,0 +1,119 @@
+#ifndef PAGEFIXTURE_H
+#define PAGEFIXTURE_H
+
+#include <QDateTime>
+#include <QScopedPointer>
+#include <QSettings>
+#include <QString>
+#include <QStringList>
+#include <QTemporaryDir>
+#include <QVariantList>
+
+#include <memory>
+
+class ClockedWebCache;
+class RequestMapper;
+class TestServer;
+namespace tarnvik {
+class FileLogger;
+class HttpSessionStore;
+class StaticFileController;
+class TemplateCache;
+}
+
+// What the judging program's settings store holds for a test process.
+struct JudgeStore
+{
+    QString admin = QStringLiteral("admin");
+    int matchMode = 1;
+    int intervalSeconds = 20;
+    QStringList compilers = {QStringLiteral("GNU C"), QStringLiteral("GNU C++"),
+                             QStringLiteral("Java")};
+    QStringList valid = {QStringLiteral("1"), QStringLiteral("0"), QStringLiteral("7")};
+};
+
+struct ProblemRow
+{
+    int id = 0;
+    QString title;
+    QString desc;
+    QString input;
+    QString output;
+    QString sampleInput;
+    QString sampleOutput;
+    QString tips;
+    int memoryLimit = 0;
+    int timeLimit = 0;
+    int accepted = 0;
+    int submitted = 0;
+};
+
+struct SubmissionRow
+{
+    QString user;
+    int problem = 0;
+    int result = 0;
+    int score = 0;
+    QString code = QStringLiteral("int main(){}");
+    int lang = 0;
+    QString submitTime; // "yyyy-MM-dd hh:mm:ss" local time; empty = now
+    int time = 0;
+    qint64 memory = 0;
+};
+
+// Everything start-up would create, made for one test process: a judge
+// settings store, a SQLite judge database, sessions, templates from the
+// tests' own directory, static files, the web cache and a file logger;
+// then the request mapper served on a free loopback port.
+class PageFixture
+{
+public:
+    PageFixture();
+    ~PageFixture();
+
+    // Call once, from initTestCase; QSettings must not have been used yet.
+    bool start(const JudgeStore& store = JudgeStore());
+    QString error() const { return m_error; }
+    quint16 port() const;
+
+    // Direct access to the database, as the judging program has it.
+    bool exec(const QString& sql, const QVariantList& binds = QVariantList());
+    bool clearData();
+    bool addProblem(const ProblemRow& row);
+    int addSubmission(const SubmissionRow& row);
+    bool addUser(const QString& user, const QByteArray& password);
+    bool setMatchOrder(const QString& order);
+    QVariant queryValue(const QString& sql, const QVariantList& binds = QVariantList());
+
+    // Back to "no match running" as after a server start.
+    void resetMatchState();
+
+    ClockedWebCache* webCache() const { return m_webCache.data(); }
+    // Routes every message of the process into the fixture's log file.
+    void installLogger();
+    QString logText() const;
+    static QString localTime(const QDateTime& t);
+
+private:
+    bool writeJudgeStore(const JudgeStore& store);
+    bool createDatabase();
+    bool writeConfig();
+    void createServerObjects();
+
+    QTemporaryDir m_dir;
+    QString m_error;
+    QString m_connection;
+    QScopedPointer<QSettings> m_sessionSettings;
+    QScopedPointer<QSettings> m_templateSettings;
+    QScopedPointer<QSettings> m_fileSettings;
+    QScopedPointer<QSettings> m_logSettings;
+    QScopedPointer<tarnvik::HttpSessionStore> m_sessions;
+    QScopedPointer<tarnvik::TemplateCache> m_templates;
+    QScopedPointer<tarnvik::StaticFileController> m_files;
+    QScopedPointer<tarnvik::FileLogger> m_logger;
+    QScopedPointer<ClockedWebCache> m_webCache;
+    QScopedPointer<RequestMapper> m_mapper;
+    std::unique_ptr<TestServer> m_server;
+};
+
+#endif // PAGEFIXTURE_H

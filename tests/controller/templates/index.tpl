@@ -1,0 +1,4 @@
+<!-- test page -->
+[[Page]]index[[/]]
+[[UserName]]{UserName}[[/]]
+[[IsLogin]]{if IsLogin}yes{else IsLogin}no{end IsLogin}[[/]]

@@ -1,0 +1,21 @@
+<!-- test page -->
+[[Page]]problem[[/]]
+[[UserName]]{UserName}[[/]]
+[[IsLogin]]{if IsLogin}yes{else IsLogin}no{end IsLogin}[[/]]
+[[IsMatchStart]]{if IsMatchStart}yes{else IsMatchStart}no{end IsMatchStart}[[/]]
+[[IsAdmin]]{if IsAdmin}yes{else IsAdmin}no{end IsAdmin}[[/]]
+[[ProbID]]{ProbID}[[/]]
+[[ProbName]]{ProbName}[[/]]
+[[Desc]]{Desc}[[/]]
+[[Input]]{Input}[[/]]
+[[Output]]{Output}[[/]]
+[[InputSample]]{InputSample}[[/]]
+[[OutputSample]]{OutputSample}[[/]]
+[[Tip]]{Tip}[[/]]
+[[TimLimit]]{TimLimit}[[/]]
+[[MemLimit]]{MemLimit}[[/]]
+{loop language}
+[[language.item]]x[[/]]
+[[language.id]]{language.id}[[/]]
+[[language.name]]{language.name}[[/]]
+{end language}

@@ -1,0 +1,6 @@
+<!-- test page -->
+[[Page]]right[[/]]
+[[UserName]]{UserName}[[/]]
+[[IsLogin]]{if IsLogin}yes{else IsLogin}no{end IsLogin}[[/]]
+[[IsMatchStart]]{if IsMatchStart}yes{else IsMatchStart}no{end IsMatchStart}[[/]]
+[[IsAdmin]]{if IsAdmin}yes{else IsAdmin}no{end IsAdmin}[[/]]

@@ -1,0 +1,13 @@
+<!-- test page -->
+[[Page]]showprog[[/]]
+[[UserName]]{UserName}[[/]]
+[[IsLogin]]{if IsLogin}yes{else IsLogin}no{end IsLogin}[[/]]
+[[IsMatchStart]]{if IsMatchStart}yes{else IsMatchStart}no{end IsMatchStart}[[/]]
+[[IsAdmin]]{if IsAdmin}yes{else IsAdmin}no{end IsAdmin}[[/]]
+[[IsError]]{if IsError}yes{else IsError}no{end IsError}[[/]]
+[[ErrorMsg]]{ErrorMsg}[[/]]
+[[ProgContent]]{ProgContent}[[/]]
+[[Result]]{Result}[[/]]
+[[Score]]{Score}[[/]]
+[[ProgLang]]{ProgLang}[[/]]
+[[ProgName]]{ProgName}[[/]]

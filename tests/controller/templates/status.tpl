@@ -1,0 +1,23 @@
+<!-- test page -->
+[[Page]]status[[/]]
+[[UserName]]{UserName}[[/]]
+[[IsLogin]]{if IsLogin}yes{else IsLogin}no{end IsLogin}[[/]]
+[[IsMatchStart]]{if IsMatchStart}yes{else IsMatchStart}no{end IsMatchStart}[[/]]
+[[IsAdmin]]{if IsAdmin}yes{else IsAdmin}no{end IsAdmin}[[/]]
+[[curpage]]{curpage}[[/]]
+[[totpage]]{totpage}[[/]]
+{loop status}
+[[status.item]]x[[/]]
+[[status.id]]{status.id}[[/]]
+[[status.probName]]{status.probName}[[/]]
+[[status.lang]]{status.lang}[[/]]
+[[status.user]]{status.user}[[/]]
+[[status.result]]{status.result}[[/]]
+[[status.time]]{status.time}[[/]]
+[[status.m]]{status.m}[[/]]
+[[status.color]]{status.color}[[/]]
+[[status.pid]]{status.pid}[[/]]
+[[status.score]]{status.score}[[/]]
+[[status.etime]]{status.etime}[[/]]
+[[status.mem]]{status.mem}[[/]]
+{end status}

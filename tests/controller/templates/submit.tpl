@@ -1,0 +1,10 @@
+<!-- test page -->
+[[Page]]submit[[/]]
+[[UserName]]{UserName}[[/]]
+[[IsLogin]]{if IsLogin}yes{else IsLogin}no{end IsLogin}[[/]]
+[[IsMatchStart]]{if IsMatchStart}yes{else IsMatchStart}no{end IsMatchStart}[[/]]
+[[IsAdmin]]{if IsAdmin}yes{else IsAdmin}no{end IsAdmin}[[/]]
+[[IsBrush]]{if IsBrush}yes{else IsBrush}no{end IsBrush}[[/]]
+[[Sec]]{Sec}[[/]]
+[[IsProb]]{if IsProb}yes{else IsProb}no{end IsProb}[[/]]
+[[NotNOI]]{if NotNOI}yes{else NotNOI}no{end NotNOI}[[/]]

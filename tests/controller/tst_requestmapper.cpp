@@ -1,0 +1,215 @@
+#include <QtTest>
+
+#include "judgevalues.h"
+#include "pageclient.h"
+#include "pagefixture.h"
+
+// Routing, the not-found reply, session cookies and the visitor's name in
+// the log, through real requests to the mapper.
+class TestRequestMapper : public QObject
+{
+    Q_OBJECT
+
+private slots:
+    void initTestCase();
+    void init();
+
+    void routesToPages_data();
+    void routesToPages();
+    void accountTargetsRedirect_data();
+    void accountTargetsRedirect();
+    void otherPathsGoToStaticFiles_data();
+    void otherPathsGoToStaticFiles();
+    void pathWithoutSlashIsNotFound();
+    void informationPagesShowAdminSectionsToEveryone_data();
+    void informationPagesShowAdminSectionsToEveryone();
+    void pagesCreateSessionsStaticFilesDoNot();
+    void validCookieIsRenewedOnStaticFiles();
+    void logLinesCarryTheVisitor();
+
+private:
+    PageFixture fixture;
+};
+
+void TestRequestMapper::initTestCase()
+{
+    QVERIFY2(fixture.start(), qPrintable(fixture.error()));
+    QVERIFY(fixture.addUser("alice", "secret"));
+    QVERIFY(fixture.addUser("admin", "boss"));
+}
+
+void TestRequestMapper::init()
+{
+    fixture.resetMatchState();
+}
+
+void TestRequestMapper::routesToPages_data()
+{
+    QTest::addColumn<QByteArray>("target");
+    QTest::addColumn<QString>("page");
+    QTest::newRow("home") << QByteArray("/") << "index";
+    QTest::newRow("problem") << QByteArray("/problem?id=1") << "problem";
+    QTest::newRow("submit") << QByteArray("/submit") << "submit";
+    QTest::newRow("status") << QByteArray("/status") << "status";
+    QTest::newRow("status with query") << QByteArray("/status?p=3") << "status";
+    QTest::newRow("standing") << QByteArray("/standing") << "standing";
+    QTest::newRow("left") << QByteArray("/left") << "left";
+    QTest::newRow("right") << QByteArray("/right") << "right";
+    QTest::newRow("faq") << QByteArray("/faq") << "faq";
+    QTest::newRow("problemset") << QByteArray("/problemset") << "problemset";
+    QTest::newRow("adminproblem") << QByteArray("/adminproblem") << "problemset";
+    QTest::newRow("reg") << QByteArray("/reg") << "reg";
+    QTest::newRow("showprog") << QByteArray("/showprog?id=1") << "showprog";
+}
+
+void TestRequestMapper::routesToPages()
+{
+    QFETCH(QByteArray, target);
+    QFETCH(QString, page);
+    PageClient client(fixture.port());
+    const PageReply reply = client.get(target);
+    QVERIFY(reply.complete);
+    QCOMPARE(reply.status, 200);
+    QCOMPARE(reply.values().value("Page"), page);
+}
+
+void TestRequestMapper::accountTargetsRedirect_data()
+{
+    QTest::addColumn<QByteArray>("target");
+    QTest::addColumn<QByteArray>("location");
+    QTest::newRow("login") << QByteArray("/check") << QByteArray("/left");
+    QTest::newRow("logout") << QByteArray("/logout") << QByteArray("/");
+}
+
+void TestRequestMapper::accountTargetsRedirect()
+{
+    QFETCH(QByteArray, target);
+    QFETCH(QByteArray, location);
+    PageClient client(fixture.port());
+    const PageReply reply = client.get(target);
+    QCOMPARE(reply.status, 303);
+    QCOMPARE(reply.header("location"), location);
+}
+
+void TestRequestMapper::otherPathsGoToStaticFiles_data()
+{
+    QTest::addColumn<QByteArray>("target");
+    QTest::addColumn<bool>("found");
+    QTest::newRow("file") << QByteArray("/hello.txt") << true;
+    QTest::newRow("trailing slash") << QByteArray("/problem/") << false;
+    QTest::newRow("letter case") << QByteArray("/Problem") << false;
+    QTest::newRow("prefix") << QByteArray("/statusx") << false;
+}
+
+void TestRequestMapper::otherPathsGoToStaticFiles()
+{
+    QFETCH(QByteArray, target);
+    QFETCH(bool, found);
+    PageClient client(fixture.port());
+    const PageReply reply = client.get(target);
+    QVERIFY(reply.complete);
+    QVERIFY(!reply.values().has("Page"));
+    QCOMPARE(reply.body != "The URL is wrong, no such document.", true);
+    if (found) {
+        QCOMPARE(reply.status, 200);
+        QCOMPARE(reply.body, QByteArray("static hello"));
+    } else {
+        QVERIFY2(reply.status >= 400, qPrintable(QString::number(reply.status)));
+    }
+}
+
+void TestRequestMapper::pathWithoutSlashIsNotFound()
+{
+    PageClient client(fixture.port());
+    const PageReply reply = client.raw("GET status HTTP/1.1\r\nHost: 127.0.0.1\r\nConnection: close\r\n\r\n");
+    QCOMPARE(reply.status, 404);
+    QCOMPARE(reply.reason, QByteArray("Not found"));
+    QCOMPARE(reply.body, QByteArray("The URL is wrong, no such document."));
+}
+
+void TestRequestMapper::informationPagesShowAdminSectionsToEveryone_data()
+{
+    QTest::addColumn<QByteArray>("target");
+    QTest::addColumn<QByteArray>("user");
+    QTest::addColumn<QByteArray>("password");
+    QTest::newRow("right, anonymous") << QByteArray("/right") << QByteArray() << QByteArray();
+    QTest::newRow("faq, anonymous") << QByteArray("/faq") << QByteArray() << QByteArray();
+    QTest::newRow("right, alice") << QByteArray("/right") << QByteArray("alice") << QByteArray("secret");
+    QTest::newRow("faq, alice") << QByteArray("/faq") << QByteArray("alice") << QByteArray("secret");
+}
+
+void TestRequestMapper::informationPagesShowAdminSectionsToEveryone()
+{
+    QFETCH(QByteArray, target);
+    QFETCH(QByteArray, user);
+    QFETCH(QByteArray, password);
+    matchStarted = true;
+    PageClient client(fixture.port());
+    if (!user.isEmpty())
+        QVERIFY(client.login(user, password));
+    const PageValues v = client.get(target).values();
+    QCOMPARE(v.value("Page"), QString::fromLatin1(target.mid(1)));
+    QCOMPARE(v.value("UserName"), QString::fromUtf8(user));
+    QCOMPARE(v.value("IsLogin"), user.isEmpty() ? QString("no") : QString("yes"));
+    QCOMPARE(v.value("IsAdmin"), QString("yes"));
+    QCOMPARE(v.value("IsMatchStart"), QString("no"));
+}
+
+void TestRequestMapper::pagesCreateSessionsStaticFilesDoNot()
+{
+    PageClient client(fixture.port());
+    const PageReply file = client.get("/hello.txt");
+    QCOMPARE(file.status, 200);
+    QVERIFY(file.headerValues("set-cookie").isEmpty());
+
+    const PageReply unknown = client.get("/no-such-file.txt");
+    QVERIFY(unknown.headerValues("set-cookie").isEmpty());
+
+    const PageReply page = client.get("/right");
+    QVERIFY(!page.cookie("sessionid").isEmpty());
+
+    // A forged session id is ignored and does not earn a cookie here.
+    PageClient forged(fixture.port());
+    forged.setCookie("sessionid", "{00000000-0000-0000-0000-000000000000}");
+    QVERIFY(forged.get("/hello.txt").headerValues("set-cookie").isEmpty());
+}
+
+void TestRequestMapper::validCookieIsRenewedOnStaticFiles()
+{
+    PageClient client(fixture.port());
+    const QByteArray id = client.get("/").cookie("sessionid");
+    QVERIFY(!id.isEmpty());
+    const PageReply file = client.get("/hello.txt");
+    QCOMPARE(file.body, QByteArray("static hello"));
+    QCOMPARE(file.cookie("sessionid"), id);
+    QVERIFY(file.header("set-cookie").contains("Max-Age=3600"));
+}
+
+void TestRequestMapper::logLinesCarryTheVisitor()
+{
+    fixture.installLogger();
+    PageClient alice(fixture.port());
+    QVERIFY(alice.login("alice", "secret"));
+
+    // The faq test template holds an unterminated block, so serving it logs
+    // a warning from inside the request.
+    const QString warning = QStringLiteral("Template: missing condition end {end IsMatchStart} in faq");
+    QCOMPARE(alice.get("/faq").status, 200);
+    QTRY_VERIFY_WITH_TIMEOUT(fixture.logText().contains("|alice|" + warning), 20000);
+
+    PageClient anonymous(fixture.port());
+    QCOMPARE(anonymous.get("/faq").status, 200);
+    QTRY_VERIFY_WITH_TIMEOUT(fixture.logText().contains("||" + warning), 20000);
+
+    // A failed login of a named visitor is logged; one without a name is not.
+    anonymous.post("/check", "username=alice&password=wrong");
+    QTRY_VERIFY_WITH_TIMEOUT(fixture.logText().contains("CRITICAL||Login failed!"), 20000);
+    const int failures = fixture.logText().count("Login failed!");
+    anonymous.post("/check", "username=&password=wrong");
+    anonymous.post("/check", "username=bad%20name&password=wrong");
+    anonymous.post("/check", "username=alice&password=wrong");
+    QTRY_COMPARE_WITH_TIMEOUT(fixture.logText().count("Login failed!"), failures + 1, 20000);
+}
+
+QTEST_GUILESS_MAIN(TestRequestMapper)
+#include "tst_requestmapper.moc"
