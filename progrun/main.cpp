@@ -18,7 +18,9 @@ int main(int argc, char *argv[])
     }
 
     ProgramRunner runner(options);
-    QObject::connect(&runner, &ProgramRunner::finished, &app, &QCoreApplication::exit);
+    // Queued, so that the loop is surely running when it is asked to end.
+    QObject::connect(&runner, &ProgramRunner::finished, &app, &QCoreApplication::exit,
+                     Qt::QueuedConnection);
     if (!runner.start())
         return 2;
     return app.exec();

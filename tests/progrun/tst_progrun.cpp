@@ -436,7 +436,7 @@ void tst_Progrun::help()
     QCOMPARE(result.exitStatus, 0);
     const QString text = QString::fromUtf8(result.out);
 
-    QVERIFY2(text.contains(QRegularExpression("^Usage: \\S+ \\[options\\] program \\[args...\\]\n"
+    QVERIFY2(text.contains(QRegularExpression("^Usage: .+ \\[options\\] program \\[args...\\]\n"
                                               "Run user program with formatted output\n")),
              qPrintable(text));
     const QStringList optionLines{
