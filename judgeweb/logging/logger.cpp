@@ -27,8 +27,10 @@ Logger *&installedLogger()
 
 QThreadStorage<Variables> &threadVariables()
 {
-    static QThreadStorage<Variables> variables;
-    return variables;
+    // Never destroyed: threads (the main thread included) may still finish
+    // after static destruction, and their variables must be released then.
+    static QThreadStorage<Variables> *const variables = new QThreadStorage<Variables>;
+    return *variables;
 }
 
 // Lets one thread at a time run the message handler.
@@ -94,6 +96,10 @@ Logger::Logger(const QString &msgFormat, const QString &timestampFormat,
 Logger::~Logger()
 {
     uninstallMessageHandler();
+    // Release this thread's buffer now; the storage will be gone when the
+    // thread ends. Buffers of other threads cannot be reached from here.
+    if (threadBuffers.hasLocalData())
+        threadBuffers.setLocalData(nullptr);
 }
 
 LogMutex &Logger::loggingLock()
@@ -144,7 +150,9 @@ void Logger::log(QtMsgType type, const QString &message, const QString &file,
 
 void Logger::logBuffered(const LogRecord &record, bool toBeWritten)
 {
-    QList<LogRecord> &buffer = threadBuffers.localData();
+    if (!threadBuffers.hasLocalData())
+        threadBuffers.setLocalData(new QList<LogRecord>);
+    QList<LogRecord> &buffer = *threadBuffers.localData();
     buffer.append(record);
     // A loop rather than a single removal: bufferSize may have shrunk.
     while (buffer.size() > bufferSize)
@@ -159,7 +167,7 @@ void Logger::clear(bool buffer, bool variables)
 {
     std::lock_guard<LogMutex> locker(loggingLock());
     if (buffer && threadBuffers.hasLocalData())
-        threadBuffers.localData().clear();
+        threadBuffers.localData()->clear();
     if (variables && threadVariables().hasLocalData())
         threadVariables().localData().clear();
 }

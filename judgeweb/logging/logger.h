@@ -100,7 +100,9 @@ private:
                          int line) const;
     void logBuffered(const LogRecord &record, bool toBeWritten);
 
-    QThreadStorage<QList<LogRecord>> threadBuffers;
+    // Pointers rather than values so that the destructor can release the
+    // calling thread's buffer before the storage itself goes away.
+    QThreadStorage<QList<LogRecord> *> threadBuffers;
 };
 
 } // namespace tarnvik
