@@ -1,0 +1,389 @@
+#include "httprequest.h"
+#include "httprequesthandler.h"
+#include "httpresponse.h"
+#include "httpsession.h"
+#include "httpsessionstore.h"
+#include "rawclient.h"
+#include "testserver.h"
+
+#include <QSettings>
+#include <QSignalSpy>
+#include <QTemporaryDir>
+#include <QTimer>
+#include <QtTest>
+
+#include <limits>
+#include <memory>
+
+using namespace tarnvik;
+
+namespace {
+
+/// One parsed HTTP reply.
+struct Reply
+{
+    QByteArray statusLine;
+    QList<QPair<QByteArray, QByteArray>> headers;
+    QByteArray body;
+
+    QList<QByteArray> values(const QByteArray &name) const
+    {
+        QList<QByteArray> found;
+        for (const auto &header : headers) {
+            if (header.first.compare(name, Qt::CaseInsensitive) == 0)
+                found.append(header.second);
+        }
+        return found;
+    }
+
+    /// A line of the body in the form "key=value".
+    QByteArray field(const QByteArray &key) const
+    {
+        for (const QByteArray &line : body.split('\n')) {
+            if (line.startsWith(key + '='))
+                return line.mid(key.size() + 1);
+        }
+        return QByteArray();
+    }
+};
+
+Reply parseReply(const QByteArray &raw)
+{
+    Reply reply;
+    const int end = raw.indexOf("\r\n\r\n");
+    const QList<QByteArray> lines = raw.left(end).split('\n');
+    reply.statusLine = lines.value(0).trimmed();
+    for (int i = 1; i < lines.size(); ++i) {
+        const int colon = lines[i].indexOf(':');
+        reply.headers.append({lines[i].left(colon), lines[i].mid(colon + 1).trimmed()});
+    }
+    reply.body = end < 0 ? QByteArray() : raw.mid(end + 4);
+    return reply;
+}
+
+/**
+ * Answers every request with the session the store hands out: "create=1"
+ * allows creating one, "twice=1" asks the store a second time within the
+ * same request. Counts visits in the session to show that its data lives on.
+ */
+class SessionProbe : public HttpRequestHandler
+{
+public:
+    explicit SessionProbe(HttpSessionStore *store) : store(store) {}
+
+    void service(HttpRequest &request, HttpResponse &response) override
+    {
+        const bool create = request.getParameter("create") == "1";
+        HttpSession session = store->getSession(request, response, create);
+        QByteArray secondId = session.getId();
+        if (request.getParameter("twice") == "1") {
+            const HttpSession again = store->getSession(request, response, create);
+            secondId = again.getId();
+        }
+        const int visits = session.get("visits").toInt() + 1;
+        session.set("visits", visits);
+        response.write("id=" + session.getId() + "\nsecond=" + secondId
+                           + "\nnull=" + (session.isNull() ? "1" : "0")
+                           + "\nvisits=" + QByteArray::number(visits),
+                       true);
+    }
+
+private:
+    HttpSessionStore *store;
+};
+
+/// A session store on its own "sessions" settings group, plus a server that
+/// asks it for sessions.
+class SessionFixture
+{
+public:
+    explicit SessionFixture(const QVariantMap &sessionSettings = QVariantMap())
+    {
+        const QString file = dir.filePath("config.ini");
+        {
+            QSettings writer(file, QSettings::IniFormat);
+            writer.beginGroup("sessions");
+            for (auto it = sessionSettings.constBegin(); it != sessionSettings.constEnd(); ++it)
+                writer.setValue(it.key(), it.value());
+        }
+        settings.reset(new QSettings(file, QSettings::IniFormat));
+        settings->beginGroup("sessions");
+        store.reset(new HttpSessionStore(settings.get()));
+        probe.reset(new SessionProbe(store.get()));
+        server.reset(new TestServer(probe.get()));
+    }
+
+    Reply get(const QByteArray &query, const QByteArray &cookieHeader = QByteArray()) const
+    {
+        QByteArray request = "GET /probe?" + query + " HTTP/1.1\r\nHost: localhost\r\n";
+        if (!cookieHeader.isEmpty())
+            request += "Cookie: " + cookieHeader + "\r\n";
+        request += "\r\n";
+        return parseReply(RawClient::exchange(server->port(), request));
+    }
+
+    /// Runs the expiry sweep as the store's timer would, at the given time.
+    void sweepAt(qint64 now) const
+    {
+        store->setClock([now]() { return now; });
+        QVERIFY(QMetaObject::invokeMethod(store.get(), "sessionTimerEvent"));
+    }
+
+    /// Number of sessions in the store, found by expiring all of them.
+    int drainAll() const
+    {
+        QSignalSpy deleted(store.get(), &HttpSessionStore::sessionDeleted);
+        sweepAt(std::numeric_limits<qint64>::max() / 2);
+        return deleted.count();
+    }
+
+    QTemporaryDir dir;
+    std::unique_ptr<QSettings> settings;
+    std::unique_ptr<HttpSessionStore> store;
+    std::unique_ptr<SessionProbe> probe;
+    std::unique_ptr<TestServer> server;
+};
+
+} // namespace
+
+class TestHttpSessionStore : public QObject
+{
+    Q_OBJECT
+
+private slots:
+    void noCookieWithoutCreateGivesNullSession();
+    void newSessionCookieAttributes_data();
+    void newSessionCookieAttributes();
+    void validCookieFindsAndRenewsSession();
+    void lookupWithoutCreateStillRenewsCookie();
+    void secondLookupInOneRequestFindsSameSession();
+    void unknownCookieIsIgnored_data();
+    void unknownCookieIsIgnored();
+    void customCookieNameIsTheOneRead();
+    void sweepKeepsExactlyExpirationTime();
+    void sweptSessionStaysUsableThroughHeldHandle();
+    void cookieOfExpiredSessionIsIgnored();
+    void removeSessionReportsOnce();
+    void lookupByIdRefreshes();
+    void timerDrivesTheSweep();
+};
+
+void TestHttpSessionStore::noCookieWithoutCreateGivesNullSession()
+{
+    SessionFixture fixture;
+    QVERIFY(fixture.server->isListening());
+    const Reply reply = fixture.get("create=0");
+    QCOMPARE(reply.statusLine, QByteArray("HTTP/1.1 200 OK"));
+    QCOMPARE(reply.field("null"), QByteArray("1"));
+    QVERIFY(reply.values("Set-Cookie").isEmpty());
+    QCOMPARE(fixture.drainAll(), 0);
+}
+
+void TestHttpSessionStore::newSessionCookieAttributes_data()
+{
+    QTest::addColumn<QVariantMap>("settings");
+    QTest::addColumn<QByteArray>("name");
+    QTest::addColumn<QByteArray>("attributes");
+
+    QTest::newRow("defaults") << QVariantMap() << QByteArray("sessionid")
+                              << QByteArray("; Max-Age=3600; HttpOnly; SameSite=Lax; Version=1");
+    QTest::newRow("all settings")
+        << QVariantMap{{"cookieName", "sid"},
+                       {"expirationTime", 7200500},
+                       {"cookiePath", "/"},
+                       {"cookieComment", "judge"},
+                       {"cookieDomain", "example.org"}}
+        << QByteArray("sid")
+        << QByteArray("; Comment=judge; Domain=example.org; Max-Age=7200; Path=/; HttpOnly;"
+                      " SameSite=Lax; Version=1");
+    // Less than a second of lifetime truncates to 0, and a zero max-age is
+    // not written at all.
+    QTest::newRow("expiration below a second")
+        << QVariantMap{{"expirationTime", 999}} << QByteArray("sessionid")
+        << QByteArray("; HttpOnly; SameSite=Lax; Version=1");
+}
+
+void TestHttpSessionStore::newSessionCookieAttributes()
+{
+    QFETCH(QVariantMap, settings);
+    QFETCH(QByteArray, name);
+    QFETCH(QByteArray, attributes);
+
+    SessionFixture fixture(settings);
+    const Reply reply = fixture.get("create=1");
+    QCOMPARE(reply.field("null"), QByteArray("0"));
+    const QByteArray id = reply.field("id");
+    QCOMPARE(id.size(), 38);
+    QCOMPARE(reply.values("Set-Cookie"), QList<QByteArray>{name + '=' + id + attributes});
+    QCOMPARE(fixture.drainAll(), 1);
+}
+
+void TestHttpSessionStore::validCookieFindsAndRenewsSession()
+{
+    SessionFixture fixture;
+    const Reply first = fixture.get("create=1");
+    const QByteArray id = first.field("id");
+    QCOMPARE(first.field("visits"), QByteArray("1"));
+
+    const Reply second = fixture.get("create=1", "sessionid=" + id);
+    QCOMPARE(second.field("id"), id);
+    QCOMPARE(second.field("visits"), QByteArray("2"));
+    QCOMPARE(second.values("Set-Cookie"),
+             QList<QByteArray>{"sessionid=" + id
+                               + "; Max-Age=3600; HttpOnly; SameSite=Lax; Version=1"});
+    QCOMPARE(fixture.drainAll(), 1);
+}
+
+void TestHttpSessionStore::lookupWithoutCreateStillRenewsCookie()
+{
+    SessionFixture fixture;
+    const QByteArray id = fixture.get("create=1").field("id");
+    const Reply reply = fixture.get("create=0", "other=1; sessionid=" + id);
+    QCOMPARE(reply.field("id"), id);
+    QCOMPARE(reply.field("visits"), QByteArray("2"));
+    QCOMPARE(reply.values("Set-Cookie").size(), 1);
+    QVERIFY(reply.values("Set-Cookie").first().startsWith("sessionid=" + id + "; Max-Age=3600"));
+}
+
+void TestHttpSessionStore::secondLookupInOneRequestFindsSameSession()
+{
+    SessionFixture fixture;
+    const Reply reply = fixture.get("create=1&twice=1");
+    QCOMPARE(reply.field("null"), QByteArray("0"));
+    QCOMPARE(reply.field("second"), reply.field("id"));
+    QCOMPARE(reply.values("Set-Cookie").size(), 1);
+    QCOMPARE(fixture.drainAll(), 1);
+}
+
+void TestHttpSessionStore::unknownCookieIsIgnored_data()
+{
+    QTest::addColumn<QByteArray>("cookieHeader");
+    QTest::newRow("junk") << QByteArray("sessionid=%%junk\x01\x7f;;=");
+    QTest::newRow("empty value") << QByteArray("sessionid=");
+    QTest::newRow("forged id") << QByteArray("sessionid={00000000-0000-0000-0000-000000000000}");
+    QTest::newRow("quoted") << QByteArray("sessionid=\"{abc;def}\"");
+    QTest::newRow("very long") << "sessionid=" + QByteArray(12000, 'x');
+}
+
+void TestHttpSessionStore::unknownCookieIsIgnored()
+{
+    QFETCH(QByteArray, cookieHeader);
+    SessionFixture fixture;
+
+    const Reply lookup = fixture.get("create=0", cookieHeader);
+    QCOMPARE(lookup.statusLine, QByteArray("HTTP/1.1 200 OK"));
+    QCOMPARE(lookup.field("null"), QByteArray("1"));
+    QVERIFY(lookup.values("Set-Cookie").isEmpty());
+    QCOMPARE(fixture.drainAll(), 0);
+
+    const Reply created = fixture.get("create=1", cookieHeader);
+    QCOMPARE(created.field("null"), QByteArray("0"));
+    const QByteArray id = created.field("id");
+    QCOMPARE(id.size(), 38);
+    QVERIFY(!cookieHeader.contains(id));
+    QCOMPARE(created.values("Set-Cookie").size(), 1);
+    QVERIFY(created.values("Set-Cookie").first().startsWith("sessionid=" + id + ';'));
+    QCOMPARE(fixture.drainAll(), 1);
+}
+
+void TestHttpSessionStore::customCookieNameIsTheOneRead()
+{
+    SessionFixture fixture(QVariantMap{{"cookieName", "judge"}});
+    const QByteArray id = fixture.get("create=1").field("id");
+    QCOMPARE(fixture.get("create=0", "sessionid=" + id).field("null"), QByteArray("1"));
+    QCOMPARE(fixture.get("create=0", "judge=" + id).field("id"), id);
+}
+
+void TestHttpSessionStore::sweepKeepsExactlyExpirationTime()
+{
+    const int expiration = 5000;
+    SessionFixture fixture(QVariantMap{{"expirationTime", expiration}});
+    const QByteArray id = fixture.get("create=1").field("id");
+    QSignalSpy deleted(fixture.store.get(), &HttpSessionStore::sessionDeleted);
+
+    const qint64 lastAccess = fixture.store->getSession(id).getLastAccess();
+    fixture.sweepAt(lastAccess + expiration);
+    QCOMPARE(deleted.count(), 0);
+
+    fixture.sweepAt(lastAccess + expiration + 1);
+    QCOMPARE(deleted.count(), 1);
+    QCOMPARE(deleted.first().first().toByteArray(), id);
+    QVERIFY(fixture.store->getSession(id).isNull());
+}
+
+void TestHttpSessionStore::sweptSessionStaysUsableThroughHeldHandle()
+{
+    SessionFixture fixture;
+    const QByteArray id = fixture.get("create=1").field("id");
+    const HttpSession held = fixture.store->getSession(id);
+    QCOMPARE(fixture.drainAll(), 1);
+    QCOMPARE(held.getId(), id);
+    QCOMPARE(held.get("visits").toInt(), 1);
+}
+
+void TestHttpSessionStore::cookieOfExpiredSessionIsIgnored()
+{
+    SessionFixture fixture;
+    const QByteArray id = fixture.get("create=1").field("id");
+    QCOMPARE(fixture.drainAll(), 1);
+
+    const Reply lookup = fixture.get("create=0", "sessionid=" + id);
+    QCOMPARE(lookup.field("null"), QByteArray("1"));
+    QVERIFY(lookup.values("Set-Cookie").isEmpty());
+
+    const Reply created = fixture.get("create=1", "sessionid=" + id);
+    QVERIFY(created.field("id") != id);
+    QCOMPARE(created.field("visits"), QByteArray("1"));
+}
+
+void TestHttpSessionStore::removeSessionReportsOnce()
+{
+    SessionFixture fixture;
+    const QByteArray id = fixture.get("create=1").field("id");
+    const QByteArray keptId = fixture.get("create=1").field("id");
+    QSignalSpy deleted(fixture.store.get(), &HttpSessionStore::sessionDeleted);
+
+    const HttpSession session = fixture.store->getSession(id);
+    fixture.store->removeSession(session);
+    QCOMPARE(deleted.count(), 1);
+    QCOMPARE(deleted.first().first().toByteArray(), id);
+    QVERIFY(fixture.store->getSession(id).isNull());
+
+    fixture.store->removeSession(session);
+    fixture.store->removeSession(HttpSession());
+    QCOMPARE(deleted.count(), 1);
+
+    QCOMPARE(fixture.get("create=0", "sessionid=" + id).field("null"), QByteArray("1"));
+    QCOMPARE(fixture.get("create=0", "sessionid=" + keptId).field("id"), keptId);
+}
+
+void TestHttpSessionStore::lookupByIdRefreshes()
+{
+    SessionFixture fixture;
+    const QByteArray id = fixture.get("create=1").field("id");
+    const qint64 before = fixture.store->getSession(id).getLastAccess();
+    QTRY_VERIFY(QDateTime::currentMSecsSinceEpoch() > before);
+    QVERIFY(fixture.store->getSession(id).getLastAccess() > before);
+    QVERIFY(fixture.store->getSession("no such id").isNull());
+}
+
+void TestHttpSessionStore::timerDrivesTheSweep()
+{
+    SessionFixture fixture(QVariantMap{{"expirationTime", 1000}});
+    QTimer *timer = fixture.store->findChild<QTimer *>();
+    QVERIFY(timer);
+    QVERIFY(timer->isActive());
+    QCOMPARE(timer->interval(), 60000);
+
+    const QByteArray id = fixture.get("create=1").field("id");
+    QSignalSpy deleted(fixture.store.get(), &HttpSessionStore::sessionDeleted);
+    const qint64 lastAccess = fixture.store->getSession(id).getLastAccess();
+    fixture.store->setClock([lastAccess]() { return lastAccess + 1001; });
+    // Only the interval is shortened: the sweep must come from the timer.
+    timer->setInterval(10);
+    QTRY_COMPARE_WITH_TIMEOUT(deleted.count(), 1, 30000);
+    QCOMPARE(deleted.first().first().toByteArray(), id);
+}
+
+QTEST_GUILESS_MAIN(TestHttpSessionStore)
+#include "tst_httpsessionstore.moc"
