@@ -55,6 +55,10 @@ median() {
                                        else print int((v[NR / 2] + v[NR / 2 + 1]) / 2) }'
 }
 
+# Figures from a busy machine mean little; say how busy it was.
+echo "Load average at start: $(cut -d' ' -f1-3 /proc/loadavg) on $(nproc) cores"
+echo
+
 # -------- 1. overhead --------------------------------------------------------
 for ((i = 0; i < runs; ++i)); do
   wall_us "$trivial" 0 >>"$scratch/direct"
