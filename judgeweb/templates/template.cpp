@@ -1,5 +1,6 @@
 #include "template.h"
 
+#include <QStringList>
 #include <QStringMatcher>
 #include <QtGlobal>
 
@@ -35,6 +36,29 @@ int indexBefore(const QStringMatcher& matcher, const QString& text, int from, in
 QStringRef clippedRef(const QString& text, int from, int to)
 {
     return text.midRef(from, qMax(0, to - from));
+}
+
+/** The tag beginnings that make a tag relative to the item or loop name. */
+QStringList itemTagPatterns(const QString& name)
+{
+    // The renumbering passes run in this order.
+    static const char* const prefixes[] = {"{", "{if ", "{ifnot ", "{else ", "{end ", "{loop "};
+    QStringList patterns;
+    patterns.reserve(int(sizeof(prefixes) / sizeof(prefixes[0])));
+    for (const char* prefix : prefixes)
+        patterns << QLatin1String(prefix) + name + QLatin1Char('.');
+    return patterns;
+}
+
+QString renumberedCopy(const QStringRef& body, const QStringList& loopPatterns,
+                                 const QStringList& itemPatterns)
+{
+    QString copy = body.toString();
+    for (int pass = 0; pass < loopPatterns.size(); ++pass) {
+        if (copy.contains(loopPatterns.at(pass)))
+            copy.replace(loopPatterns.at(pass), itemPatterns.at(pass));
+    }
+    return copy;
 }
 
 } // namespace
@@ -151,14 +175,15 @@ int Template::loop(const QString& name, int repetitions)
                          QLatin1String("{else ") + name + QLatin1Char('}'),
                          QLatin1String("{end ") + name + QLatin1Char('}')};
 
-    const auto expand = [this, &name, repetitions](const QStringRef& body,
-                                                    const QStringRef& elsePart, bool hasElse) {
+    const QStringList itemPatterns = itemTagPatterns(name);
+    const auto expand = [&itemPatterns, &name, repetitions](
+                            const QStringRef& body, const QStringRef& elsePart, bool hasElse) {
         if (repetitions <= 0)
             return hasElse ? elsePart.toString() : QString();
         QString copies;
         copies.reserve(body.size() * repetitions + 16 * repetitions);
         for (int i = 0; i < repetitions; ++i)
-            copies += renumberedCopy(body, name, name + QString::number(i));
+            copies += renumberedCopy(body, itemPatterns, itemTagPatterns(name + QString::number(i)));
         return copies;
     };
 
@@ -172,20 +197,6 @@ int Template::loop(const QString& name, int repetitions)
         qWarning("Template: missing loop %s in %s", qUtf8Printable(tags.start),
                  qUtf8Printable(sourceName));
     return count;
-}
-
-QString Template::renumberedCopy(const QStringRef& body, const QString& name,
-                                 const QString& itemName) const
-{
-    // The passes run in this order on purpose; each one is a replace-all.
-    static const char* const prefixes[] = {"{", "{if ", "{ifnot ", "{else ", "{end ", "{loop "};
-    QString copy = body.toString();
-    for (const char* prefix : prefixes) {
-        const QString pattern = QLatin1String(prefix) + name + QLatin1Char('.');
-        if (copy.contains(pattern))
-            copy.replace(pattern, QLatin1String(prefix) + itemName + QLatin1Char('.'));
-    }
-    return copy;
 }
 
 Template::PassResult Template::replaceBlocks(const BlockTags& tags, const BlockReplacer& replacer,

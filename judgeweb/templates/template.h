@@ -60,8 +60,6 @@ private:
     PassResult replaceBlocks(const BlockTags& tags, const BlockReplacer& replacer,
                              int* count);
     int placeBefore(int blockEnd, const QString& replacement, int finished);
-    QString renumberedCopy(const QStringRef& body, const QString& name,
-                           const QString& itemName) const;
 
     QString sourceName;
     bool warnings;
