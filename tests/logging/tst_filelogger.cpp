@@ -91,6 +91,7 @@ private slots:
     void relativeFileName();
     void missingFileNameFallsBackToStderr();
     void infoIsFlushedAtOnceOthersByTimer();
+    void formatsWithCommas();
 
     void rotation_data();
     void rotation();
@@ -234,6 +235,16 @@ void FileLoggerTest::infoIsFlushedAtOnceOthersByTimer()
     QCOMPARE(readFile(logFile), QByteArray("debug\nwarning\ninfo\n"));
     logger.log(QtCriticalMsg, QStringLiteral("critical"));
     QCOMPARE(readFile(logFile), QByteArray("debug\nwarning\ninfo\ncritical\n"));
+}
+
+void FileLoggerTest::formatsWithCommas()
+{
+    StderrCapture capture;
+    const LogConfig config(path(QStringLiteral("config.ini")),
+                           { QStringLiteral("fileName=app.log"), QStringLiteral("msgFormat={type}, {msg}") });
+    FileLogger logger(config.group(), 0);
+    logger.log(QtInfoMsg, QStringLiteral("first"));
+    QCOMPARE(readFile(path(QStringLiteral("app.log"))), QByteArray("INFO    , first\n"));
 }
 
 void FileLoggerTest::rotation_data()
