@@ -9,6 +9,8 @@ namespace tarnvik {
 namespace {
 
 constexpr qint64 maxLinePiece = 65536;
+// readLine() takes the buffer size, one more than the bytes it may return.
+constexpr qint64 lineBufferSize = maxLinePiece + 1;
 
 QByteArray quotedAttribute(const QByteArray& line, const QByteArray& marker)
 {
@@ -50,7 +52,7 @@ HttpMultiPartParser::Part HttpMultiPartParser::readPartHeader(QFile& body) const
 {
     Part part;
     while (!body.atEnd() && body.error() == QFileDevice::NoError) {
-        const QByteArray line = body.readLine(maxLinePiece).trimmed();
+        const QByteArray line = body.readLine(lineBufferSize).trimmed();
         if (line.isEmpty())
             break;
         if (line.startsWith("Content-Disposition:") && line.contains("form-data")) {
@@ -72,7 +74,7 @@ bool HttpMultiPartParser::readPartBody(QFile& body, const Part& part)
     // of a part cut off by the end of the body is removed with the parser.
     std::unique_ptr<QTemporaryFile> file;
     while (!body.atEnd() && body.error() == QFileDevice::NoError) {
-        const QByteArray line = body.readLine(maxLinePiece);
+        const QByteArray line = body.readLine(lineBufferSize);
         if (isBoundaryLine(line)) {
             if (isField)
                 storeField(part, fieldValue);

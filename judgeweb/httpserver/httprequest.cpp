@@ -74,7 +74,8 @@ bool HttpRequest::readLine(QTcpSocket* socket, QByteArray& line)
 {
     // One byte more than allowed, so that an overflow shows in the size check.
     const qint64 allowance = qMax<qint64>(1, qint64(maxSize) - currentSize + 1);
-    const QByteArray piece = socket->readLine(allowance);
+    // readLine() takes the buffer size, one more than the bytes it may return.
+    const QByteArray piece = socket->readLine(allowance + 1);
     currentSize += piece.size();
     lineBuffer.append(piece);
     if (!lineBuffer.contains("\r\n"))
