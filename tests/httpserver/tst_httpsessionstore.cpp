@@ -9,11 +9,14 @@
 #include <QSettings>
 #include <QSignalSpy>
 #include <QTemporaryDir>
+#include <QThread>
 #include <QTimer>
 #include <QtTest>
 
+#include <atomic>
 #include <limits>
 #include <memory>
+#include <vector>
 
 using namespace tarnvik;
 
@@ -166,6 +169,7 @@ private slots:
     void removeSessionReportsOnce();
     void lookupByIdRefreshes();
     void timerDrivesTheSweep();
+    void concurrentVisitorsGetTheirOwnSessions();
 };
 
 void TestHttpSessionStore::noCookieWithoutCreateGivesNullSession()
@@ -383,6 +387,38 @@ void TestHttpSessionStore::timerDrivesTheSweep()
     timer->setInterval(10);
     QTRY_COMPARE_WITH_TIMEOUT(deleted.count(), 1, 30000);
     QCOMPARE(deleted.first().first().toByteArray(), id);
+}
+
+void TestHttpSessionStore::concurrentVisitorsGetTheirOwnSessions()
+{
+    SessionFixture fixture;
+    const quint16 port = fixture.server->port();
+    const int threadCount = 4;
+    const int rounds = 15;
+    std::atomic<int> good{0};
+    std::vector<std::unique_ptr<QThread>> threads;
+    for (int t = 0; t < threadCount; ++t) {
+        threads.emplace_back(QThread::create([&good, port]() {
+            // Each visitor creates a session, then comes back with its
+            // cookie and must find its own visit count.
+            QByteArray id;
+            for (int i = 1; i <= rounds; ++i) {
+                QByteArray request = "GET /probe?create=1 HTTP/1.1\r\nHost: localhost\r\n";
+                if (!id.isEmpty())
+                    request += "Cookie: sessionid=" + id + "\r\n";
+                const Reply reply = parseReply(RawClient::exchange(port, request + "\r\n"));
+                if (id.isEmpty())
+                    id = reply.field("id");
+                if (reply.field("id") == id && reply.field("visits") == QByteArray::number(i))
+                    ++good;
+            }
+        }));
+        threads.back()->start();
+    }
+    for (const auto &thread : threads)
+        QVERIFY(thread->wait(240000));
+    QCOMPARE(good.load(), threadCount * rounds);
+    QCOMPARE(fixture.drainAll(), threadCount);
 }
 
 QTEST_GUILESS_MAIN(TestHttpSessionStore)

@@ -7,10 +7,12 @@
 #include <QRandomGenerator>
 #include <QSettings>
 #include <QTemporaryDir>
+#include <QThread>
 #include <QtTest>
 
 #include <atomic>
 #include <memory>
+#include <vector>
 
 using tarnvik::StaticFileController;
 
@@ -139,6 +141,7 @@ private slots:
     void cacheBudgetEvictsLeastRecentlyUsed();
     void largeFileIsStreamedWhole();
     void keepAliveAfterFiles();
+    void concurrentRequestsShareTheCache();
 };
 
 void TestStaticFileController::contentTypeBySuffix_data()
@@ -514,6 +517,42 @@ void TestStaticFileController::keepAliveAfterFiles()
         }
     }
     QVERIFY(!client.isClosed());
+}
+
+void TestStaticFileController::concurrentRequestsShareTheCache()
+{
+    // A budget of two files out of four keeps the threads inserting and
+    // evicting all the time.
+    StaticFixture fixture(QVariantMap{{"path", "www"}, {"cacheSize", 2 * 4000}});
+    QList<QByteArray> contents;
+    for (int i = 0; i < 4; ++i) {
+        contents.append(randomBytes(4000));
+        QVERIFY(fixture.writeFile(QString("f%1.bin").arg(i), contents.last()));
+    }
+
+    const quint16 port = fixture.server->port();
+    std::atomic<int> good{0};
+    const int threadCount = 4;
+    const int rounds = 25;
+    std::vector<std::unique_ptr<QThread>> threads;
+    for (int t = 0; t < threadCount; ++t) {
+        threads.emplace_back(QThread::create([&contents, &good, port, t]() {
+            RawClient client;
+            if (!client.connectTo(port))
+                return;
+            for (int i = 0; i < rounds; ++i) {
+                const int file = (t + i) % contents.size();
+                if (!client.send(getRequest("/f" + QByteArray::number(file) + ".bin")))
+                    return;
+                if (parseReply(client.readResponse()).body == contents[file])
+                    ++good;
+            }
+        }));
+        threads.back()->start();
+    }
+    for (const auto &thread : threads)
+        QVERIFY(thread->wait(240000));
+    QCOMPARE(good.load(), threadCount * rounds);
 }
 
 QTEST_GUILESS_MAIN(TestStaticFileController)
