@@ -32,7 +32,12 @@ bool readField(const QByteArray &status, const char *name, quint64 *kb)
 } // namespace
 
 MemoryProbe::MemoryProbe(qint64 pid)
-    : m_statusPath("/proc/" + QByteArray::number(pid) + "/status")
+    : MemoryProbe("/proc/" + QByteArray::number(pid) + "/status")
+{
+}
+
+MemoryProbe::MemoryProbe(const QByteArray &statusPath)
+    : m_statusPath(statusPath)
 {
 }
 
@@ -55,6 +60,13 @@ bool MemoryProbe::sampleKB(quint64 *kb) const
     }
     const QByteArray status = QByteArray::fromRawData(buffer, int(length));
     return readField(status, "VmHWM", kb) || readField(status, "VmRSS", kb);
+}
+
+quint64 MemoryProbe::ownPeakKB()
+{
+    quint64 kb = 0;
+    MemoryProbe(QByteArrayLiteral("/proc/self/status")).sampleKB(&kb);
+    return kb;
 }
 
 quint64 MemoryProbe::reapedChildrenPeakKB()

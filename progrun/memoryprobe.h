@@ -18,11 +18,18 @@ public:
     // False when there is nothing to read; *kb is then left untouched.
     bool sampleKB(quint64 *kb) const;
 
+    // The peak resident size of this process itself, 0 when unknown.
+    static quint64 ownPeakKB();
+
     // The largest peak resident size, in KB, among the children this process
-    // has already reaped (as the kernel accounts it at reaping time).
+    // has already reaped (as the kernel accounts it at reaping time). It also
+    // covers a child's time between fork and exec, when it was a copy of this
+    // process.
     static quint64 reapedChildrenPeakKB();
 
 private:
+    explicit MemoryProbe(const QByteArray &statusPath);
+
     QByteArray m_statusPath;
 };
 

@@ -39,6 +39,7 @@ bool ProgramRunner::start()
     }
 
     setUpChannels();
+    m_runnerPeakKB = MemoryProbe::ownPeakKB();
 
     m_clock.start();
     // An absolute path: a bare name would otherwise be looked up in PATH and
@@ -132,8 +133,12 @@ void ProgramRunner::onProcessFinished(int exitCode, QProcess::ExitStatus exitSta
 
     // The kernel's account of the reaped program also covers what happened
     // after the last sample, e.g. a program that allocated and ended between
-    // two ticks.
-    recordPeak(MemoryProbe::reapedChildrenPeakKB());
+    // two ticks. It includes the program's moments as a forked copy of the
+    // runner, though, so only a figure above the runner's own size can be the
+    // program's.
+    const quint64 reapedKB = MemoryProbe::reapedChildrenPeakKB();
+    if (reapedKB > m_runnerPeakKB)
+        recordPeak(reapedKB);
 
     const RunOutcome outcome = RunOutcome::decide(
         m_memoryExceeded, m_timeExceeded, exitStatus == QProcess::CrashExit, exitCode);

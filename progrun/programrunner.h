@@ -52,6 +52,7 @@ private:
     QTimer m_timeLimitTimer;
     QScopedPointer<MemoryProbe> m_probe;
     quint64 m_peakKB = 0;
+    quint64 m_runnerPeakKB = 0;
     bool m_memoryExceeded = false;
     bool m_timeExceeded = false;
 };

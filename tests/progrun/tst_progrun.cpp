@@ -173,13 +173,18 @@ void tst_Progrun::outcomes_data()
 
     QTest::newRow("own exit code 3")
         << QStringList() << exitcode << QStringList() << normal << 3 << 3
-        << defaultLimit << qulonglong(1) << "no";
+        << defaultLimit << qulonglong(0) << "no";
     QTest::newRow("own exit code 0")
         << QStringList() << exitcode << QStringList{"0"} << normal << 0 << 0
-        << defaultLimit << qulonglong(1) << "no";
+        << defaultLimit << qulonglong(0) << "no";
+    // Between fork and exec the program is a copy of the runner, which is
+    // bigger than a small limit; that copy is not the program.
+    QTest::newRow("small limit, small program")
+        << QStringList{"-m", "1536"} << exitcode << QStringList{"0"} << normal << 0 << 0
+        << QStringLiteral("1572864") << qulonglong(0) << "no";
     QTest::newRow("time limit")
         << QStringList{"-t", "300"} << sleeper << QStringList{"20000"} << timeLimit
-        << tle << 201 << defaultLimit << qulonglong(1) << "no";
+        << tle << 201 << defaultLimit << qulonglong(0) << "no";
     QTest::newRow("memory limit stops a running program")
         << QStringList{"-m", "32768", "-t", "20000"} << memhog << QStringList{"256", "20000"}
         << memoryLimit << mle << 202 << QStringLiteral("33554432") << 32 * MiB + 1024 << "yes";
@@ -195,11 +200,11 @@ void tst_Progrun::outcomes_data()
     // terminate, while no tick can run: the end of the run must still see it.
     QTest::newRow("memory taken during the termination grace")
         << QStringList{"-t", "300", "-m", "4096"} << memhog
-        << QStringList{"8", "20000", "on-term"} << memoryLimit << mle << 202
+        << QStringList{"24", "20000", "on-term"} << memoryLimit << mle << 202
         << QStringLiteral("4194304") << 4 * MiB + 1024 << "any";
     QTest::newRow("crash")
         << QStringList() << crasher << QStringList() << QStringLiteral("Process crashed")
-        << crash << 203 << defaultLimit << qulonglong(1) << "no";
+        << crash << 203 << defaultLimit << qulonglong(0) << "no";
     QTest::newRow("-m 0 disables the memory limit")
         << QStringList{"-m", "0", "-t", "20000"} << memhog << QStringList{"48", "0"}
         << normal << 0 << 0
@@ -210,11 +215,11 @@ void tst_Progrun::outcomes_data()
         << QStringLiteral("0") << 48 * MiB << "no";
     QTest::newRow("limit in bytes beyond 32 bits")
         << QStringList{"-m", "8388608"} << exitcode << QStringList{"5"} << normal << 5 << 5
-        << QStringLiteral("8589934592") << qulonglong(1) << "no";
+        << QStringLiteral("8589934592") << qulonglong(0) << "no";
     QTest::newRow("limit beyond 32 bits of KB is the largest, not wrapped")
-        << QStringList{"-m", "4294967297", "-t", "20000"} << memhog << QStringList{"8", "0"}
+        << QStringList{"-m", "4294967297", "-t", "20000"} << memhog << QStringList{"32", "0"}
         << normal << 0 << 0
-        << QStringLiteral("4398046510080") << 8 * MiB << "no";
+        << QStringLiteral("4398046510080") << 32 * MiB << "no";
 }
 
 void tst_Progrun::outcomes()
