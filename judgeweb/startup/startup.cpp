@@ -2,7 +2,15 @@
 
 #include "filelogger.h"
 #include "global.h"
+#include "httplistener.h"
+#include "httprequesthandler.h"
+#include "httpsessionstore.h"
+#include "judgedatabase.h"
+#include "judgesettings.h"
+#include "judgevalues.h"
+#include "staticfilecontroller.h"
 #include "templatecache.h"
+#include "webcache.h"
 
 #include <QDir>
 #include <QFileInfo>
@@ -26,18 +34,54 @@ Startup::Startup(int argc, char **argv)
 
 void Startup::start()
 {
-    QCoreApplication *app = QCoreApplication::instance();
     const QString configFile = searchConfigFile();
-
-    logger = new tarnvik::FileLogger(openGroup(configFile, QStringLiteral("logging")), 10000, app);
-    logger->installAsMessageHandler();
-
-    templateCache = new tarnvik::TemplateCache(openGroup(configFile, QStringLiteral("templates")), app);
+    loadJudgeSettings();
+    // A database that cannot be opened is reported by the database layer;
+    // the pages then show empty results, so start-up goes on.
+    JudgeDatabase::instance().initialize(QString::fromUtf8(databaseName));
+    createLogger(configFile);
+    createSharedObjects(configFile);
+    listener = new tarnvik::HttpListener(openGroup(configFile, QStringLiteral("listener")),
+                                         createRequestHandler(), QCoreApplication::instance());
 }
 
 void Startup::stop()
 {
+    delete listener;
+    listener = nullptr;
     qWarning("OrvakWebServer has been stopped");
+}
+
+void Startup::loadJudgeSettings() const
+{
+    judgeSettings.load();
+    databaseName = judgeSettings.database();
+    adminName = judgeSettings.admin().toUtf8();
+    matchMode = judgeSettings.matchMode();
+    intervalSeconds = judgeSettings.intervalSecond();
+}
+
+void Startup::createLogger(const QString &configFile) const
+{
+    logger = new tarnvik::FileLogger(openGroup(configFile, QStringLiteral("logging")), 10000,
+                                     QCoreApplication::instance());
+    logger->installAsMessageHandler();
+}
+
+void Startup::createSharedObjects(const QString &configFile) const
+{
+    QCoreApplication *app = QCoreApplication::instance();
+    sessionStore = new tarnvik::HttpSessionStore(openGroup(configFile, QStringLiteral("sessions")), app);
+    staticFileController =
+        new tarnvik::StaticFileController(openGroup(configFile, QStringLiteral("files")), app);
+    templateCache = new tarnvik::TemplateCache(openGroup(configFile, QStringLiteral("templates")), app);
+    webCache = new WebCache(app);
+}
+
+tarnvik::HttpRequestHandler *Startup::createRequestHandler() const
+{
+    // Answers every request with 501 until the pages are routed.
+    return new tarnvik::HttpRequestHandler(QCoreApplication::instance());
 }
 
 QString Startup::searchConfigFile() const

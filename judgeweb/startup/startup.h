@@ -8,6 +8,11 @@
 
 class QSettings;
 
+namespace tarnvik {
+class HttpListener;
+class HttpRequestHandler;
+}
+
 /**
   The judgeweb service: finds config.ini and creates every long-lived
   server object when the host runs the server, and stops the listener when
@@ -29,6 +34,12 @@ protected:
 private:
     QString searchConfigFile() const;
     QSettings *openGroup(const QString &configFile, const QString &group) const;
+    void loadJudgeSettings() const;
+    void createLogger(const QString &configFile) const;
+    void createSharedObjects(const QString &configFile) const;
+    tarnvik::HttpRequestHandler *createRequestHandler() const;
+
+    tarnvik::HttpListener *listener = nullptr;
 };
 
 #endif // STARTUP_H
