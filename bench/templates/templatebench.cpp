@@ -11,7 +11,10 @@
 #include <QStringList>
 #include <QTextStream>
 
+#include <QFile>
+
 #include <algorithm>
+#include <ctime>
 #include <vector>
 
 using tarnvik::Template;
@@ -102,6 +105,15 @@ Timing fillOnce(int rows, int* pageSize)
     return timing;
 }
 
+/** The machine is shared: the load tells how far wall-clock figures are inflated. */
+QString loadAverage()
+{
+    QFile file("/proc/loadavg");
+    if (!file.open(QIODevice::ReadOnly))
+        return "unknown";
+    return QString::fromLatin1(file.readAll()).section(' ', 0, 2);
+}
+
 double median(std::vector<double> values)
 {
     std::sort(values.begin(), values.end());
@@ -117,16 +129,20 @@ int main(int argc, char* argv[])
     const int runs = 5;
     QTextStream out(stdout);
     out << "Filling a status-like page (12 variables and 2 conditions per row, page-wide\n"
-        << "condition inside every row); median of " << runs << " runs, milliseconds.\n\n";
+        << "condition inside every row); median of " << runs << " runs, milliseconds.\n"
+        << "cpu total is the process CPU time of one fill. Load average at start: "
+        << loadAverage() << "\n\n";
     out << qSetFieldWidth(7) << "rows" << qSetFieldWidth(12) << "page chars" << "loop"
-        << "row vars" << "row conds" << "page-wide" << "total" << "per row" << qSetFieldWidth(0)
+        << "row vars" << "row conds" << "page-wide" << "total" << "per row" << "cpu total" << qSetFieldWidth(0)
         << "\n";
 
     for (const int rows : {10, 100, 300, 1000}) {
-        std::vector<double> loop, vars, conds, page, total;
+        std::vector<double> loop, vars, conds, page, total, cpu;
         int pageSize = 0;
         for (int run = 0; run < runs; ++run) {
+            const std::clock_t cpuStart = std::clock();
             const Timing t = fillOnce(rows, &pageSize);
+            cpu.push_back(double(std::clock() - cpuStart) * 1000.0 / CLOCKS_PER_SEC);
             loop.push_back(t.loop);
             vars.push_back(t.rowVariables);
             conds.push_back(t.rowConditions);
@@ -134,8 +150,9 @@ int main(int argc, char* argv[])
             total.push_back(t.total());
         }
         out << qSetFieldWidth(7) << rows << qSetFieldWidth(12) << pageSize
-            << qSetRealNumberPrecision(3) << median(loop) << median(vars) << median(conds)
-            << median(page) << median(total) << median(total) / rows << qSetFieldWidth(0) << "\n";
+            << fixed << qSetRealNumberPrecision(2) << median(loop) << median(vars) << median(conds)
+            << median(page) << median(total) << median(total) / rows << median(cpu)
+            << qSetFieldWidth(0) << "\n";
     }
     return 0;
 }
