@@ -150,7 +150,7 @@ int main(int argc, char* argv[])
             total.push_back(t.total());
         }
         out << qSetFieldWidth(7) << rows << qSetFieldWidth(12) << pageSize
-            << fixed << qSetRealNumberPrecision(2) << median(loop) << median(vars) << median(conds)
+            << Qt::fixed << qSetRealNumberPrecision(2) << median(loop) << median(vars) << median(conds)
             << median(page) << median(total) << median(total) / rows << median(cpu)
             << qSetFieldWidth(0) << "\n";
     }
