@@ -217,13 +217,15 @@ void HttpConnectionHandler::disconnected()
 
 void HttpConnectionHandler::thread_done()
 {
+    // The handler is going away: closing must not call back into it.
+    QObject::disconnect(socket, nullptr, this, nullptr);
     readTimer->stop();
-    delete readTimer;
-    readTimer = nullptr;
-    currentRequest.reset();
     socket->close();
+    currentRequest.reset();
     delete socket;
     socket = nullptr;
+    delete readTimer;
+    readTimer = nullptr;
 }
 
 } // namespace tarnvik
