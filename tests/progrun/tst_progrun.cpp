@@ -55,6 +55,7 @@ private slots:
     void redirections();
     void missingInputFileLeavesInputUnredirected();
     void unwritableStatsFileIsSkipped();
+    void relativeProgramIsTheCheckedFile();
     void unredirectedOutputIsDiscarded();
     void refusals_data();
     void refusals();
@@ -65,7 +66,8 @@ private slots:
 
 private:
     QString path(const QString &name) const { return m_dir->filePath(name); }
-    RunResult run(const QStringList &arguments, const QByteArray &input = QByteArray()) const;
+    RunResult run(const QStringList &arguments, const QByteArray &input = QByteArray(),
+                  const QString &workingDirectory = QString()) const;
     Stats readStats(const QString &file) const;
     void writeFile(const QString &file, const QByteArray &content) const;
     QByteArray readFile(const QString &file) const;
@@ -84,10 +86,12 @@ void tst_Progrun::cleanup()
     m_dir.reset();
 }
 
-RunResult tst_Progrun::run(const QStringList &arguments, const QByteArray &input) const
+RunResult tst_Progrun::run(const QStringList &arguments, const QByteArray &input,
+                           const QString &workingDirectory) const
 {
     RunResult result;
     QProcess runner;
+    runner.setWorkingDirectory(workingDirectory);
     runner.start(QStringLiteral(PROGRUN_PATH), arguments);
     if (!runner.waitForStarted(runDeadlineMs))
         return result;
@@ -347,6 +351,21 @@ void tst_Progrun::unwritableStatsFileIsSkipped()
     QVERIFY(result.err.endsWith(closingMessages("Process finished normally", 3).toUtf8()));
     QCOMPARE(result.out.count('\n'), 2);
     QVERIFY(!QFile::exists(statsFile));
+}
+
+void tst_Progrun::relativeProgramIsTheCheckedFile()
+{
+    // A bare name means the file in the working directory, never a program
+    // of the same name found through PATH.
+    QVERIFY(QFile::copy(QStringLiteral(HELPER_EXITCODE), path(QStringLiteral("true"))));
+    const RunResult result = run({"true"}, QByteArray(), m_dir->path());
+    QVERIFY(result.finished);
+    QCOMPARE(result.exitStatus, 3);
+
+    const RunResult absent = run({"sh"}, QByteArray(), m_dir->path());
+    QVERIFY(absent.finished);
+    QCOMPARE(absent.exitStatus, 2);
+    QCOMPARE(absent.err, QByteArray("Program not found: \"sh\"\n"));
 }
 
 void tst_Progrun::unredirectedOutputIsDiscarded()
