@@ -249,10 +249,10 @@ int Template::placeBefore(int blockEnd, const QString& replacement, int finished
         copyChars(data(), blockEnd - length, replacement);
         return blockEnd - length;
     }
-    // Not enough room in the gap: start over in a larger buffer and leave
-    // slack in front of the pending text so that further growth is amortized.
+    // Not enough room in the gap: start over in a buffer of twice the size,
+    // the slack in front of the pending text keeps repeated growth linear.
     const int rest = size() - blockEnd;
-    const int slack = qMax(length, rest);
+    const int slack = finished + length + rest;
     QString grown(finished + slack + length + rest, Qt::Uninitialized);
     QChar* d = grown.data();
     std::memcpy(d, constData(), sizeof(QChar) * size_t(finished));
