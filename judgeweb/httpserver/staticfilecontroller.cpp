@@ -8,6 +8,7 @@
 #include <QFile>
 #include <QFileInfo>
 #include <QMutexLocker>
+#include <QScopedPointer>
 #include <QSettings>
 
 namespace tarnvik {
@@ -101,10 +102,10 @@ void StaticFileController::service(HttpRequest &request, HttpResponse &response)
         return;
     }
 
-    if (QFileInfo(docroot + QString::fromUtf8(path)).isDir())
+    if (QFileInfo(localFileName(path)).isDir())
         path += "/index.html";
 
-    QFile file(docroot + QString::fromUtf8(path));
+    QFile file(localFileName(path));
     if (file.open(QIODevice::ReadOnly)) {
         serveFile(file, key, path, now, response);
     } else if (file.exists()) {
@@ -115,6 +116,12 @@ void StaticFileController::service(HttpRequest &request, HttpResponse &response)
         response.setStatus(404, "not found");
         response.write("404 not found", true);
     }
+}
+
+QString StaticFileController::localFileName(const QByteArray &path) const
+{
+    // Browsers percent-encode file names as UTF-8.
+    return docroot + QString::fromUtf8(path);
 }
 
 bool StaticFileController::isForbiddenPath(const QByteArray &path)

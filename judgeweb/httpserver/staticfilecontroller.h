@@ -73,6 +73,7 @@ private:
 
     static QString documentRoot(const QSettings *settings);
     static bool isForbiddenPath(const QByteArray &path);
+    QString localFileName(const QByteArray &path) const;
 
     bool serveFromCache(const QString &key, qint64 now, HttpResponse &response);
     void serveFile(QFile &file, const QString &key, const QByteArray &path, qint64 now,

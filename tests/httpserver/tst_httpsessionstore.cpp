@@ -6,6 +6,7 @@
 #include "rawclient.h"
 #include "testserver.h"
 
+#include <QDateTime>
 #include <QSettings>
 #include <QSignalSpy>
 #include <QTemporaryDir>
