@@ -1,0 +1,253 @@
+/* Small enhancements of the judge pages. Every page works without this
+   script; it only adds comfort: the match clock, a pager that keeps the
+   filters, the program overlay on the status list, copy buttons and the
+   highlighting of the visitor's own line in the standings. */
+(function () {
+  'use strict';
+
+  var framed = false;
+  try { framed = window.top !== window.self; } catch (e) { framed = true; }
+  if (framed) document.documentElement.className += ' framed';
+
+  function $(selector, root) { return (root || document).querySelector(selector); }
+  function $all(selector, root) {
+    return Array.prototype.slice.call((root || document).querySelectorAll(selector));
+  }
+  function pad(n) { return (n < 10 ? '0' : '') + n; }
+  function formatDuration(ms) {
+    var s = Math.max(0, Math.floor(ms / 1000));
+    var h = Math.floor(s / 3600);
+    return pad(h) + ':' + pad(Math.floor(s / 60) % 60) + ':' + pad(s % 60);
+  }
+  function formatTime(date) {
+    return date.getFullYear() + '-' + pad(date.getMonth() + 1) + '-' + pad(date.getDate()) +
+      ' ' + pad(date.getHours()) + ':' + pad(date.getMinutes());
+  }
+
+  /* ---- side panel ---- */
+
+  function sidePanel() {
+    var body = document.body;
+    if (!body.classList.contains('side')) return;
+
+    var start = Number(body.getAttribute('data-start'));
+    var clock = $('.clock');
+    if (clock && start > 0) {
+      var tick = function () { clock.textContent = formatDuration(Date.now() - start); };
+      tick();
+      window.setInterval(tick, 1000);
+    }
+    var last = $('.last-start');
+    if (last && start > 0) {
+      last.textContent = '上次比赛开始于 ' + formatTime(new Date(start));
+      last.hidden = false;
+    }
+
+    if (!framed) {
+      // Opened on its own: links meant for the content frame stay here.
+      $all('a[target=main]').forEach(function (a) { a.removeAttribute('target'); });
+      return;
+    }
+    // Logging in or out and starting or ending a match change what the
+    // content pages show, so the content frame follows the panel.
+    var state = body.getAttribute('data-state');
+    var key = 'judge.side.state';
+    var previous = null;
+    try { previous = window.sessionStorage.getItem(key); window.sessionStorage.setItem(key, state); } catch (e) { }
+    if (previous !== null && previous !== state) {
+      try {
+        var main = window.parent.frames.main;
+        if (main) main.location.reload();
+      } catch (e) { }
+    }
+  }
+
+  /* ---- status list ---- */
+
+  function query() {
+    var params = {};
+    window.location.search.replace(/^\?/, '').split('&').forEach(function (pair) {
+      if (!pair) return;
+      var i = pair.indexOf('=');
+      var name = decodeURIComponent((i < 0 ? pair : pair.slice(0, i)).replace(/\+/g, ' '));
+      var value = i < 0 ? '' : decodeURIComponent(pair.slice(i + 1).replace(/\+/g, ' '));
+      params[name] = value;
+    });
+    return params;
+  }
+
+  function statusLink(params, page) {
+    var parts = [];
+    ['id', 'p', 'res'].forEach(function (name) {
+      if (params[name]) parts.push(name + '=' + encodeURIComponent(params[name]));
+    });
+    parts.push('page=' + page);
+    return '/status?' + parts.join('&');
+  }
+
+  function statusPage() {
+    var pager = $('form.pager');
+    if (!pager) return;
+    var params = query();
+
+    // The filter form shows the filters in force.
+    var filters = $('form.filters');
+    if (filters) {
+      if (params.id) filters.elements.id.value = params.id;
+      if (params.p) filters.elements.p.value = params.p;
+      if (params.res === '4') filters.elements.res.checked = true;
+    }
+    ['id', 'p', 'res'].forEach(function (name) {
+      if (!params[name]) return;
+      var hidden = document.createElement('input');
+      hidden.type = 'hidden'; hidden.name = name; hidden.value = params[name];
+      pager.appendChild(hidden);
+    });
+
+    var current = parseInt(pager.getAttribute('data-current'), 10) || 1;
+    var total = parseInt(pager.getAttribute('data-total'), 10) || 0;
+    if (total > 1) {
+      var nav = document.createElement('nav');
+      nav.className = 'pager';
+      nav.setAttribute('aria-label', '分页');
+      var add = function (page, text) {
+        var el;
+        if (page === current && !text) {
+          el = document.createElement('span'); el.className = 'current';
+        } else {
+          el = document.createElement('a'); el.href = statusLink(params, page);
+        }
+        el.textContent = text || String(page);
+        nav.appendChild(el);
+      };
+      if (current > 1) add(current - 1, '‹ 上一页');
+      var from = Math.max(1, current - 3), to = Math.min(total, current + 3);
+      if (from > 1) add(1);
+      for (var p = from; p <= to; ++p) add(p);
+      if (to < total) add(total);
+      if (current < total) add(current + 1, '下一页 ›');
+      pager.parentNode.insertBefore(nav, pager);
+    }
+
+    $all('td.score').forEach(function (td) {
+      var text = td.textContent.trim();
+      if (text === '+1' || text === '100') td.classList.add('score-ok');
+      else if (text === '-1') td.classList.add('score-bad');
+    });
+    // Before the first match of this server run the minutes count from
+    // 1970; such a number says nothing to a contestant.
+    $all('td.minute').forEach(function (td) {
+      var minutes = Number(td.textContent.trim());
+      if (!isNaN(minutes) && Math.abs(minutes) > 525600) td.textContent = '-';
+    });
+  }
+
+  /* ---- program overlay ---- */
+
+  var overlay = null;
+  function closeOverlay() {
+    if (overlay) { overlay.parentNode.removeChild(overlay); overlay = null; }
+  }
+  function openOverlay(content) {
+    closeOverlay();
+    overlay = document.createElement('div');
+    overlay.className = 'overlay';
+    overlay.setAttribute('role', 'dialog');
+    overlay.setAttribute('aria-modal', 'true');
+    var box = document.createElement('div');
+    box.className = 'overlay-box';
+    var close = document.createElement('button');
+    close.type = 'button';
+    close.className = 'overlay-close';
+    close.setAttribute('aria-label', '关闭');
+    close.textContent = '×';
+    close.addEventListener('click', closeOverlay);
+    box.appendChild(close);
+    box.appendChild(content);
+    overlay.appendChild(box);
+    overlay.addEventListener('click', function (event) { if (event.target === overlay) closeOverlay(); });
+    document.body.appendChild(overlay);
+    close.focus();
+  }
+  function programLinks() {
+    document.addEventListener('keydown', function (event) {
+      if (event.key === 'Escape') closeOverlay();
+    });
+    document.addEventListener('click', function (event) {
+      var link = event.target.closest ? event.target.closest('a.showprog') : null;
+      if (!link || event.ctrlKey || event.metaKey || event.shiftKey || !window.fetch || !window.DOMParser) return;
+      event.preventDefault();
+      window.fetch(link.href, { credentials: 'same-origin' })
+        .then(function (response) { return response.text(); })
+        .then(function (html) {
+          var doc = new DOMParser().parseFromString(html, 'text/html');
+          var program = doc.getElementById('program');
+          if (!program) throw new Error('no program');
+          openOverlay(document.importNode(program, true));
+        })
+        .catch(function () { window.location.href = link.href; });
+    });
+  }
+
+  /* ---- problem page ---- */
+
+  function copyButtons() {
+    if (!navigator.clipboard) return;
+    $all('.sample').forEach(function (sample) {
+      var pre = $('pre', sample);
+      if (!pre) return;
+      var button = document.createElement('button');
+      button.type = 'button';
+      button.className = 'copy';
+      button.textContent = '复制';
+      button.addEventListener('click', function () {
+        navigator.clipboard.writeText(pre.textContent).then(function () {
+          button.textContent = '已复制';
+          window.setTimeout(function () { button.textContent = '复制'; }, 1500);
+        });
+      });
+      sample.appendChild(button);
+    });
+  }
+
+  /* ---- standings ---- */
+
+  function standings() {
+    var table = document.getElementById('table1');
+    if (!table) return;
+    var me = (document.body.getAttribute('data-user') || '');
+    $all('tbody tr', table).forEach(function (row) {
+      var cells = row.cells;
+      if (cells.length > 1 && me && cells[1].textContent === me) row.classList.add('me');
+      for (var i = 2; i < cells.length - 2; ++i) {
+        var text = cells[i].textContent;
+        if (text.charAt(0) === '+') cells[i].classList.add('cell-ok');
+        else if (/^-\d/.test(text)) cells[i].classList.add('cell-bad');
+      }
+    });
+  }
+
+  /* ---- registration ---- */
+
+  function registration() {
+    var form = $('form.register');
+    if (!form || !form.elements.pass2) return;
+    var check = function () {
+      form.elements.pass2.setCustomValidity(
+        form.elements.pass.value === form.elements.pass2.value ? '' : '两次输入的密码不一致');
+    };
+    form.elements.pass.addEventListener('input', check);
+    form.elements.pass2.addEventListener('input', check);
+  }
+
+  function ready() {
+    sidePanel();
+    statusPage();
+    programLinks();
+    copyButtons();
+    standings();
+    registration();
+  }
+  if (document.readyState === 'loading') document.addEventListener('DOMContentLoaded', ready);
+  else ready();
+})();

@@ -1,0 +1,59 @@
+<!DOCTYPE html>
+<html lang="zh-CN">
+<head>
+<meta charset="utf-8">
+<meta name="viewport" content="width=device-width, initial-scale=1">
+<title>账户与比赛 · Orvak 评测系统</title>
+<link rel="icon" href="/logo.svg" type="image/svg+xml">
+<link rel="stylesheet" href="/style.css">
+<script src="/judge.js" defer></script>
+</head>
+<body class="side" data-start="{DurationSeconds}" data-state="{if IsLogin}in{else IsLogin}out{end IsLogin}-{if IsMatchStart}running{else IsMatchStart}idle{end IsMatchStart}">
+<div class="side-brand"><img src="/logo.svg" alt="" width="36" height="36"><span><b>Orvak 评测系统</b><small>程序设计竞赛</small></span></div>
+
+<section class="panel match">
+<h2>比赛状态</h2>
+{if IsMatchStart}
+<p class="match-state running"><span class="dot"></span>比赛进行中</p>
+<p class="clock" title="比赛已进行时间">进行中</p>
+{else IsMatchStart}
+<p class="match-state"><span class="dot"></span>比赛未开始</p>
+<p class="note last-start" hidden></p>
+{end IsMatchStart}
+</section>
+
+{if IsLogin}
+<section class="panel account">
+<h2>当前用户</h2>
+<p class="who">{UserName}</p>
+<p class="links">{ifnot IsAdmin}<a href="/status?id={UserName}" target="main">我的提交</a>{end IsAdmin}</p>
+<p><a class="button ghost" href="/logout" target="_top">退出登录</a></p>
+</section>
+{else IsLogin}
+<form class="panel login" method="post" action="/check">
+<h2>登录</h2>
+<label>用户名 <input type="text" name="username" required autocomplete="username" placeholder="用户名"></label>
+<label>密码 <input type="password" name="password" autocomplete="current-password" placeholder="密码"></label>
+<button class="button" type="submit">登录</button>
+<p class="links"><a href="/reg" target="main">注册新账号</a></p>
+</form>
+{end IsLogin}
+
+{if IsAdmin}
+<section class="panel admin">
+<h2>比赛控制</h2>
+{if IsMatchStart}
+<form method="post" action="/left" class="button-row">
+<button class="button stop" type="submit" name="endmatch" value="1">结束比赛</button>
+<button class="button ghost" type="submit" name="startmatch" value="1" title="从现在起重新计时">重新计时</button>
+</form>
+{else IsMatchStart}
+<form method="post" action="/left">
+<button class="button go" type="submit" name="startmatch" value="1">开始比赛</button>
+</form>
+{end IsMatchStart}
+<p class="note">比赛计时只在本次服务运行期间有效。</p>
+</section>
+{end IsAdmin}
+</body>
+</html>

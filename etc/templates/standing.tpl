@@ -1,0 +1,34 @@
+<!DOCTYPE html>
+<html lang="zh-CN">
+<head>
+<meta charset="utf-8">
+<meta name="viewport" content="width=device-width, initial-scale=1">
+<title>排名 · Orvak 评测系统</title>
+<link rel="icon" href="/logo.svg" type="image/svg+xml">
+<link rel="stylesheet" href="/style.css">
+<script src="/judge.js" defer></script>
+</head>
+<body class="page" data-user="{UserName}">
+<header class="topbar">
+<a class="brand" href="/" target="_top"><img src="/logo.svg" alt="" width="26" height="26"> Orvak 评测系统</a>
+<nav class="mainnav" aria-label="主导航">
+<a href="/problemset"><svg width="17" height="17" viewBox="0 0 24 24" fill="none" stroke="currentColor" stroke-width="2" stroke-linecap="round" stroke-linejoin="round" aria-hidden="true"><path d="M7 3h8l4 4v14H7z"/><path d="M15 3v4h4M10 12h6M10 16h6"/></svg>题目</a>
+<a href="/status"><svg width="17" height="17" viewBox="0 0 24 24" fill="none" stroke="currentColor" stroke-width="2" stroke-linecap="round" stroke-linejoin="round" aria-hidden="true"><path d="M3 12h4l3-8 4 16 3-8h4"/></svg>状态</a>
+<a href="/standing" aria-current="page"><svg width="17" height="17" viewBox="0 0 24 24" fill="none" stroke="currentColor" stroke-width="2" stroke-linecap="round" stroke-linejoin="round" aria-hidden="true"><path d="M5 21V11M12 21V4M19 21v-7"/></svg>排名</a>
+<a href="/faq"><svg width="17" height="17" viewBox="0 0 24 24" fill="none" stroke="currentColor" stroke-width="2" stroke-linecap="round" stroke-linejoin="round" aria-hidden="true"><circle cx="12" cy="12" r="9"/><path d="M9.6 9.2a2.5 2.5 0 1 1 3.4 2.3c-.7.3-1 .8-1 1.6M12 16.8v.2"/></svg>帮助</a>
+</nav>
+</header>
+<main class="content">
+<div class="page-head">
+<h1>排名</h1>
+{if IsMatchStart}<span class="muted">点击用户名查看其提交，点击题目查看题面。</span>{end IsMatchStart}
+</div>
+{if IsLogin}<p class="muted">当前用户：<b>{UserName}</b>{ifnot IsAdmin}，你所在的行已高亮。{end IsAdmin}{if IsAdmin}。你是管理员，任何赛制下都能看到完整排名。{end IsAdmin}</p>{end IsLogin}
+<div class="card flush table-wrap standings">
+{sortUsers}
+</div>
+<p class="muted">排名按总分（ACM 赛制为通过题数）从高到低，相同时按用时从少到多；每次未通过的评测计 20 分钟。</p>
+</main>
+<footer class="foot">Orvak 评测系统 · 程序设计竞赛</footer>
+</body>
+</html>
