@@ -74,6 +74,7 @@ private slots:
 
     void threadsWriteThroughTheirOwnConnections();
     void idleConnectionIsReopenedTransparently();
+    void processInstanceServesUntilTheApplicationEnds();
 
 private:
     void addStatusRows();
@@ -541,6 +542,20 @@ void TestJudgeDatabase::idleConnectionIsReopenedTransparently()
     QVERIFY(loggedIn);
     QVERIFY(isOpenOnWorker());
     QCOMPARE(connectionNameOf(worker.thread()), name);
+}
+
+// Runs last: the process-wide object keeps its connection until the
+// application object is destroyed, and must let go of it cleanly then.
+void TestJudgeDatabase::processInstanceServesUntilTheApplicationEnds()
+{
+    JudgeDatabase& db = JudgeDatabase::instance();
+    QCOMPARE(&db, &JudgeDatabase::instance());
+    QByteArray password("pw");
+    QVERIFY(!db.registerUser("erin", password, "::1")); // not initialised yet
+    QVERIFY(db.initialize(m_fixture->path()));
+    password = "pw";
+    QVERIFY(db.registerUser("erin", password, "::1"));
+    QCOMPARE(m_fixture->scalar("select count(*) from users where user='erin'").toInt(), 1);
 }
 
 QTEST_GUILESS_MAIN(TestJudgeDatabase)
