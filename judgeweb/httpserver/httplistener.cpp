@@ -35,6 +35,12 @@ void HttpListener::listen()
     const quint16 port =
         quint16((settings ? settings->value(QStringLiteral("port")).toUInt() : 0u) & 0xFFFFu);
     const QHostAddress address = host.isEmpty() ? QHostAddress(QHostAddress::Any) : QHostAddress(host);
+    if (address.isNull()) {
+        // A null address would quietly mean "every address".
+        qCritical("HttpListener: Cannot bind on port %i: %s", int(port),
+                  qPrintable(QStringLiteral("invalid host address \"%1\"").arg(host)));
+        return;
+    }
     QTcpServer::listen(address, port);
     if (!isListening())
         qCritical("HttpListener: Cannot bind on port %i: %s", int(port), qPrintable(errorString()));
