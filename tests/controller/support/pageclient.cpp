@@ -39,7 +39,9 @@ PageReply parseReply(const QByteArray& bytes)
     if (statusParts.size() < 2)
         return reply;
     reply.status = statusParts.at(1).toInt();
-    reply.reason = lines.first().trimmed().section(' ', 2);
+    const QByteArray statusLine = lines.first().trimmed();
+    const int reasonStart = statusLine.indexOf(' ', statusLine.indexOf(' ') + 1);
+    reply.reason = reasonStart < 0 ? QByteArray() : statusLine.mid(reasonStart + 1);
     for (int i = 1; i < lines.size(); ++i) {
         const QByteArray line = lines.at(i).trimmed();
         const int colon = line.indexOf(':');

@@ -1,0 +1,237 @@
+#include <QtTest>
+
+#include "clockedwebcache.h"
+#include "judgevalues.h"
+#include "pageclient.h"
+#include "pagefixture.h"
+
+// The problem set with its statistics and the cached problem page.
+class TestProblemPages : public QObject
+{
+    Q_OBJECT
+
+private slots:
+    void initTestCase();
+    void init();
+
+    void problemSetListsTheMatch();
+    void problemSetWithoutOrder();
+    void statisticsVisibility_data();
+    void statisticsVisibility();
+    void problemPageFields();
+    void unknownProblemRendersEmpty_data();
+    void unknownProblemRendersEmpty();
+    void problemPageIsSharedForThirtySeconds();
+    void cacheKeyIsTheRawId();
+
+private:
+    PageFixture fixture;
+};
+
+void TestProblemPages::initTestCase()
+{
+    QVERIFY2(fixture.start(), qPrintable(fixture.error()));
+    QVERIFY(fixture.addUser("admin", "boss"));
+    QVERIFY(fixture.addUser("alice", "secret"));
+    ProblemRow p;
+    p.id = 1001; p.title = "A+B"; p.accepted = 1; p.submitted = 3;
+    QVERIFY(fixture.addProblem(p));
+    p.id = 1002; p.title = "两数之差"; p.accepted = 2; p.submitted = 3;
+    QVERIFY(fixture.addProblem(p));
+    p.id = 1003; p.title = "Half"; p.accepted = 1; p.submitted = 2;
+    QVERIFY(fixture.addProblem(p));
+    p.id = 1004; p.title = "Nobody"; p.accepted = 0; p.submitted = 0;
+    QVERIFY(fixture.addProblem(p));
+    p.id = 1005; p.title = "Eighth"; p.accepted = 1; p.submitted = 8;
+    QVERIFY(fixture.addProblem(p));
+
+    ProblemRow full;
+    full.id = 12; full.title = "Full"; full.desc = "<p>Sum <b>two</b> numbers.</p>";
+    full.input = "a<b\nline & more"; full.output = "one > two\n";
+    full.sampleInput = "1 2\n"; full.sampleOutput = "3\n"; full.tips = "use <long long>";
+    full.memoryLimit = 65536; full.timeLimit = 1000;
+    QVERIFY(fixture.addProblem(full));
+}
+
+void TestProblemPages::init()
+{
+    fixture.resetMatchState();
+    matchMode = 1;
+    // Every test starts with the problem pages out of the cache.
+    fixture.webCache()->advance(3600 * 1000);
+    QVERIFY(fixture.setMatchOrder("1003,1001,1002,1004,1005,999"));
+}
+
+void TestProblemPages::problemSetListsTheMatch()
+{
+    PageClient client(fixture.port());
+    for (const QByteArray& path : {QByteArray("/problemset"), QByteArray("/adminproblem")}) {
+        const PageReply reply = client.get(path);
+        QCOMPARE(reply.status, 200);
+        QCOMPARE(reply.header("content-type"), QByteArray("text/html; charset=UTF-8"));
+        const PageValues v = reply.values();
+        QCOMPARE(v.value("Page"), QString("problemset"));
+        QCOMPARE(v.value("IsLogin"), QString("no"));
+        QCOMPARE(v.value("IsMatchStart"), QString("no"));
+        QCOMPARE(v.value("IsProbList"), QString("yes"));
+        QCOMPARE(v.value("ErrorMsg"), QString("success."));
+        QCOMPARE(v.count("probinfo.item"), 6);
+        QCOMPARE(v.values("probinfo.Bh"), QStringList({"1", "2", "3", "4", "5", "6"}));
+        QCOMPARE(v.values("probinfo.Id"), QStringList({"1003", "1001", "1002", "1004", "1005", "0"}));
+        QCOMPARE(v.values("probinfo.ProbName"),
+                 QStringList({"Half", "A+B", "两数之差", "Nobody", "Eighth", ""}));
+        QCOMPARE(v.values("probinfo.CorrectPercent"), QStringList({"50", "33", "67", "0", "13", "0"}));
+        QCOMPARE(v.values("probinfo.AcTotal").at(1),
+                 QString("<a href='/status?res=4&p=1001'>1</a>"));
+        QCOMPARE(v.values("probinfo.SubTotal").at(1), QString("<a href='/status?p=1001'>3</a>"));
+        QCOMPARE(v.values("probinfo.AcTotal").at(5), QString("<a href='/status?res=4&p=0'>0</a>"));
+    }
+}
+
+void TestProblemPages::problemSetWithoutOrder()
+{
+    QVERIFY(fixture.exec("delete from match"));
+    PageClient client(fixture.port());
+    const PageValues v = client.get("/problemset").values();
+    QCOMPARE(v.value("IsProbList"), QString("no"));
+    QCOMPARE(v.value("ErrorMsg"), QString("No order."));
+    QCOMPARE(v.count("probinfo.item"), 0);
+}
+
+void TestProblemPages::statisticsVisibility_data()
+{
+    QTest::addColumn<int>("mode");
+    QTest::addColumn<bool>("running");
+    QTest::addColumn<QByteArray>("user");
+    QTest::addColumn<bool>("shown");
+    QTest::newRow("mode 1, running, contestant") << 1 << true << QByteArray("alice") << true;
+    QTest::newRow("mode 2, running, anonymous") << 2 << true << QByteArray() << true;
+    QTest::newRow("NOI, running, contestant") << 3 << true << QByteArray("alice") << false;
+    QTest::newRow("NOI, running, anonymous") << 3 << true << QByteArray() << false;
+    QTest::newRow("NOI, running, admin") << 3 << true << QByteArray("admin") << true;
+    QTest::newRow("NOI, not running, contestant") << 3 << false << QByteArray("alice") << true;
+}
+
+void TestProblemPages::statisticsVisibility()
+{
+    QFETCH(int, mode);
+    QFETCH(bool, running);
+    QFETCH(QByteArray, user);
+    QFETCH(bool, shown);
+    PageClient client(fixture.port());
+    if (user == "alice")
+        QVERIFY(client.login("alice", "secret"));
+    else if (user == "admin")
+        QVERIFY(client.login("admin", "boss"));
+    matchMode = mode;
+    matchStarted = running;
+
+    const PageValues v = client.get("/problemset").values();
+    QCOMPARE(v.value("IsMatchStart"), QString(running ? "yes" : "no"));
+    QCOMPARE(v.value("IsLogin"), QString(user.isEmpty() ? "no" : "yes"));
+    QCOMPARE(v.count("probinfo.item"), 6);
+    const QStringList hidden = {"?", "?", "?", "?", "?", "?"};
+    if (shown) {
+        QCOMPARE(v.values("probinfo.CorrectPercent").at(0), QString("50"));
+        QCOMPARE(v.values("probinfo.SubTotal").at(0), QString("<a href='/status?p=1003'>2</a>"));
+    } else {
+        QCOMPARE(v.values("probinfo.AcTotal"), hidden);
+        QCOMPARE(v.values("probinfo.SubTotal"), hidden);
+        QCOMPARE(v.values("probinfo.CorrectPercent"), hidden);
+    }
+    // Names stay visible either way.
+    QCOMPARE(v.values("probinfo.ProbName").at(0), QString("Half"));
+}
+
+void TestProblemPages::problemPageFields()
+{
+    PageClient client(fixture.port());
+    QVERIFY(client.login("alice", "secret"));
+    matchStarted = true;
+    const PageReply reply = client.get("/problem?id=12");
+    QCOMPARE(reply.status, 200);
+    QCOMPARE(reply.header("content-type"), QByteArray("text/html; charset=UTF-8"));
+    const PageValues v = reply.values();
+    QCOMPARE(v.value("Page"), QString("problem"));
+    QCOMPARE(v.value("IsLogin"), QString("yes"));
+    QCOMPARE(v.value("IsMatchStart"), QString("yes"));
+    QCOMPARE(v.value("ProbID"), QString("12"));
+    QCOMPARE(v.value("ProbName"), QString("Full"));
+    QCOMPARE(v.value("Desc"), QString("<p>Sum <b>two</b> numbers.</p>"));
+    QCOMPARE(v.value("Input"), QString("a&lt;b<br>line & more"));
+    QCOMPARE(v.value("Output"), QString("one &gt; two<br>"));
+    QCOMPARE(v.value("InputSample"), QString("1 2\n"));
+    QCOMPARE(v.value("OutputSample"), QString("3\n"));
+    QCOMPARE(v.value("Tip"), QString("use &lt;long long&gt;"));
+    QCOMPARE(v.value("TimLimit"), QString("1000"));
+    QCOMPARE(v.value("MemLimit"), QString("65536"));
+    // Offered languages "1", "0", "7" with three compilers: the last names none.
+    QCOMPARE(v.count("language.item"), 3);
+    QCOMPARE(v.values("language.id"), QStringList({"1", "0", "{language2.id}"}));
+    QCOMPARE(v.values("language.name"), QStringList({"GNU C++", "GNU C", "{language2.name}"}));
+}
+
+void TestProblemPages::unknownProblemRendersEmpty_data()
+{
+    QTest::addColumn<QByteArray>("query");
+    QTest::addColumn<QString>("id");
+    QTest::newRow("unknown") << QByteArray("?id=777") << "777";
+    QTest::newRow("not a number") << QByteArray("?id=abc") << "0";
+    QTest::newRow("missing") << QByteArray() << "0";
+}
+
+void TestProblemPages::unknownProblemRendersEmpty()
+{
+    QFETCH(QByteArray, query);
+    QFETCH(QString, id);
+    PageClient client(fixture.port());
+    const PageValues v = client.get("/problem" + query).values();
+    QCOMPARE(v.value("ProbID"), id);
+    QCOMPARE(v.value("ProbName"), QString());
+    QCOMPARE(v.value("Desc"), QString());
+    QCOMPARE(v.value("TimLimit"), QString("0"));
+    QCOMPARE(v.value("MemLimit"), QString("0"));
+    QCOMPARE(v.count("language.item"), 3);
+}
+
+void TestProblemPages::problemPageIsSharedForThirtySeconds()
+{
+    PageClient alice(fixture.port());
+    QVERIFY(alice.login("alice", "secret"));
+    const PageReply first = alice.get("/problem?id=1001");
+    QCOMPARE(first.values().value("IsLogin"), QString("yes"));
+    QCOMPARE(first.values().value("ProbName"), QString("A+B"));
+
+    QVERIFY(fixture.exec("update problem set title='Changed' where id=1001"));
+    fixture.webCache()->advance(29000);
+
+    // A second visitor gets the first one's rendering, without a session.
+    PageClient anonymous(fixture.port());
+    const PageReply cached = anonymous.get("/problem?id=1001");
+    QCOMPARE(cached.status, 200);
+    QCOMPARE(cached.body, first.body);
+    QVERIFY(cached.headerValues("set-cookie").isEmpty());
+
+    fixture.webCache()->advance(1000);
+    const PageValues fresh = anonymous.get("/problem?id=1001").values();
+    QCOMPARE(fresh.value("ProbName"), QString("Changed"));
+    QCOMPARE(fresh.value("IsLogin"), QString("no"));
+    QVERIFY(fixture.exec("update problem set title='A+B' where id=1001"));
+}
+
+void TestProblemPages::cacheKeyIsTheRawId()
+{
+    PageClient alice(fixture.port());
+    QVERIFY(alice.login("alice", "secret"));
+    QCOMPARE(alice.get("/problem?id=12").values().value("IsLogin"), QString("yes"));
+
+    PageClient anonymous(fixture.port());
+    QCOMPARE(anonymous.get("/problem?id=12").values().value("IsLogin"), QString("yes"));
+    const PageValues other = anonymous.get("/problem?id=012").values();
+    QCOMPARE(other.value("IsLogin"), QString("no"));
+    QCOMPARE(other.value("ProbID"), QString("12"));
+    QCOMPARE(other.value("ProbName"), QString("Full"));
+}
+
+QTEST_GUILESS_MAIN(TestProblemPages)
+#include "tst_problempages.moc"

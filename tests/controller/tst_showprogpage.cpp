@@ -1,0 +1,150 @@
+#include <QtTest>
+
+#include "pageclient.h"
+#include "pagefixture.h"
+
+// The program view: the administrator reads any submission; nobody else
+// reads any.
+class TestShowprogPage : public QObject
+{
+    Q_OBJECT
+
+private slots:
+    void initTestCase();
+
+    void othersSeeNothing_data();
+    void othersSeeNothing();
+    void adminReadsEscapedProgram();
+    void resultAndLanguageNames_data();
+    void resultAndLanguageNames();
+    void missingSubmission_data();
+    void missingSubmission();
+
+private:
+    PageValues showprog(const QByteArray& query, const QByteArray& user);
+    int submit(int result, int lang, const QString& code = QStringLiteral("int main(){}"));
+    PageFixture fixture;
+};
+
+void TestShowprogPage::initTestCase()
+{
+    QVERIFY2(fixture.start(), qPrintable(fixture.error()));
+    for (const char* user : {"admin", "Admin", "alice"})
+        QVERIFY(fixture.addUser(user, "pw"));
+    ProblemRow p;
+    p.id = 1001;
+    p.title = "两数之和";
+    QVERIFY(fixture.addProblem(p));
+}
+
+PageValues TestShowprogPage::showprog(const QByteArray& query, const QByteArray& user)
+{
+    PageClient client(fixture.port());
+    if (!user.isEmpty() && !client.login(user, "pw"))
+        return PageValues();
+    const PageReply reply = client.get("/showprog" + query);
+    if (reply.status != 200 || reply.header("content-type") != "text/html; charset=UTF-8")
+        return PageValues();
+    return reply.values();
+}
+
+int TestShowprogPage::submit(int result, int lang, const QString& code)
+{
+    SubmissionRow row;
+    row.user = "alice";
+    row.problem = 1001;
+    row.result = result;
+    row.score = 55;
+    row.lang = lang;
+    row.code = code;
+    return fixture.addSubmission(row);
+}
+
+void TestShowprogPage::othersSeeNothing_data()
+{
+    QTest::addColumn<QByteArray>("user");
+    QTest::newRow("anonymous") << QByteArray();
+    QTest::newRow("the submitter") << QByteArray("alice");
+    QTest::newRow("other letter case") << QByteArray("Admin");
+}
+
+void TestShowprogPage::othersSeeNothing()
+{
+    QFETCH(QByteArray, user);
+    const int id = submit(4, 0);
+    QVERIFY(id > 0);
+    const PageValues v = showprog("?id=" + QByteArray::number(id), user);
+    QCOMPARE(v.value("Page"), QString("showprog"));
+    QCOMPARE(v.value("IsAdmin"), QString("no"));
+    QCOMPARE(v.value("IsError"), QString("unset"));
+    for (const char* name : {"ErrorMsg", "ProgContent", "Result", "Score", "ProgLang", "ProgName"})
+        QCOMPARE(v.value(name), QString("{%1}").arg(name));
+    QCOMPARE(v.value("UserName"), QString("{UserName}"));
+}
+
+void TestShowprogPage::adminReadsEscapedProgram()
+{
+    const QString code = QStringLiteral("if (a<b && c>d) s = \"x\" + 'y'; // `q`\nreturn;");
+    const int id = submit(4, 1, code);
+    QVERIFY(id > 0);
+    const PageValues v = showprog("?id=" + QByteArray::number(id), "admin");
+    QCOMPARE(v.value("IsAdmin"), QString("yes"));
+    QCOMPARE(v.value("IsError"), QString("no"));
+    QCOMPARE(v.value("ErrorMsg"), QString("{ErrorMsg}"));
+    QCOMPARE(v.value("ProgContent"),
+             QString("if (a&lt;b && c&gt;d) s &#x3D; &quot;x&quot; + &#39;y&#39;; &#x2F;&#x2F; "
+                     "&#x60;q&#x60;\nreturn;"));
+    QCOMPARE(v.value("Result"), QString("正确"));
+    QCOMPARE(v.value("Score"), QString("55"));
+    QCOMPARE(v.value("ProgLang"), QString("GNU C++"));
+    QCOMPARE(v.value("UserName"), QString("alice"));
+    QCOMPARE(v.value("ProgName"), QString("两数之和"));
+}
+
+void TestShowprogPage::resultAndLanguageNames_data()
+{
+    QTest::addColumn<int>("result");
+    QTest::addColumn<int>("lang");
+    QTest::addColumn<QString>("resultName");
+    QTest::addColumn<QString>("language");
+    QTest::newRow("compile error, C") << 11 << 0 << "编译错误" << "GNU C";
+    QTest::newRow("code 9, Java") << 9 << 2 << "" << "Java";
+    QTest::newRow("code 13") << 13 << 0 << "" << "GNU C";
+    QTest::newRow("code 16") << 16 << 0 << "" << "GNU C";
+    QTest::newRow("language 5 of 3") << 4 << 5 << "正确" << "Unknow";
+    QTest::newRow("negative language") << 4 << -1 << "正确" << "Unknow";
+}
+
+void TestShowprogPage::resultAndLanguageNames()
+{
+    QFETCH(int, result);
+    QFETCH(int, lang);
+    QFETCH(QString, resultName);
+    QFETCH(QString, language);
+    const int id = submit(result, lang);
+    QVERIFY(id > 0);
+    const PageValues v = showprog("?id=" + QByteArray::number(id), "admin");
+    QCOMPARE(v.value("Result"), resultName);
+    QCOMPARE(v.value("ProgLang"), language);
+}
+
+void TestShowprogPage::missingSubmission_data()
+{
+    QTest::addColumn<QByteArray>("query");
+    QTest::newRow("unknown number") << QByteArray("?id=99999");
+    QTest::newRow("not a number") << QByteArray("?id=abc");
+    QTest::newRow("no number") << QByteArray();
+}
+
+void TestShowprogPage::missingSubmission()
+{
+    QFETCH(QByteArray, query);
+    const PageValues v = showprog(query, "admin");
+    QCOMPARE(v.value("IsAdmin"), QString("yes"));
+    QCOMPARE(v.value("IsError"), QString("yes"));
+    QCOMPARE(v.value("ErrorMsg"), QString("无此提交"));
+    QCOMPARE(v.value("ProgContent"), QString("{ProgContent}"));
+}
+
+QTEST_GUILESS_MAIN(TestShowprogPage)
+#include "tst_showprogpage.moc"
