@@ -30,12 +30,14 @@ void ShowprogController::service(tarnvik::HttpRequest& request, tarnvik::HttpRes
             QByteArray code = values.at(0);
             htmlEscape(code);
             t.setCondition("IsError", false);
-            t.setVariable("ProgContent", PageRules::textFromBytes(code));
             t.setVariable("Result", PageRules::resultName(values.at(1).toInt()));
             t.setVariable("Score", PageRules::textFromBytes(values.at(2)));
             t.setVariable("ProgLang", PageRules::languageName(values.at(3).toInt()));
             t.setVariable("UserName", PageRules::textFromBytes(values.at(4)));
             t.setVariable("ProgName", PageRules::textFromBytes(values.at(5)));
+            // The program goes in last: text in it that looks like one of the
+            // tags above must reach the administrator as written, not filled.
+            t.setVariable("ProgContent", PageRules::textFromBytes(code));
         }
     }
     page.writePage(t);

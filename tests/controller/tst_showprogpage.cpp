@@ -17,6 +17,7 @@ private slots:
     void adminReadsEscapedProgram();
     void resultAndLanguageNames_data();
     void resultAndLanguageNames();
+    void programTextIsNotFilledIn();
     void missingSubmission_data();
     void missingSubmission();
 
@@ -126,6 +127,16 @@ void TestShowprogPage::resultAndLanguageNames()
     const PageValues v = showprog("?id=" + QByteArray::number(id), "admin");
     QCOMPARE(v.value("Result"), resultName);
     QCOMPARE(v.value("ProgLang"), language);
+}
+
+void TestShowprogPage::programTextIsNotFilledIn()
+{
+    const int id = submit(4, 0, QStringLiteral("puts(\"{UserName} {Result} {ProgName}\");"));
+    QVERIFY(id > 0);
+    const PageValues v = showprog("?id=" + QByteArray::number(id), "admin");
+    QCOMPARE(v.value("ProgContent"),
+             QString("puts(&quot;{UserName} {Result} {ProgName}&quot;);"));
+    QCOMPARE(v.value("UserName"), QString("alice"));
 }
 
 void TestShowprogPage::missingSubmission_data()
