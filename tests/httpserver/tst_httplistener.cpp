@@ -110,6 +110,8 @@ private slots:
     void tlsWithRelativePaths();
     void tlsNeedsBothFiles();
     void tlsMissingFiles();
+    void verifyPeer_data();
+    void verifyPeer();
 };
 
 void TestHttpListener::fullPoolAnswers503()
@@ -337,6 +339,32 @@ void TestHttpListener::tlsMissingFiles()
         QVERIFY(server.listener()->getPool()->isSslEnabled());
         QCOMPARE(RawClient::exchange(server.port(), "GET /s HTTP/1.1\r\n\r\n", true), simpleResponse("path:/s"));
     }
+}
+
+void TestHttpListener::verifyPeer_data()
+{
+    QTest::addColumn<QString>("value");
+    QTest::addColumn<bool>("clientWithoutCertificateServed");
+    QTest::newRow("empty") << QString() << true;
+    QTest::newRow("false in any case") << "FaLsE" << true;
+    QTest::newRow("zero") << "0" << true;
+    QTest::newRow("true") << "true" << false;
+    QTest::newRow("any other text") << "yes" << false;
+}
+
+void TestHttpListener::verifyPeer()
+{
+    QFETCH(QString, value);
+    QFETCH(bool, clientWithoutCertificateServed);
+    QTemporaryDir dir;
+    QVERIFY(makeCertificate(dir.path()));
+    FunctionHandler handler(answerWithPath);
+    TestServer server(&handler,
+                      {{"sslKeyFile", "key.pem"}, {"sslCertFile", "cert.pem"}, {"verifyPeer", value}},
+                      dir.path());
+    QVERIFY(server.listener()->getPool()->isSslEnabled());
+    const QByteArray response = RawClient::exchange(server.port(), "GET /v HTTP/1.1\r\n\r\n", true);
+    QCOMPARE(response == simpleResponse("path:/v"), clientWithoutCertificateServed);
 }
 
 QTEST_GUILESS_MAIN(TestHttpListener)
