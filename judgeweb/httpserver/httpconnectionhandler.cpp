@@ -38,23 +38,22 @@ HttpConnectionHandler::HttpConnectionHandler(const QSettings* settings,
     , sslConfiguration(sslConfiguration)
 {
     thread->start();
-    moveToThread(thread);
-    readTimer->moveToThread(thread);
+    moveToThread(thread.get());
+    readTimer->moveToThread(thread.get());
     readTimer->setSingleShot(true);
     createSocket();
-    socket->moveToThread(thread);
+    socket->moveToThread(thread.get());
 
     connect(socket, &QTcpSocket::readyRead, this, &HttpConnectionHandler::read);
     connect(socket, &QTcpSocket::disconnected, this, &HttpConnectionHandler::disconnected);
     connect(readTimer, &QTimer::timeout, this, &HttpConnectionHandler::readTimeout);
-    connect(thread, &QThread::finished, this, &HttpConnectionHandler::thread_done);
+    connect(thread.get(), &QThread::finished, this, &HttpConnectionHandler::thread_done);
 }
 
 HttpConnectionHandler::~HttpConnectionHandler()
 {
     thread->quit();
-    thread->wait();
-    delete thread; // finished: nothing of it runs any more
+    thread->wait(); // the thread object goes with the handler, once nothing runs on it
 }
 
 void HttpConnectionHandler::createSocket()

@@ -57,8 +57,10 @@ private:
     void releaseDescriptor(tSocketDescriptor socketDescriptor);
 
     const QSettings* settings;
+    // Socket and timer live on the handler's thread and are deleted there
+    // by thread_done(), hence plain pointers.
     QTcpSocket* socket = nullptr;
-    QThread* thread;
+    std::unique_ptr<QThread> thread;
     QTimer* readTimer;
     std::unique_ptr<HttpRequest> currentRequest;
     HttpRequestHandler* requestHandler;

@@ -116,22 +116,16 @@ void HttpMultiPartParser::storeFile(const Part& part, std::unique_ptr<QTemporary
     uploadedFiles[part.fieldName] = std::move(file);
 }
 
-bool HttpMultiPartParser::appendToFile(std::unique_ptr<QTemporaryFile>& file,
+void HttpMultiPartParser::appendToFile(std::unique_ptr<QTemporaryFile>& file,
                                        const QByteArray& line) const
 {
     if (!file) {
         file.reset(new QTemporaryFile(QDir::tempPath() + QStringLiteral("/httprequest-upload-XXXXXX")));
-        if (!file->open()) {
-            qCritical("HttpRequest: error writing temp file, %s", qPrintable(file->errorString()));
-            return false;
-        }
+        file->open();
     }
     file->write(line);
-    if (file->error() != QFileDevice::NoError) {
+    if (file->error() != QFileDevice::NoError)
         qCritical("HttpRequest: error writing temp file, %s", qPrintable(file->errorString()));
-        return false;
-    }
-    return true;
 }
 
 } // namespace tarnvik

@@ -33,7 +33,7 @@ private:
     bool readPartBody(QFile& body, const Part& part);
     void storeField(const Part& part, QByteArray value);
     void storeFile(const Part& part, std::unique_ptr<QTemporaryFile> file);
-    bool appendToFile(std::unique_ptr<QTemporaryFile>& file, const QByteArray& line) const;
+    void appendToFile(std::unique_ptr<QTemporaryFile>& file, const QByteArray& line) const;
     bool isBoundaryLine(const QByteArray& line) const;
 
     const QByteArray boundary;
