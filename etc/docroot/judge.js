@@ -129,10 +129,17 @@
       pager.parentNode.insertBefore(nav, pager);
     }
 
-    $all('td.score').forEach(function (td) {
-      var text = td.textContent.trim();
-      if (text === '+1' || text === '100') td.classList.add('score-ok');
-      else if (text === '-1') td.classList.add('score-bad');
+    // A submission still in the queue has no score yet, whatever the
+    // number in the score column says.
+    var pending = ['等待测评', '准备测评', '编译', '运行'];
+    $all('table.status tbody tr').forEach(function (row) {
+      var result = $('.result', row);
+      var score = $('td.score', row);
+      if (!result || !score) return;
+      var text = score.textContent.trim();
+      if (pending.indexOf(result.textContent.trim()) >= 0) score.textContent = '—';
+      else if (text === '+1' || text === '100') score.classList.add('score-ok');
+      else if (text === '-1') score.classList.add('score-bad');
     });
     // Before the first match of this server run the minutes count from
     // 1970; such a number says nothing to a contestant.
@@ -219,6 +226,9 @@
     $all('tbody tr', table).forEach(function (row) {
       var cells = row.cells;
       if (cells.length > 1 && me && cells[1].textContent === me) row.classList.add('me');
+      // Without a match started the time counts from 1970: say nothing.
+      var time = cells[cells.length - 1];
+      if (time && Math.abs(Number(time.textContent)) > 525600) time.textContent = '-';
       for (var i = 2; i < cells.length - 2; ++i) {
         var text = cells[i].textContent;
         if (text.charAt(0) === '+') cells[i].classList.add('cell-ok');

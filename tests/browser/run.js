@@ -1,0 +1,423 @@
+#!/usr/bin/env node
+'use strict';
+/*
+ * End-to-end test of the judge pages in headless Chromium.
+ *
+ * Starts its own judgeweb on a free loopback port with a temporary folder
+ * (judge database, judge settings store, config.ini using the shipped
+ * templates and document root), then walks through what a contestant and
+ * the administrator do: register, log in through the side panel, read the
+ * problem set and a problem, submit a program and find it waiting in the
+ * status list; log in as the administrator, start a match, look at the
+ * standings and open a program from the status list in the overlay.
+ * Screenshots of the main pages at desktop and phone widths go into the
+ * folder given with --screenshots.
+ *
+ * Usage: node run.js --judgeweb PATH --source REPO_ROOT --screenshots DIR
+ */
+
+const { spawn, execFileSync } = require('child_process');
+const fs = require('fs');
+const http = require('http');
+const net = require('net');
+const os = require('os');
+const path = require('path');
+
+const TIMEOUT = 30000;           // generous: the machine is shared and slow
+const DESKTOP = { width: 1366, height: 860 };
+const PHONE = { width: 390, height: 844 };
+
+function parseArgs(argv) {
+  const args = {};
+  for (let i = 2; i < argv.length; i += 2) args[argv[i].replace(/^--/, '')] = argv[i + 1];
+  for (const key of ['judgeweb', 'source', 'screenshots']) {
+    if (!args[key]) throw new Error(`missing --${key}`);
+  }
+  return args;
+}
+
+function freePort() {
+  return new Promise((resolve, reject) => {
+    const server = net.createServer();
+    server.on('error', reject);
+    server.listen(0, '127.0.0.1', () => {
+      const { port } = server.address();
+      server.close(() => resolve(port));
+    });
+  });
+}
+
+function httpStatus(url) {
+  return new Promise((resolve) => {
+    const request = http.get(url, (response) => { response.resume(); resolve(response.statusCode); });
+    request.on('error', () => resolve(0));
+    request.setTimeout(5000, () => { request.destroy(); resolve(0); });
+  });
+}
+
+async function waitFor(what, condition, timeout) {
+  const deadline = Date.now() + timeout;
+  for (;;) {
+    if (await condition()) return;
+    if (Date.now() > deadline) throw new Error(`timed out waiting for ${what}`);
+    await new Promise((resolve) => setTimeout(resolve, 100));
+  }
+}
+
+class Checks {
+  constructor() { this.passed = 0; this.failed = 0; }
+  ok(condition, message) {
+    if (condition) { this.passed += 1; console.log(`ok - ${message}`); }
+    else { this.failed += 1; console.log(`not ok - ${message}`); }
+  }
+  equal(actual, expected, message) {
+    this.ok(actual === expected, `${message} (expected ${JSON.stringify(expected)}, got ${JSON.stringify(actual)})`);
+  }
+}
+
+/* Starts judgeweb on a demo-like folder of its own. */
+class Server {
+  constructor(args, folder) {
+    this.args = args;
+    this.folder = folder;
+    this.process = null;
+    this.output = '';
+  }
+
+  async start() {
+    const port = await freePort();
+    const summary = execFileSync('python3', [
+      path.join(this.args.source, 'scripts', 'make-demo.py'), this.folder,
+      '--port', String(port), '--interval', '10', '--match-mode', '2',
+      '--templates', path.join(this.args.source, 'etc', 'templates'),
+      '--docroot', path.join(this.args.source, 'etc', 'docroot'),
+    ], { encoding: 'utf8' });
+    this.logins = {};
+    for (const line of summary.split('\n')) {
+      const i = line.indexOf('=');
+      if (i > 0) this.logins[line.slice(0, i)] = line.slice(i + 1);
+    }
+    // judgeweb looks for ../etc/config.ini beside its own directory.
+    const bin = path.join(this.folder, 'bin');
+    fs.mkdirSync(bin, { recursive: true });
+    const program = path.join(bin, 'judgeweb');
+    fs.copyFileSync(this.args.judgeweb, program);
+    fs.chmodSync(program, 0o755);
+    fs.mkdirSync(path.join(this.folder, 'run'), { recursive: true });
+
+    this.process = spawn(program, ['-e'], {
+      cwd: this.folder,
+      env: Object.assign({}, process.env, {
+        XDG_CONFIG_HOME: path.join(this.folder, 'config'),
+        JUDGEWEB_CONTROL_DIR: path.join(this.folder, 'run'),
+      }),
+      stdio: ['ignore', 'pipe', 'pipe'],
+    });
+    this.process.stdout.on('data', (d) => { this.output += d; });
+    this.process.stderr.on('data', (d) => { this.output += d; });
+    this.exited = new Promise((resolve) => this.process.on('exit', resolve));
+    let exitCode = null;
+    this.exited.then((code) => { exitCode = code === null ? 'signal' : code; });
+
+    this.base = `http://127.0.0.1:${port}`;
+    await waitFor('judgeweb to answer', async () => {
+      if (exitCode !== null) throw new Error(`judgeweb exited (${exitCode}):\n${this.output}`);
+      return (await httpStatus(this.base + '/style.css')) === 200;
+    }, TIMEOUT);
+  }
+
+  async stop() {
+    if (!this.process || this.process.exitCode !== null || this.process.signalCode) return;
+    this.process.kill('SIGTERM');
+    const stopped = await Promise.race([
+      this.exited.then(() => true),
+      new Promise((resolve) => setTimeout(() => resolve(false), 15000)),
+    ]);
+    if (!stopped) {
+      this.process.kill('SIGKILL');
+      await this.exited;
+    }
+  }
+}
+
+/* Text a visitor sees must never contain template tags. */
+const TAG = /\{(if |ifnot |else |end |loop )?[A-Za-z][A-Za-z0-9]*(\.[A-Za-z]+)?\}/;
+
+async function visibleText(frame) {
+  return frame.evaluate(() => document.body.innerText);
+}
+
+async function checkPage(checks, frame, name) {
+  const text = await visibleText(frame);
+  const tag = text.match(TAG);
+  checks.ok(!tag, `${name}: no template tag visible${tag ? ' (found ' + tag[0] + ')' : ''}`);
+  const navigation = await frame.evaluate(() =>
+    Array.from(document.querySelectorAll('nav.mainnav a')).map((a) => a.getAttribute('href')));
+  checks.equal(navigation.join(' '), '/problemset /status /standing /faq', `${name}: navigation to every content page`);
+}
+
+function frameByName(page, name) {
+  const frame = page.frame({ name });
+  if (!frame) throw new Error(`no frame named ${name}`);
+  return frame;
+}
+
+async function frameAt(page, name, pathname) {
+  let frame = null;
+  await waitFor(`${name} frame at ${pathname}`, async () => {
+    frame = page.frame({ name });
+    if (!frame) return false;
+    const url = new URL(frame.url(), 'http://x');
+    if (url.pathname !== pathname) return false;
+    try {
+      return await frame.evaluate(() => document.readyState === 'complete');
+    } catch (e) {
+      return false;          // navigated away while asking
+    }
+  }, TIMEOUT);
+  return frame;
+}
+
+async function shoot(page, dir, name) {
+  // Phone shots show one screen, as a phone does; desktop ones the whole page.
+  const fullPage = page.viewportSize().width > PHONE.width;
+  await page.screenshot({ path: path.join(dir, `${name}.png`), fullPage });
+}
+
+/* Login, submission and the status pager with script switched off. */
+async function withoutScript(browser, base, logins, checks) {
+  const context = await browser.newContext({ viewport: DESKTOP, javaScriptEnabled: false });
+  context.setDefaultTimeout(TIMEOUT);
+  try {
+    const page = await context.newPage();
+    await page.goto(base + '/');
+    let side = await frameAt(page, 'side', '/left');
+    const user = logins.contestants.split(',')[0];
+    await side.fill('input[name=username]', user);
+    await side.fill('input[name=password]', logins.contestant_password);
+    await side.click('form.login button[type=submit]');
+    await side.waitForSelector('.who');
+    checks.equal((await side.textContent('.who')).trim(), user, 'no script: login through the side panel');
+
+    let main = frameByName(page, 'main');
+    await main.goto(base + '/problem?id=1002');
+    main = await frameAt(page, 'main', '/problem');
+    await main.selectOption('select[name=lang]', { label: 'Python 3' });
+    await main.fill('textarea[name=program]', 'print("YES")\n');
+    await main.click('form.submit-card button[type=submit]');
+    main = await frameAt(page, 'main', '/submit');
+    await main.waitForSelector('text=提交成功');
+    checks.ok(true, 'no script: the submission form posts');
+    await checkPage(checks, main, 'no script: submission page');
+
+    await main.goto(base + '/status?id=' + encodeURIComponent(user));
+    main = await frameAt(page, 'main', '/status');
+    const row = main.locator('table.status tbody tr').first();
+    checks.equal((await row.locator('.result').textContent()).trim(), '等待测评', 'no script: the new submission waits');
+    await main.fill('form.pager input[name=page]', '2');
+    await main.click('form.pager button[type=submit]');
+    await main.waitForURL((url) => url.searchParams.get('page') === '2');
+    main = await frameAt(page, 'main', '/status');
+    checks.ok(true, 'no script: the pager form changes the page');
+    await checkPage(checks, main, 'no script: status list');
+  } finally {
+    await context.close();
+  }
+}
+
+async function run(args, checks) {
+  const folder = fs.mkdtempSync(path.join(os.tmpdir(), 'judgeweb-browser-'));
+  const server = new Server(args, folder);
+  let browser = null;
+  try {
+    fs.mkdirSync(args.screenshots, { recursive: true });
+    await server.start();
+
+    const { chromium } = require('playwright-core');
+    // Each launch runs on a fresh, temporary profile of its own.
+    browser = await chromium.launch({
+      executablePath: process.env.CHROMIUM || '/usr/bin/chromium',
+      headless: true,
+      args: ['--no-sandbox', '--disable-gpu', '--disable-quic', '--no-first-run',
+        '--disable-background-networking', '--disable-component-update', '--disable-sync'],
+    });
+    const context = await browser.newContext({ viewport: DESKTOP, locale: 'zh-CN' });
+    context.setDefaultTimeout(TIMEOUT);
+    const page = await context.newPage();
+    const failures = [];
+    page.on('pageerror', (error) => failures.push(`script error: ${error.message}`));
+    page.on('response', (response) => {
+      if (response.status() >= 400) failures.push(`${response.status()} for ${response.url()}`);
+    });
+
+    const base = server.base;
+    const user = '测试选手';
+    const password = 'pw-' + Date.now();
+
+    // Home page: the side panel beside the welcome page.
+    await page.goto(base + '/');
+    let side = await frameAt(page, 'side', '/left');
+    let main = await frameAt(page, 'main', '/right');
+    checks.ok((await visibleText(side)).includes('比赛未开始'), 'side panel shows the match state');
+    await checkPage(checks, main, 'welcome page');
+    await shoot(page, args.screenshots, 'desktop-home');
+    await page.setViewportSize(PHONE);
+    await shoot(page, args.screenshots, 'phone-home-visitor');
+    await page.setViewportSize(DESKTOP);
+
+    // A user name carrying markup is refused at registration.
+    await side.click('a[href="/reg"]');
+    main = await frameAt(page, 'main', '/reg');
+    await main.fill('input[name=user]', '<b>x</b>');
+    await main.fill('input[name=pass]', password);
+    await main.fill('input[name=pass2]', password);
+    await main.click('form.register button[type=submit]');
+    await main.waitForSelector('text=用户名存在非法字符');
+    checks.equal(await main.locator('b', { hasText: 'x' }).count(), 0, 'markup in a user name is refused, not rendered');
+
+    // Registration.
+    await main.fill('input[name=user]', user);
+    await main.fill('input[name=pass]', password);
+    await main.fill('input[name=pass2]', password);
+    await main.click('form.register button[type=submit]');
+    await main.waitForSelector('.notice.ok');
+    checks.ok((await visibleText(main)).includes(`用户 ${user} 已创建`), 'registration confirms the new user');
+    await checkPage(checks, main, 'registration page');
+
+    // Login through the side panel.
+    side = frameByName(page, 'side');
+    await side.fill('input[name=username]', user);
+    await side.fill('input[name=password]', password);
+    await side.click('form.login button[type=submit]');
+    await side.waitForSelector('.who');
+    checks.equal((await side.textContent('.who')).trim(), user, 'side panel shows the logged-in user');
+
+    // Problem set and a problem.
+    main = frameByName(page, 'main');
+    await main.click('nav.mainnav a[href="/problemset"]');
+    main = await frameAt(page, 'main', '/problemset');
+    const rows = await main.locator('table.problems tbody tr').count();
+    checks.equal(rows, 5, 'problem set lists the five problems of the match');
+    await checkPage(checks, main, 'problem set');
+    await shoot(page, args.screenshots, 'desktop-problemset');
+
+    await main.click('text=A + B 问题');
+    main = await frameAt(page, 'main', '/problem');
+    checks.ok((await main.textContent('h1')).includes('A + B 问题'), 'problem page shows the title');
+    checks.equal((await main.textContent('.sample pre')).trim(), '3 4', 'sample input in a monospace block');
+    const languages = await main.$$eval('select[name=lang] option', (o) => o.map((x) => x.textContent));
+    checks.equal(languages.join('|'), 'C (gcc)|C++ (g++)|Python 3', 'problem page offers the configured languages');
+    await checkPage(checks, main, 'problem page');
+    await shoot(page, args.screenshots, 'desktop-problem');
+
+    // Submission.
+    const program = '#include <stdio.h>\nint main(void) { long long a, b; scanf("%lld %lld", &a, &b); printf("%lld\\n", a + b); return 0; }\n';
+    await main.selectOption('select[name=lang]', { label: 'C (gcc)' });
+    await main.fill('textarea[name=program]', program);
+    await main.click('form.submit-card button[type=submit]');
+    main = await frameAt(page, 'main', '/submit');
+    await main.waitForSelector('text=提交成功');
+    await checkPage(checks, main, 'submission page');
+
+    // The status list shows it waiting to be judged.
+    await main.click('nav.mainnav a[href="/status"]');
+    main = await frameAt(page, 'main', '/status');
+    const first = main.locator('table.status tbody tr').first();
+    checks.equal((await first.locator('td').nth(1).textContent()).trim(), user, 'newest submission is ours');
+    checks.equal((await first.locator('.result').textContent()).trim(), '等待测评', 'it is waiting to be judged');
+    checks.equal(await main.locator('a.showprog').count(), 0, 'a contestant gets no program links');
+    await checkPage(checks, main, 'status list');
+    await shoot(page, args.screenshots, 'desktop-status');
+
+    // Submitting again at once is refused.
+    await main.goto(base + '/submit');
+    await main.waitForSelector('text=提交过于频繁');
+    await checkPage(checks, main, 'refused submission');
+
+    // Administrator: log out, log in, start a match.
+    side = frameByName(page, 'side');
+    // Logging out reloads the whole frame page.
+    await Promise.all([page.waitForNavigation(), side.click('a[href="/logout"]')]);
+    side = await frameAt(page, 'side', '/left');
+    await side.waitForSelector('form.login');
+    await side.fill('input[name=username]', server.logins.admin);
+    await side.fill('input[name=password]', server.logins.admin_password);
+    await side.click('form.login button[type=submit]');
+    await side.waitForSelector('button[name=startmatch]');
+    checks.equal((await side.textContent('.who')).trim(), '超级管理员', 'administrator is greeted as such');
+    await side.click('button[name=startmatch]');
+    await side.waitForSelector('button[name=endmatch]');
+    checks.ok((await visibleText(side)).includes('比赛进行中'), 'match is running after start');
+    await waitFor('match clock', async () => /^\d\d:\d\d:\d\d$/.test((await side.textContent('.clock')).trim()), TIMEOUT);
+    checks.ok(true, 'side panel shows the running match clock');
+    await shoot(page, args.screenshots, 'desktop-admin-home');
+
+    // Standings.
+    main = frameByName(page, 'main');
+    await main.goto(base + '/standing');
+    main = await frameAt(page, 'main', '/standing');
+    const standingRows = await main.locator('#table1 tbody tr').count();
+    checks.ok(standingRows >= 5, `standings rank the demo users (${standingRows} rows)`);
+    checks.ok((await main.textContent('#table1 thead')).includes('AC数'), 'standings show the accepted count in this match mode');
+    await checkPage(checks, main, 'standings');
+    await shoot(page, args.screenshots, 'desktop-standing');
+
+    // A program from the status list, in the overlay.
+    await main.click('nav.mainnav a[href="/status"]');
+    main = await frameAt(page, 'main', '/status');
+    const ours = main.locator('table.status tbody tr', { hasText: user }).first();
+    await ours.locator('a.showprog').click();
+    await main.waitForSelector('.overlay pre.code');
+    checks.equal((await main.textContent('.overlay pre.code')), program, 'overlay shows the submitted program as text');
+    checks.equal(new URL(main.url()).pathname, '/status', 'the status page stays open under the overlay');
+    checks.ok((await main.textContent('.overlay .meta')).includes(user), 'overlay names the submitter');
+    await shoot(page, args.screenshots, 'desktop-showprog');
+    await main.press('body', 'Escape');
+    await main.waitForSelector('.overlay', { state: 'detached' });
+    checks.ok(true, 'overlay closes with Escape');
+
+    // Phone width: the frame page and the content pages on their own.
+    await page.setViewportSize(PHONE);
+    await page.goto(base + '/');
+    await frameAt(page, 'side', '/left');
+    await frameAt(page, 'main', '/right');
+    await shoot(page, args.screenshots, 'phone-home-admin');
+    for (const [name, url] of [['problemset', '/problemset'], ['problem', '/problem?id=1004'],
+      ['status', '/status'], ['standing', '/standing'], ['faq', '/faq']]) {
+      await page.goto(base + url);
+      await page.waitForLoadState('load');
+      const overflow = await page.evaluate(() => document.documentElement.scrollWidth - window.innerWidth);
+      checks.ok(overflow <= 0, `phone: ${name} fits the screen width (overflow ${overflow}px)`);
+      await shoot(page, args.screenshots, `phone-${name}`);
+    }
+    await page.setViewportSize(DESKTOP);
+    await page.goto(base + '/faq');
+    await checkPage(checks, page.mainFrame(), 'faq');
+    await shoot(page, args.screenshots, 'desktop-faq');
+
+    checks.equal(failures.join('; '), '', 'no script errors and no failed requests');
+
+    await withoutScript(browser, base, server.logins, checks);
+  } finally {
+    if (browser) await browser.close().catch(() => {});
+    await server.stop();
+    fs.rmSync(folder, { recursive: true, force: true });
+  }
+}
+
+async function main() {
+  const args = parseArgs(process.argv);
+  const checks = new Checks();
+  let error = null;
+  try {
+    await run(args, checks);
+  } catch (e) {
+    error = e;
+    checks.failed += 1;
+    console.log(`not ok - ${e.stack || e}`);
+  }
+  console.log(`${checks.passed} passed, ${checks.failed} failed`);
+  process.exit(error || checks.failed ? 1 : 0);
+}
+
+main();
