@@ -1,0 +1,491 @@
+// judgeweb as an administrator meets it: a copy of the built program in a
+// scratch directory tree with its own config.ini, run as a child process.
+
+#include "childprocess.h"
+
+#include <QDir>
+#include <QFile>
+#include <QFileInfo>
+#include <QScopedPointer>
+#include <QTcpServer>
+#include <QTcpSocket>
+#include <QTemporaryDir>
+#include <QtTest>
+
+#include <csignal>
+#include <sys/types.h>
+
+namespace {
+
+const QString builtProgram = QStringLiteral(TEST_BINARY_DIR "/bin/judgeweb");
+
+const char usageText[] =
+    "\n%1 -[i|u|e|t|p|r|c|v|h]\n"
+    "\t-i(nstall) [account] [password]\t: Install the service, optionally using given account and password\n"
+    "\t-u(ninstall)\t: Uninstall the service.\n"
+    "\t-e(xec)\t\t: Run as a regular application. Useful for debugging.\n"
+    "\t-t(erminate)\t: Stop the service.\n"
+    "\t-p(ause)\t: Pause the service.\n"
+    "\t-r(esume)\t: Resume a paused service.\n"
+    "\t-c(ommand) num\t: Send command code num to the service.\n"
+    "\t-v(ersion)\t: Print version and status information.\n"
+    "\t-h(elp)   \t: Show this help\n"
+    "\tNo arguments\t: Start the service.\n";
+
+quint16 freePort()
+{
+    QTcpServer probe;
+    if (!probe.listen(QHostAddress::LocalHost, 0))
+        return 0;
+    return probe.serverPort();
+}
+
+QByteArray readFile(const QString &path)
+{
+    QFile file(path);
+    return file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray();
+}
+
+bool writeFile(const QString &path, const QByteArray &content)
+{
+    if (!QDir().mkpath(QFileInfo(path).absolutePath()))
+        return false;
+    QFile file(path);
+    return file.open(QIODevice::WriteOnly) && file.write(content) == content.size();
+}
+
+QByteArray configText(quint16 port, const QString &logFile)
+{
+    return QStringLiteral("[listener]\nport=%1\nhost=127.0.0.1\n[logging]\nfileName=%2\n")
+        .arg(port)
+        .arg(logFile)
+        .toUtf8();
+}
+
+} // namespace
+
+class TestStartup : public QObject
+{
+    Q_OBJECT
+
+private slots:
+    void init();
+    void cleanup();
+
+    void helpPrintsUsage_data();
+    void helpPrintsUsage();
+    void addressesPrintedForEveryOption_data();
+    void addressesPrintedForEveryOption();
+    void versionWhenNeitherInstalledNorRunning();
+    void installAndUninstall();
+    void installWithAccountStoresNoPassword();
+    void installRefusesUnsafeAccount_data();
+    void installRefusesUnsafeAccount();
+    void installFailsWithoutUnitDirectory();
+    void missingConfigurationIsFatal();
+    void configBesideProgramWins();
+    void configThroughParentEtcUsedByCanonicalPath();
+    void consoleModeServesHttp();
+    void serviceStops_data();
+    void serviceStops();
+    void secondServiceCannotStart();
+
+private:
+    QString root() const;
+    QString installProgram(const QString &binDir) const;
+    QProcessEnvironment environment() const;
+    ChildProcess *newChild(const QString &program) const;
+    CommandResult runOk(const QString &program, const QStringList &arguments) const;
+    QString unitFile() const;
+    void startService(ChildProcess &service, const QStringList &arguments = {});
+
+    QScopedPointer<QTemporaryDir> dir;
+};
+
+void TestStartup::init()
+{
+    dir.reset(new QTemporaryDir);
+    QVERIFY(dir->isValid());
+    QVERIFY(QDir().mkpath(root() + QStringLiteral("/units")));
+    QVERIFY(QDir().mkpath(root() + QStringLiteral("/work")));
+    QVERIFY(QDir().mkpath(root() + QStringLiteral("/home")));
+}
+
+void TestStartup::cleanup()
+{
+    dir.reset();
+}
+
+QString TestStartup::root() const
+{
+    // The program sees its directory with every link resolved.
+    return QFileInfo(dir->path()).canonicalFilePath();
+}
+
+QString TestStartup::installProgram(const QString &binDir) const
+{
+    const QString target = root() + QLatin1Char('/') + binDir + QStringLiteral("/judgeweb");
+    if (!QDir().mkpath(QFileInfo(target).absolutePath()) || !QFile::copy(builtProgram, target))
+        return QString();
+    return target;
+}
+
+QProcessEnvironment TestStartup::environment() const
+{
+    QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
+    // Never the real systemd directory, never a real control socket, never
+    // the real judge settings of the user running the tests.
+    env.insert(QStringLiteral("JUDGEWEB_UNIT_DIR"), root() + QStringLiteral("/units"));
+    env.insert(QStringLiteral("JUDGEWEB_CONTROL_DIR"), root() + QStringLiteral("/control"));
+    env.insert(QStringLiteral("XDG_CONFIG_HOME"), root() + QStringLiteral("/home"));
+    env.insert(QStringLiteral("HOME"), root() + QStringLiteral("/home"));
+    env.remove(QStringLiteral("QT_MESSAGE_PATTERN"));
+    env.remove(QStringLiteral("QT_LOGGING_RULES"));
+    return env;
+}
+
+ChildProcess *TestStartup::newChild(const QString &program) const
+{
+    return new ChildProcess(program, environment(), root() + QStringLiteral("/work"));
+}
+
+CommandResult TestStartup::runOk(const QString &program, const QStringList &arguments) const
+{
+    const QScopedPointer<ChildProcess> child(newChild(program));
+    const CommandResult result = child->run(arguments);
+    if (!result.finished || result.exitStatus != QProcess::NormalExit || result.exitCode != 0)
+        qWarning("%s %s failed: %s", qPrintable(program), qPrintable(arguments.join(' ')),
+                 result.err.constData());
+    return result;
+}
+
+QString TestStartup::unitFile() const
+{
+    return root() + QStringLiteral("/units/OrvakWebApp.service");
+}
+
+void TestStartup::startService(ChildProcess &service, const QStringList &arguments)
+{
+    QVERIFY(service.start(arguments));
+    // The file logger announces its file once start-up has created it.
+    QTRY_VERIFY_WITH_TIMEOUT(service.err().contains("Logging to "), ChildProcess::deadlineMs);
+}
+
+void TestStartup::helpPrintsUsage_data()
+{
+    QTest::addColumn<QString>("option");
+    QTest::newRow("short") << QStringLiteral("-h");
+    QTest::newRow("long") << QStringLiteral("-help");
+}
+
+void TestStartup::helpPrintsUsage()
+{
+    QFETCH(QString, option);
+    const QString program = installProgram(QStringLiteral("bin"));
+    QVERIFY(!program.isEmpty());
+
+    const CommandResult result = runOk(program, {option});
+    QCOMPARE(result.exitCode, 0);
+    QCOMPARE(result.out, expectedAddressLines() + QString::fromLatin1(usageText).arg(program).toLocal8Bit());
+    QCOMPARE(result.err, QByteArray());
+}
+
+void TestStartup::addressesPrintedForEveryOption_data()
+{
+    QTest::addColumn<QStringList>("arguments");
+    QTest::newRow("-v") << QStringList{"-v"};
+    QTest::newRow("-u") << QStringList{"-u"};
+    QTest::newRow("-t") << QStringList{"-t"};
+    QTest::newRow("-c") << QStringList{"-c", "1"};
+}
+
+void TestStartup::addressesPrintedForEveryOption()
+{
+    QFETCH(QStringList, arguments);
+    const QString program = installProgram(QStringLiteral("bin"));
+    QVERIFY(!program.isEmpty());
+
+    const CommandResult result = runOk(program, arguments);
+    QCOMPARE(result.exitCode, 0);
+    QVERIFY(result.out.startsWith(expectedAddressLines()));
+    const QList<QByteArray> lines = result.out.split('\n');
+    for (const QByteArray &line : lines) {
+        if (!line.startsWith("Local host IP is :"))
+            continue;
+        const QHostAddress address(QString::fromUtf8(line.mid(18)));
+        QCOMPARE(address.protocol(), QAbstractSocket::IPv4Protocol);
+        QVERIFY(address != QHostAddress(QHostAddress::LocalHost));
+    }
+}
+
+void TestStartup::versionWhenNeitherInstalledNorRunning()
+{
+    const QString program = installProgram(QStringLiteral("bin"));
+    QVERIFY(!program.isEmpty());
+
+    const CommandResult result = runOk(program, {"-version"});
+    QCOMPARE(result.exitCode, 0);
+    QCOMPARE(withoutAddressLines(result.out),
+             "The service\n\tOrvakWebApp\n\t" + program.toLocal8Bit()
+                 + "\n\nis not installed and not running\n\n");
+}
+
+void TestStartup::installAndUninstall()
+{
+    const QString program = installProgram(QStringLiteral("bin"));
+    QVERIFY(!program.isEmpty());
+    const QByteArray status("The service\n\tOrvakWebApp\n\t" + program.toLocal8Bit() + "\n\n");
+
+    CommandResult result = runOk(program, {"-i"});
+    QCOMPARE(result.exitCode, 0);
+    QCOMPARE(withoutAddressLines(result.out),
+             "The service OrvakWebApp has been installed under: " + program.toLocal8Bit() + "\n");
+    QCOMPARE(result.err, QByteArray());
+    const QByteArray unit = readFile(unitFile());
+    QVERIFY(unit.contains("\nDescription=Orvak Web Server\n"));
+    QVERIFY(unit.contains("\nExecStart=\"" + program.toLocal8Bit() + "\"\n"));
+    QVERIFY(unit.contains("\nWantedBy=multi-user.target\n"));
+    QVERIFY(!unit.contains("User="));
+
+    result = runOk(program, {"-v"});
+    QCOMPARE(withoutAddressLines(result.out), status + "is installed and not running\n\n");
+
+    result = runOk(program, {"-install"});
+    QCOMPARE(result.exitCode, 0);
+    QCOMPARE(withoutAddressLines(result.out), QByteArray());
+    QCOMPARE(result.err, QByteArray("The service OrvakWebApp is already installed\n"));
+    QCOMPARE(readFile(unitFile()), unit);
+
+    result = runOk(program, {"-u"});
+    QCOMPARE(result.exitCode, 0);
+    QCOMPARE(withoutAddressLines(result.out), QByteArray("The service OrvakWebApp has been uninstalled.\n"));
+    QCOMPARE(result.err, QByteArray());
+    QVERIFY(!QFileInfo::exists(unitFile()));
+
+    result = runOk(program, {"-uninstall"});
+    QCOMPARE(result.exitCode, 0);
+    QCOMPARE(withoutAddressLines(result.out), QByteArray());
+    QCOMPARE(result.err, QByteArray("The service OrvakWebApp is not installed\n"));
+
+    result = runOk(program, {"-v"});
+    QCOMPARE(withoutAddressLines(result.out), status + "is not installed and not running\n\n");
+}
+
+void TestStartup::installWithAccountStoresNoPassword()
+{
+    const QString program = installProgram(QStringLiteral("bin"));
+    QVERIFY(!program.isEmpty());
+
+    const CommandResult result = runOk(program, {"-i", "judge", "s3cr3t-Pa55"});
+    QCOMPARE(result.exitCode, 0);
+    QVERIFY(withoutAddressLines(result.out).startsWith("The service OrvakWebApp has been installed under: "));
+    const QByteArray unit = readFile(unitFile());
+    QVERIFY(unit.contains("\nUser=judge\n"));
+    QVERIFY(!unit.contains("s3cr3t-Pa55"));
+    QVERIFY(result.err.contains("password"));
+}
+
+void TestStartup::installRefusesUnsafeAccount_data()
+{
+    QTest::addColumn<QString>("account");
+    QTest::newRow("directive injected") << QStringLiteral("judge\nExecStartPre=/bin/true");
+    QTest::newRow("blank inside") << QStringLiteral("judge web");
+    QTest::newRow("path") << QStringLiteral("../judge");
+    QTest::newRow("too long") << QString(40, QLatin1Char('a'));
+}
+
+void TestStartup::installRefusesUnsafeAccount()
+{
+    QFETCH(QString, account);
+    const QString program = installProgram(QStringLiteral("bin"));
+    QVERIFY(!program.isEmpty());
+
+    const QScopedPointer<ChildProcess> child(newChild(program));
+    const CommandResult result = child->run({"-i", account});
+    QVERIFY(result.finished);
+    QCOMPARE(result.exitCode, 255); // -1 as an 8-bit exit status
+    QCOMPARE(withoutAddressLines(result.out), QByteArray());
+    QCOMPARE(result.err, QByteArray("The service OrvakWebApp could not be installed\n"));
+    QVERIFY(!QFileInfo::exists(unitFile()));
+}
+
+void TestStartup::installFailsWithoutUnitDirectory()
+{
+    const QString program = installProgram(QStringLiteral("bin"));
+    QVERIFY(!program.isEmpty());
+    QVERIFY(QDir(root() + QStringLiteral("/units")).removeRecursively());
+
+    const QScopedPointer<ChildProcess> child(newChild(program));
+    const CommandResult result = child->run({"-i"});
+    QVERIFY(result.finished);
+    QCOMPARE(result.exitCode, 255);
+    QCOMPARE(result.err, QByteArray("The service OrvakWebApp could not be installed\n"));
+}
+
+void TestStartup::missingConfigurationIsFatal()
+{
+    if (QFileInfo::exists(QStringLiteral("/etc/opt/config.ini"))
+        || QFileInfo::exists(QStringLiteral("/etc/config.ini")))
+        QSKIP("this machine has a config.ini in /etc/opt or /etc");
+
+    // Deep enough that every candidate relative to the program lies inside
+    // the scratch directory.
+    const QString program = installProgram(QStringLiteral("a/b/bin"));
+    QVERIFY(!program.isEmpty());
+    const QString binDir = QFileInfo(program).absolutePath();
+
+    const QScopedPointer<ChildProcess> child(newChild(program));
+    const CommandResult result = child->run({"-e"});
+    QVERIFY(result.finished);
+    QCOMPARE(result.exitStatus, QProcess::CrashExit);
+    QCOMPARE(result.out, expectedAddressLines());
+    const QByteArray expected = QStringLiteral(
+        "%1/config.ini not found\n"
+        "%1/etc/config.ini not found\n"
+        "%1/../etc/config.ini not found\n"
+        "%1/../OrvakWebApp/etc/config.ini not found\n"
+        "%1/../../OrvakWebApp/etc/config.ini not found\n"
+        "/etc/opt/config.ini not found\n"
+        "/etc/config.ini not found\n"
+        "Cannot find config file config.ini\n").arg(binDir).toLocal8Bit();
+    QCOMPARE(result.err, expected);
+}
+
+void TestStartup::configBesideProgramWins()
+{
+    const QString program = installProgram(QStringLiteral("bin"));
+    QVERIFY(!program.isEmpty());
+    const QString binDir = QFileInfo(program).absolutePath();
+    QVERIFY(writeFile(binDir + QStringLiteral("/config.ini"), configText(0, QStringLiteral("first.log"))));
+    QVERIFY(writeFile(binDir + QStringLiteral("/etc/config.ini"), configText(0, QStringLiteral("second.log"))));
+
+    const QScopedPointer<ChildProcess> service(newChild(program));
+    startService(*service);
+    QVERIFY(service->err().contains("Logging to " + binDir.toLocal8Bit() + "/first.log\n"));
+    runOk(program, {"-t"});
+    QCOMPARE(service->waitForEnd().exitCode, 0);
+    QVERIFY(readFile(binDir + QStringLiteral("/first.log")).contains("OrvakWebServer has been stopped"));
+    QVERIFY(!QFileInfo::exists(binDir + QStringLiteral("/etc/second.log")));
+}
+
+void TestStartup::configThroughParentEtcUsedByCanonicalPath()
+{
+    const QString program = installProgram(QStringLiteral("install/bin"));
+    QVERIFY(!program.isEmpty());
+    // install/etc is a link into another tree: the canonical path of the
+    // file is where relative paths of the configuration must point.
+    const QString realEtc = root() + QStringLiteral("/real/etc");
+    QVERIFY(writeFile(realEtc + QStringLiteral("/config.ini"), configText(0, QStringLiteral("judgeweb.log"))));
+    QVERIFY(QFile::link(realEtc, root() + QStringLiteral("/install/etc")));
+
+    const QScopedPointer<ChildProcess> service(newChild(program));
+    startService(*service);
+    QVERIFY2(service->err().contains("Logging to " + realEtc.toLocal8Bit() + "/judgeweb.log\n"),
+             service->err().constData());
+    runOk(program, {"-t"});
+    QCOMPARE(service->waitForEnd().exitCode, 0);
+}
+
+void TestStartup::consoleModeServesHttp()
+{
+    const QString program = installProgram(QStringLiteral("bin"));
+    QVERIFY(!program.isEmpty());
+    const quint16 port = freePort();
+    QVERIFY(port != 0);
+    QVERIFY(writeFile(QFileInfo(program).absolutePath() + QStringLiteral("/config.ini"),
+                      configText(port, QStringLiteral("judgeweb.log"))));
+
+    const QScopedPointer<ChildProcess> console(newChild(program));
+    startService(*console, {"-e"});
+
+    QTcpSocket client;
+    client.connectToHost(QHostAddress::LocalHost, port);
+    QVERIFY(client.waitForConnected(ChildProcess::deadlineMs));
+    client.write("GET / HTTP/1.1\r\nHost: localhost\r\n\r\n");
+    QByteArray reply;
+    QElapsedTimer clock;
+    clock.start();
+    while (!reply.contains("\r\n\r\n") && clock.elapsed() < ChildProcess::deadlineMs) {
+        if (client.waitForReadyRead(1000))
+            reply += client.readAll();
+    }
+    QVERIFY2(reply.startsWith("HTTP/1.1 501 "), reply.constData());
+
+    // Console mode takes no control channel and ends only from outside.
+    QVERIFY(!QFileInfo::exists(root() + QStringLiteral("/control/OrvakWebApp.sock")));
+    console->process().terminate();
+    const CommandResult result = console->waitForEnd();
+    QVERIFY(result.finished);
+    QCOMPARE(result.exitStatus, QProcess::CrashExit);
+}
+
+void TestStartup::serviceStops_data()
+{
+    QTest::addColumn<QString>("how");
+    QTest::newRow("SIGTERM") << QStringLiteral("SIGTERM");
+    QTest::newRow("SIGINT") << QStringLiteral("SIGINT");
+    QTest::newRow("-t") << QStringLiteral("-t");
+}
+
+void TestStartup::serviceStops()
+{
+    QFETCH(QString, how);
+    const QString program = installProgram(QStringLiteral("bin"));
+    QVERIFY(!program.isEmpty());
+    const QString binDir = QFileInfo(program).absolutePath();
+    QVERIFY(writeFile(binDir + QStringLiteral("/config.ini"), configText(0, QStringLiteral("judgeweb.log"))));
+
+    const QScopedPointer<ChildProcess> service(newChild(program));
+    startService(*service);
+    CommandResult status = runOk(program, {"-v"});
+    QVERIFY(withoutAddressLines(status.out).endsWith("is not installed and running\n\n"));
+
+    const pid_t pid = static_cast<pid_t>(service->process().processId());
+    if (how == QLatin1String("SIGTERM")) {
+        QCOMPARE(::kill(pid, SIGTERM), 0);
+    } else if (how == QLatin1String("SIGINT")) {
+        QCOMPARE(::kill(pid, SIGINT), 0);
+    } else {
+        const CommandResult stopped = runOk(program, {"-t"});
+        QCOMPARE(stopped.exitCode, 0);
+        QCOMPARE(withoutAddressLines(stopped.out), QByteArray());
+        QCOMPARE(stopped.err, QByteArray());
+    }
+
+    const CommandResult result = service->waitForEnd();
+    QVERIFY(result.finished);
+    QCOMPARE(result.exitStatus, QProcess::NormalExit);
+    QCOMPARE(result.exitCode, 0);
+    QVERIFY(readFile(binDir + QStringLiteral("/judgeweb.log")).contains("OrvakWebServer has been stopped"));
+
+    status = runOk(program, {"-v"});
+    QVERIFY(withoutAddressLines(status.out).endsWith("is not installed and not running\n\n"));
+}
+
+void TestStartup::secondServiceCannotStart()
+{
+    const QString program = installProgram(QStringLiteral("bin"));
+    QVERIFY(!program.isEmpty());
+    QVERIFY(writeFile(QFileInfo(program).absolutePath() + QStringLiteral("/config.ini"),
+                      configText(0, QStringLiteral("judgeweb.log"))));
+
+    const QScopedPointer<ChildProcess> first(newChild(program));
+    startService(*first);
+
+    const QScopedPointer<ChildProcess> second(newChild(program));
+    const CommandResult refused = second->run({});
+    QVERIFY(refused.finished);
+    QCOMPARE(refused.exitStatus, QProcess::NormalExit);
+    QCOMPARE(refused.exitCode, 252); // -4 as an 8-bit exit status
+    QCOMPARE(refused.out, expectedAddressLines());
+    QVERIFY2(refused.err.endsWith("The service OrvakWebApp could not start\n"), refused.err.constData());
+    // It gave up before start-up: no logger announced a file.
+    QVERIFY(!refused.err.contains("Logging to"));
+
+    QCOMPARE(first->process().state(), QProcess::Running);
+    runOk(program, {"-t"});
+    QCOMPARE(first->waitForEnd().exitCode, 0);
+}
+
+QTEST_GUILESS_MAIN(TestStartup)
+#include "tst_startup.moc"
