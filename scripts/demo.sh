@@ -1,19 +1,72 @@
 #!/usr/bin/env bash
-# Runs the built judgeweb in the foreground as a console program.
-# It finds build/etc/config.ini (the build's copy of etc/config.ini) through
-# its search list, as <bin>/../etc/config.ini, and listens on port 8080.
-# Usage: demo.sh   (BUILD_DIR selects another build directory)
+# Runs judgeweb on a demo folder: installs what is missing, builds, creates
+# demo/ on the first run (judge database with sample problems, users and
+# submissions; judge settings; generated passwords) and reuses it later,
+# then serves until interrupted.
+#
+# Environment: BUILD_DIR (default build), DEMO_DIR (default demo),
+# DEMO_HOST (default 127.0.0.1), DEMO_PORT (default 8080; a busy port is
+# replaced by a free one).
 set -euo pipefail
 
-cd "$(dirname "$0")/.."
+root="$(cd "$(dirname "${BASH_SOURCE[0]}")/.." && pwd)"
+cd "$root"
 build_dir="${BUILD_DIR:-build}"
-program="$build_dir/bin/judgeweb"
+demo_dir="${DEMO_DIR:-demo}"
+host="${DEMO_HOST:-127.0.0.1}"
+port="${DEMO_PORT:-8080}"
 
-if [ ! -x "$program" ]; then
-  echo "judgeweb is not built yet: run 'make build' first" >&2
-  exit 1
+bash scripts/install-deps.sh python3
+
+if [ ! -x "$build_dir/bin/judgeweb" ]; then
+  cmake -S . -B "$build_dir" -DCMAKE_BUILD_TYPE=RelWithDebInfo
+  cmake --build "$build_dir" -j"$(nproc)" --target judgeweb
 fi
 
-echo "judgeweb serves http://localhost:8080/ (configuration: $build_dir/etc/config.ini, log: $build_dir/judgeweb.log)"
-echo "Press Ctrl+C to stop."
-exec "$program" -e
+port="$(python3 - "$host" "$port" <<'EOF'
+import socket, sys
+host, port = sys.argv[1], int(sys.argv[2])
+def free(p):
+    s = socket.socket()
+    try:
+        s.bind((host, p))
+        return True
+    except OSError:
+        return False
+    finally:
+        s.close()
+if not free(port):
+    s = socket.socket(); s.bind((host, 0)); port = s.getsockname()[1]; s.close()
+print(port)
+EOF
+)"
+
+summary="$(python3 scripts/make-demo.py "$demo_dir" --host "$host" --port "$port")"
+demo_abs="$(cd "$demo_dir" && pwd)"
+login() { printf '%s\n' "$summary" | grep "^$1=" | cut -d= -f2-; }
+
+# judgeweb finds its config.ini in ../etc beside its own directory, so the
+# demo runs a copy of the program from demo/bin with demo/etc/config.ini.
+mkdir -p "$demo_abs/bin" "$demo_abs/run"
+cp -f "$build_dir/bin/judgeweb" "$demo_abs/bin/judgeweb"
+
+shown_host="$host"
+[ -z "$shown_host" ] || [ "$shown_host" = "0.0.0.0" ] && shown_host="127.0.0.1"
+cat <<EOF
+
+  Orvak 评测系统 demo ($(printf '%s\n' "$summary" | head -1))
+
+  Open:            http://$shown_host:$port/
+  Administrator:   $(login admin)   password: $(login admin_password)
+  Contestants:     $(login contestants)   password: $(login contestant_password)
+  Log file:        $demo_abs/judgeweb.log
+
+  Press Ctrl+C to stop.
+
+EOF
+
+# The judge settings are read from demo/config only; a real user's settings
+# store is never touched.
+export XDG_CONFIG_HOME="$demo_abs/config"
+export JUDGEWEB_CONTROL_DIR="$demo_abs/run"
+exec "$demo_abs/bin/judgeweb" -e
