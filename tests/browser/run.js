@@ -415,6 +415,9 @@ async function main() {
     error = e;
     checks.failed += 1;
     console.log(`not ok - ${e.stack || e}`);
+    if (/Cannot find module|Executable doesn't exist|ENOENT/.test(String(e))) {
+      console.log('# the browser test needs scripts/install-browser-deps.sh');
+    }
   }
   console.log(`${checks.passed} passed, ${checks.failed} failed`);
   process.exit(error || checks.failed ? 1 : 0);
