@@ -48,6 +48,8 @@ void ProblemController::service(tarnvik::HttpRequest& request, tarnvik::HttpResp
     const QString cacheKey = PageRules::textFromBytes(request.getPath() + rawId);
     const QString cached = webCache->lookup(cacheKey, kCacheMaxAgeMs);
     if (!cached.isEmpty()) {
+        // The same page as on a miss, so the browser decodes it the same way.
+        response.setHeader("Content-Type", "text/html; charset=UTF-8");
         response.write(cached.toUtf8(), true);
         return;
     }

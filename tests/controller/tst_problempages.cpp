@@ -210,6 +210,7 @@ void TestProblemPages::problemPageIsSharedForThirtySeconds()
     const PageReply cached = anonymous.get("/problem?id=1001");
     QCOMPARE(cached.status, 200);
     QCOMPARE(cached.body, first.body);
+    QCOMPARE(cached.header("content-type"), QByteArray("text/html; charset=UTF-8"));
     QVERIFY(cached.headerValues("set-cookie").isEmpty());
 
     fixture.webCache()->advance(1000);

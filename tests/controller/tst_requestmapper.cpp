@@ -16,6 +16,8 @@ private slots:
 
     void routesToPages_data();
     void routesToPages();
+    void pagesFollowTheBrowserLanguage_data();
+    void pagesFollowTheBrowserLanguage();
     void accountTargetsRedirect_data();
     void accountTargetsRedirect();
     void otherPathsGoToStaticFiles_data();
@@ -25,6 +27,7 @@ private slots:
     void informationPagesShowAdminSectionsToEveryone();
     void pagesCreateSessionsStaticFilesDoNot();
     void validCookieIsRenewedOnStaticFiles();
+    void concurrentVisitorsKeepTheirOwnPages();
     void logLinesCarryTheVisitor();
 
 private:
@@ -69,6 +72,29 @@ void TestRequestMapper::routesToPages()
     PageClient client(fixture.port());
     const PageReply reply = client.get(target);
     QVERIFY(reply.complete);
+    QCOMPARE(reply.status, 200);
+    QCOMPARE(reply.values().value("Page"), page);
+}
+
+void TestRequestMapper::pagesFollowTheBrowserLanguage_data()
+{
+    QTest::addColumn<QByteArray>("target");
+    QTest::addColumn<QByteArray>("languages");
+    QTest::addColumn<QString>("page");
+    QTest::newRow("home, German") << QByteArray("/") << QByteArray("de-DE,de;q=0.9,en;q=0.8") << "index-de";
+    QTest::newRow("home, French") << QByteArray("/") << QByteArray("fr-FR,fr") << "index";
+    QTest::newRow("reg, German") << QByteArray("/reg") << QByteArray("de") << "reg-de";
+    QTest::newRow("submit, German") << QByteArray("/submit") << QByteArray("de-AT") << "submit-de";
+    QTest::newRow("status, German") << QByteArray("/status") << QByteArray("de") << "status";
+}
+
+void TestRequestMapper::pagesFollowTheBrowserLanguage()
+{
+    QFETCH(QByteArray, target);
+    QFETCH(QByteArray, languages);
+    QFETCH(QString, page);
+    PageClient client(fixture.port());
+    const PageReply reply = client.get(target, {{"Accept-Language", languages}});
     QCOMPARE(reply.status, 200);
     QCOMPARE(reply.values().value("Page"), page);
 }
@@ -183,6 +209,49 @@ void TestRequestMapper::validCookieIsRenewedOnStaticFiles()
     QCOMPARE(file.body, QByteArray("static hello"));
     QCOMPARE(file.cookie("sessionid"), id);
     QVERIFY(file.header("set-cookie").contains("Max-Age=3600"));
+}
+
+void TestRequestMapper::concurrentVisitorsKeepTheirOwnPages()
+{
+    const QList<QByteArray> users = {"alice", "admin", QByteArray(), "alice"};
+    const QList<QByteArray> targets = {"/status", "/standing", "/right", "/left", "/problemset"};
+    QVector<QStringList> mismatches(users.size());
+    QVector<QThread*> threads;
+    for (int i = 0; i < users.size(); ++i) {
+        threads.append(QThread::create([&, i] {
+            PageClient client(fixture.port());
+            const QByteArray user = users.at(i);
+            if (!user.isEmpty() && !client.login(user, user == "admin" ? "boss" : "secret")) {
+                mismatches[i].append("login failed");
+                return;
+            }
+            const QString expected = QString::fromUtf8(user);
+            for (int round = 0; round < 6; ++round) {
+                for (const QByteArray& target : targets) {
+                    const PageValues v = client.get(target).values();
+                    const QString shown = v.value("UserName");
+                    const bool sidePanelAdmin = target == "/left" && user == "admin";
+                    const QString want = sidePanelAdmin ? QStringLiteral("超级管理员") : expected;
+                    // The problem set shows only whether someone is logged in.
+                    const bool namesUser = target != "/problemset";
+                    if (namesUser && shown != want)
+                        mismatches[i].append(QString::fromLatin1(target) + ": " + shown);
+                    if (v.value("IsLogin") != (user.isEmpty() ? "no" : "yes"))
+                        mismatches[i].append(QString::fromLatin1(target) + ": IsLogin");
+                    if (!v.has("Page"))
+                        mismatches[i].append(QString::fromLatin1(target) + ": no page");
+                }
+            }
+        }));
+    }
+    for (QThread* t : threads)
+        t->start();
+    for (QThread* t : threads) {
+        QVERIFY(t->wait(120000));
+        delete t;
+    }
+    for (int i = 0; i < users.size(); ++i)
+        QVERIFY2(mismatches.at(i).isEmpty(), qPrintable(mismatches.at(i).join("; ")));
 }
 
 void TestRequestMapper::logLinesCarryTheVisitor()

@@ -1,0 +1,2 @@
+<!-- German variant -->
+[[Page]]reg-de[[/]]
