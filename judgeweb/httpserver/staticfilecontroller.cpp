@@ -45,11 +45,6 @@ const ContentType contentTypes[] = {
     {".xml", "text/xml", false},
 };
 
-bool isResourcePath(const QString &path)
-{
-    return path.startsWith(QLatin1String(":/")) || path.startsWith(QLatin1String("qrc://"));
-}
-
 } // namespace
 
 StaticFileController::StaticFileController(const QSettings *settings, QObject *parent)
@@ -73,7 +68,7 @@ QString StaticFileController::documentRoot(const QSettings *settings)
         // "qrc://dir" is the resource directory ":/dir".
         return QLatin1String(":/") + path.mid(6);
     }
-    if (isResourcePath(path))
+    if (path.startsWith(QLatin1String(":/")))
         return path;
     QDir base;
     if (settings->format() == QSettings::IniFormat)
