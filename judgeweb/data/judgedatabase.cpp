@@ -282,7 +282,9 @@ void JudgeDatabase::loadStatusRows(int pageSize, int pageNumber, QList<QByteArra
     QueryHandle handle = m_pool->query();
     QSqlQuery& query = handle.query();
     query.prepare(sql);
-    query.bindValue(QStringLiteral(":page"), pageSize * (pageNumber - 1));
+    // The page number comes from the request; 64 bits keep a huge one from
+    // wrapping around to an offset that lands on an early page.
+    query.bindValue(QStringLiteral(":page"), qint64(pageSize) * (qint64(pageNumber) - 1));
     query.bindValue(QStringLiteral(":limit"), pageSize);
     query.bindValue(QStringLiteral(":uid"), utf8Text(userFilter));
     query.bindValue(QStringLiteral(":pid"), problemFilter.toInt());

@@ -7,6 +7,7 @@
 #include <QSqlDatabase>
 #include <QtTest>
 
+#include <limits>
 #include <memory>
 
 Q_DECLARE_METATYPE(QList<int>)
@@ -275,6 +276,11 @@ void TestJudgeDatabase::statusRows_data()
     QTest::newRow("page 3 skips 80") << 40 << 3 << none << none << none << descendingIds(15, 1);
     QTest::newRow("page 0 is page 1") << 40 << 0 << none << none << none << descendingIds(95, 56);
     QTest::newRow("past the end") << 40 << 4 << none << none << none << QList<int>();
+    // Page numbers come from the address line; the offset must not wrap.
+    QTest::newRow("largest page number") << 40 << std::numeric_limits<int>::max() << none << none
+                                         << none << QList<int>();
+    QTest::newRow("smallest page number is page 1") << 40 << std::numeric_limits<int>::min() << none
+                                                    << none << none << descendingIds(95, 56);
     QTest::newRow("user") << 10 << 1 << QByteArray("alice") << none << none
                           << descendingIds(95, 77, 2);
     QTest::newRow("problem, page 2") << 25 << 2 << none << QByteArray("1") << none
