@@ -3,11 +3,11 @@
 #include "filelogger.h"
 #include "global.h"
 #include "httplistener.h"
-#include "httprequesthandler.h"
 #include "httpsessionstore.h"
 #include "judgedatabase.h"
 #include "judgesettings.h"
 #include "judgevalues.h"
+#include "requestmapper.h"
 #include "staticfilecontroller.h"
 #include "templatecache.h"
 #include "webcache.h"
@@ -41,8 +41,10 @@ void Startup::start()
     JudgeDatabase::instance().initialize(QString::fromUtf8(databaseName));
     createLogger(configFile);
     createSharedObjects(configFile);
+    // The pages use every object above, so the mapper comes last but one.
+    auto *requestMapper = new RequestMapper(QCoreApplication::instance());
     listener = new tarnvik::HttpListener(openGroup(configFile, QStringLiteral("listener")),
-                                         createRequestHandler(), QCoreApplication::instance());
+                                         requestMapper, QCoreApplication::instance());
 }
 
 void Startup::stop()
@@ -76,12 +78,6 @@ void Startup::createSharedObjects(const QString &configFile) const
         new tarnvik::StaticFileController(openGroup(configFile, QStringLiteral("files")), app);
     templateCache = new tarnvik::TemplateCache(openGroup(configFile, QStringLiteral("templates")), app);
     webCache = new WebCache(app);
-}
-
-tarnvik::HttpRequestHandler *Startup::createRequestHandler() const
-{
-    // Answers every request with 501 until the pages are routed.
-    return new tarnvik::HttpRequestHandler(QCoreApplication::instance());
 }
 
 QString Startup::searchConfigFile() const

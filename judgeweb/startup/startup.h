@@ -10,7 +10,6 @@ class QSettings;
 
 namespace tarnvik {
 class HttpListener;
-class HttpRequestHandler;
 }
 
 /**
@@ -37,7 +36,6 @@ private:
     void loadJudgeSettings() const;
     void createLogger(const QString &configFile) const;
     void createSharedObjects(const QString &configFile) const;
-    tarnvik::HttpRequestHandler *createRequestHandler() const;
 
     tarnvik::HttpListener *listener = nullptr;
 };

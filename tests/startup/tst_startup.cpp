@@ -56,7 +56,8 @@ bool writeFile(const QString &path, const QByteArray &content)
 
 QByteArray configText(quint16 port, const QString &logFile)
 {
-    return QStringLiteral("[listener]\nport=%1\nhost=127.0.0.1\n[logging]\nfileName=%2\n")
+    return QStringLiteral("[listener]\nport=%1\nhost=127.0.0.1\n[logging]\nfileName=%2\n"
+                          "[files]\npath=docroot\n")
         .arg(port)
         .arg(logFile)
         .toUtf8();
@@ -85,7 +86,7 @@ private slots:
     void missingConfigurationIsFatal();
     void configBesideProgramWins();
     void configThroughParentEtcUsedByCanonicalPath();
-    void consoleModeServesHttp();
+    void consoleModeServesFiles();
     void serviceStops_data();
     void serviceStops();
     void secondServiceCannotStart();
@@ -386,30 +387,35 @@ void TestStartup::configThroughParentEtcUsedByCanonicalPath()
     QCOMPARE(service->waitForEnd().exitCode, 0);
 }
 
-void TestStartup::consoleModeServesHttp()
+void TestStartup::consoleModeServesFiles()
 {
     const QString program = installProgram(QStringLiteral("bin"));
     QVERIFY(!program.isEmpty());
+    const QString binDir = QFileInfo(program).absolutePath();
     const quint16 port = freePort();
     QVERIFY(port != 0);
-    QVERIFY(writeFile(QFileInfo(program).absolutePath() + QStringLiteral("/config.ini"),
-                      configText(port, QStringLiteral("judgeweb.log"))));
+    QVERIFY(writeFile(binDir + QStringLiteral("/config.ini"), configText(port, QStringLiteral("judgeweb.log"))));
+    const QByteArray content("served from the document root\n");
+    QVERIFY(writeFile(binDir + QStringLiteral("/docroot/hello.txt"), content));
 
     const QScopedPointer<ChildProcess> console(newChild(program));
     startService(*console, {"-e"});
 
+    // Reaching the file takes the listener, the request mapper and the
+    // static file controller on the configured document root.
     QTcpSocket client;
     client.connectToHost(QHostAddress::LocalHost, port);
     QVERIFY(client.waitForConnected(ChildProcess::deadlineMs));
-    client.write("GET / HTTP/1.1\r\nHost: localhost\r\n\r\n");
+    client.write("GET /hello.txt HTTP/1.1\r\nHost: localhost\r\n\r\n");
     QByteArray reply;
     QElapsedTimer clock;
     clock.start();
-    while (!reply.contains("\r\n\r\n") && clock.elapsed() < ChildProcess::deadlineMs) {
+    while (!reply.endsWith(content) && clock.elapsed() < ChildProcess::deadlineMs) {
         if (client.waitForReadyRead(1000))
             reply += client.readAll();
     }
-    QVERIFY2(reply.startsWith("HTTP/1.1 501 "), reply.constData());
+    QVERIFY2(reply.startsWith("HTTP/1.1 200 "), reply.constData());
+    QVERIFY2(reply.endsWith("\r\n\r\n" + content), reply.constData());
 
     // Console mode takes no control channel and ends only from outside.
     QVERIFY(!QFileInfo::exists(root() + QStringLiteral("/control/OrvakWebApp.sock")));
