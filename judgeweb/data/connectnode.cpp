@@ -52,7 +52,13 @@ void ConnectNode::createIdleTimer()
     // so it lives in the main thread; only the close itself comes back here.
     if (QCoreApplication* app = QCoreApplication::instance()) {
         timer->moveToThread(app->thread());
-        timer->setParent(app);
+        // The application's child list may only be changed on the main
+        // thread, which also removes the timers of finished threads' nodes.
+        const QPointer<QTimer> adopted(timer);
+        QMetaObject::invokeMethod(app, [adopted, app] {
+            if (adopted)
+                adopted->setParent(app);
+        });
     } else {
         timer->setParent(this);
     }

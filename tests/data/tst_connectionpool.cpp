@@ -3,10 +3,13 @@
 #include "judgedbfixture.h"
 #include "workerthread.h"
 
+#include <QChildEvent>
 #include <QElapsedTimer>
+#include <QMutex>
 #include <QRegularExpression>
 #include <QSemaphore>
 #include <QSqlDatabase>
+#include <QTimer>
 #include <QtTest>
 
 #include <atomic>
@@ -34,6 +37,32 @@ bool selectOne(QueryHandle& handle)
     return handle->exec("select 1") && handle->next() && handle->value(0).toInt() == 1;
 }
 
+// Notes on which thread each timer became a child of the watched object.
+class TimerAdoptionWatcher : public QObject
+{
+public:
+    QList<QThread*> threads() const
+    {
+        QMutexLocker locker(&m_lock);
+        return m_threads;
+    }
+
+protected:
+    bool eventFilter(QObject* watched, QEvent* event) override
+    {
+        if (event->type() == QEvent::ChildAdded
+            && qobject_cast<QTimer*>(static_cast<QChildEvent*>(event)->child())) {
+            QMutexLocker locker(&m_lock);
+            m_threads.append(QThread::currentThread());
+        }
+        return QObject::eventFilter(watched, event);
+    }
+
+private:
+    mutable QMutex m_lock;
+    QList<QThread*> m_threads;
+};
+
 } // namespace
 
 class TestConnectionPool : public QObject
@@ -50,6 +79,7 @@ private slots:
     void spacingInOneThread();
     void spacingAcrossThreads();
     void nestedHandlesInOneThread();
+    void idleTimerJoinsTheApplicationOnTheMainThread();
     void idleCloseRunsOnTheOwnThreadAndReopens();
     void idleCloseNeverInterruptsAHeldHandle();
     void sharedConnectionWaitsForTheHolder();
@@ -193,6 +223,25 @@ void TestConnectionPool::nestedHandlesInOneThread()
 
     QueryHandle moved = std::move(inner);
     QVERIFY(selectOne(moved));
+}
+
+void TestConnectionPool::idleTimerJoinsTheApplicationOnTheMainThread()
+{
+    // The application's child list belongs to the main thread; a worker
+    // that adds to it races with the main thread deleting other children.
+    TimerAdoptionWatcher watcher;
+    QCoreApplication::instance()->installEventFilter(&watcher);
+    ConnectionPool pool(target("adopted"), tuning(60000, PoolTuning::perThreadMode, 0));
+    WorkerThread worker;
+    bool selected = false;
+    worker.run([&] {
+        QueryHandle handle = pool.query();
+        selected = selectOne(handle);
+    });
+    QVERIFY(selected);
+    QTRY_COMPARE_WITH_TIMEOUT(watcher.threads().size(), 1, 20000);
+    QCOMPARE(watcher.threads().first(), QThread::currentThread());
+    QCoreApplication::instance()->removeEventFilter(&watcher);
 }
 
 void TestConnectionPool::idleCloseRunsOnTheOwnThreadAndReopens()
