@@ -45,6 +45,16 @@ const ContentType contentTypes[] = {
     {".xml", "text/xml", false},
 };
 
+// "/./a.css", "//a.css" and so on name the same file as "/a.css" and can be
+// made as long as a request line. Cached under each spelling, one small file
+// would let a client fill memory with keys far beyond the byte budget, so
+// only the plain spelling of a path is cached.
+bool isPlainSpelling(const QString &path)
+{
+    return !path.contains(QLatin1String("//")) && !path.contains(QLatin1String("/./"))
+           && !path.endsWith(QLatin1String("/."));
+}
+
 } // namespace
 
 StaticFileController::StaticFileController(const QSettings *settings, QObject *parent)
@@ -155,7 +165,7 @@ void StaticFileController::serveFile(QFile &file, const QString &key, const QByt
     setCacheControl(response);
     response.setHeader("Content-Length", QByteArray::number(size));
 
-    const bool cacheable = size <= maxCachedFileSize;
+    const bool cacheable = size <= maxCachedFileSize && isPlainSpelling(key);
     QScopedPointer<CacheEntry> entry(cacheable ? new CacheEntry : nullptr);
     // Never read past the length announced above: a file that grows while it
     // is read must neither spill into the response nor swell the cache.

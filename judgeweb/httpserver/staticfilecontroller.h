@@ -26,7 +26,8 @@ class HttpResponse;
  * The content type follows the file name suffix, every answer carries a
  * "Cache-Control" max-age for browsers, and small files are kept in an
  * in-memory cache with a byte budget, an age limit and least-recently-used
- * eviction. Large files are streamed in 64 KiB blocks.
+ * eviction. Only the plain spelling of a path is cached: "/./a.css" or
+ * "//a.css" are served from disk. Large files are streamed in 64 KiB blocks.
  *
  * Paths containing "/..", a NUL byte or a backslash, and paths that do not
  * start with "/", are refused with 403. Symbolic links inside the document

@@ -139,6 +139,8 @@ private slots:
     void cacheAgeLimit();
     void cacheTimeZeroNeverExpires();
     void cacheBudgetEvictsLeastRecentlyUsed();
+    void otherSpellingsAreNotCached_data();
+    void otherSpellingsAreNotCached();
     void largeFileIsStreamedWhole();
     void keepAliveAfterFiles();
     void concurrentRequestsShareTheCache();
@@ -478,6 +480,37 @@ void TestStaticFileController::cacheBudgetEvictsLeastRecentlyUsed()
     QCOMPARE(fixture.get("/c.txt").body, QByteArray(100, 'c'));
     QCOMPARE(fixture.get("/b.txt").body, QByteArray("changed"));
     QCOMPARE(fixture.get("/huge.txt").body, QByteArray("changed"));
+}
+
+void TestStaticFileController::otherSpellingsAreNotCached_data()
+{
+    QTest::addColumn<QByteArray>("target");
+    QTest::newRow("dot segment") << QByteArray("/./sub/a.txt");
+    QTest::newRow("inner dot segment") << QByteArray("/sub/./a.txt");
+    QTest::newRow("many dot segments") << "/" + QByteArray("./").repeated(2000) + "sub/a.txt";
+    QTest::newRow("double slash") << QByteArray("//sub/a.txt");
+    QTest::newRow("encoded double slash") << QByteArray("/sub%2F%2Fa.txt");
+    QTest::newRow("directory as dot") << QByteArray("/sub/.");
+}
+
+void TestStaticFileController::otherSpellingsAreNotCached()
+{
+    // Endless spellings of one path must not each take a cache entry: the
+    // keys alone would outgrow the byte budget. The plain one is cached.
+    QFETCH(QByteArray, target);
+    StaticFixture fixture;
+    QVERIFY(fixture.writeFile("sub/a.txt", "old"));
+    QVERIFY(fixture.writeFile("sub/index.html", "old"));
+
+    for (const QByteArray &request : {target, QByteArray("/sub/a.txt")}) {
+        const Reply reply = fixture.get(request);
+        QCOMPARE(reply.statusLine, QByteArray("HTTP/1.1 200 OK"));
+        QCOMPARE(reply.body, QByteArray("old"));
+    }
+    QVERIFY(fixture.writeFile("sub/a.txt", "new"));
+    QVERIFY(fixture.writeFile("sub/index.html", "new"));
+    QCOMPARE(fixture.get(target).body, QByteArray("new"));
+    QCOMPARE(fixture.get("/sub/a.txt").body, QByteArray("old"));
 }
 
 void TestStaticFileController::largeFileIsStreamedWhole()
