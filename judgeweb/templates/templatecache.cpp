@@ -27,9 +27,12 @@ QString TemplateCache::loadDocument(const QString& localizedName)
     // The file is read under the lock, so a miss is handled once even when
     // many threads ask for the same page at the same moment.
     const QString document = TemplateLoader::loadDocument(localizedName);
-    // Missing files are cached as empty documents at no cost. A document
-    // larger than the whole budget is not kept (the cache deletes it).
-    cache.insert(localizedName, new CacheEntry{document, now}, document.size());
+    // Missing files are cached as empty documents. Their names come from the
+    // client's "Accept-Language", so at no cost they could pile up without
+    // bound; each costs its name's length instead. A document larger than
+    // the whole budget is not kept (the cache deletes it).
+    const int cost = document.isEmpty() ? localizedName.size() : document.size();
+    cache.insert(localizedName, new CacheEntry{document, now}, cost);
     return document;
 }
 

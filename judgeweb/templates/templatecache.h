@@ -15,8 +15,9 @@ namespace tarnvik {
  *
  * Missing language variants are remembered as empty documents, so the
  * language fall-back costs no disk access either. The cache is bounded by the
- * total document length in UTF-16 code units and evicts the least recently
- * used documents first; entries expire after cacheTime milliseconds.
+ * total document length in UTF-16 code units (a remembered miss counts the
+ * length of its name) and evicts the least recently used documents first;
+ * entries expire after cacheTime milliseconds.
  *
  * Additional settings:
  *   cacheSize  budget in UTF-16 code units (1000000),

@@ -34,6 +34,7 @@ private slots:
     void languageMissesAreCached();
     void documentLargerThanBudgetIsNotKept();
     void leastRecentlyUsedIsEvictedFirst();
+    void rememberedMissesCountAgainstTheBudget();
     void settingsThatAreNotNumbers();
     void fillingLeavesCachedDocumentAlone();
     void concurrentRequests();
@@ -166,6 +167,24 @@ void TestTemplateCache::leastRecentlyUsedIsEvictedFirst()
     QCOMPARE(text(cache.getTemplate("c", "")), QString("c").repeated(10));
     QCOMPARE(text(cache.getTemplate("d", "")), QString("d").repeated(10));
     QCOMPARE(text(cache.getTemplate("b", "")), QString("B").repeated(10));
+}
+
+void TestTemplateCache::rememberedMissesCountAgainstTheBudget()
+{
+    // Any client can name languages without end; their misses must not pile
+    // up beyond the budget, so the oldest ones give way like documents.
+    TemplateFiles dir;
+    QVERIFY(dir.isValid());
+    QVERIFY(dir.write("page", "plain"));
+    TemplateCache cache(dir.settings({{"cacheSize", 40}, {"cacheTime", 0}}));
+
+    QCOMPARE(text(cache.getTemplate("page", "aa")), QString("plain"));
+    QVERIFY(dir.write("page-aa", "remembered miss"));
+    QCOMPARE(text(cache.getTemplate("page", "aa")), QString("plain"));
+
+    // Six more misses of 7 code units each overflow the budget of 40.
+    QCOMPARE(text(cache.getTemplate("page", "b1,b2,b3,b4,b5,b6")), QString("plain"));
+    QCOMPARE(text(cache.getTemplate("page", "aa")), QString("remembered miss"));
 }
 
 void TestTemplateCache::settingsThatAreNotNumbers()
