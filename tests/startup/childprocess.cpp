@@ -86,6 +86,11 @@ CommandResult ChildProcess::waitForEnd()
     return result;
 }
 
+bool endedCleanly(const CommandResult &result)
+{
+    return result.finished && result.exitStatus == QProcess::NormalExit && result.exitCode == 0;
+}
+
 QByteArray withoutAddressLines(const QByteArray &out)
 {
     QByteArray rest;

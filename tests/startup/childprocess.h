@@ -59,6 +59,9 @@ private:
     QByteArray runningErr;
 };
 
+/** True when the command ended on its own, normally, with exit code 0. */
+bool endedCleanly(const CommandResult &result);
+
 /** Lines of text without the local address lines every invocation prints. */
 QByteArray withoutAddressLines(const QByteArray &out);
 /** The "Local host IP is :" lines the machine's interfaces call for. */

@@ -179,8 +179,7 @@ void TestServiceHost::unknownOptionStartsTheService()
     runQuietly({"-terminate"});
 
     const CommandResult result = service->waitForEnd();
-    QVERIFY(result.finished);
-    QCOMPARE(result.exitCode, 0);
+    QVERIFY(endedCleanly(result));
     QCOMPARE(result.out, QByteArray("start -x more\nstop\n"));
 }
 
@@ -201,6 +200,7 @@ void TestServiceHost::secondInstanceCannotStart()
     runQuietly({"-c", "5"});
     runQuietly({"-t"});
     const CommandResult result = first->waitForEnd();
+    QVERIFY(endedCleanly(result));
     QCOMPARE(result.out, QByteArray("start \ncommand 5\nstop\n"));
 }
 
@@ -219,7 +219,7 @@ void TestServiceHost::channelOfKilledInstanceIsTakenOver()
     startService(*service);
     runQuietly({"-t"});
     const CommandResult result = service->waitForEnd();
-    QCOMPARE(result.exitCode, 0);
+    QVERIFY(endedCleanly(result));
     QCOMPARE(result.out, QByteArray("start \nstop\n"));
 }
 

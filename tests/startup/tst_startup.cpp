@@ -40,6 +40,22 @@ quint16 freePort()
     return probe.serverPort();
 }
 
+/** The listener is created a moment after the logger that announces
+    start-up, so a refused connection is tried again until the deadline. */
+bool connectWhenListening(QTcpSocket &client, quint16 port)
+{
+    QElapsedTimer clock;
+    clock.start();
+    while (clock.elapsed() < ChildProcess::deadlineMs) {
+        client.connectToHost(QHostAddress::LocalHost, port);
+        if (client.waitForConnected(5000))
+            return true;
+        client.abort();
+        QTest::qWait(20);
+    }
+    return false;
+}
+
 QByteArray readFile(const QString &path)
 {
     QFile file(path);
@@ -363,8 +379,8 @@ void TestStartup::configBesideProgramWins()
     const QScopedPointer<ChildProcess> service(newChild(program));
     startService(*service);
     QVERIFY(service->err().contains("Logging to " + binDir.toLocal8Bit() + "/first.log\n"));
-    runOk(program, {"-t"});
-    QCOMPARE(service->waitForEnd().exitCode, 0);
+    QVERIFY(endedCleanly(runOk(program, {"-t"})));
+    QVERIFY(endedCleanly(service->waitForEnd()));
     QVERIFY(readFile(binDir + QStringLiteral("/first.log")).contains("OrvakWebServer has been stopped"));
     QVERIFY(!QFileInfo::exists(binDir + QStringLiteral("/etc/second.log")));
 }
@@ -383,8 +399,8 @@ void TestStartup::configThroughParentEtcUsedByCanonicalPath()
     startService(*service);
     QVERIFY2(service->err().contains("Logging to " + realEtc.toLocal8Bit() + "/judgeweb.log\n"),
              service->err().constData());
-    runOk(program, {"-t"});
-    QCOMPARE(service->waitForEnd().exitCode, 0);
+    QVERIFY(endedCleanly(runOk(program, {"-t"})));
+    QVERIFY(endedCleanly(service->waitForEnd()));
 }
 
 void TestStartup::consoleModeServesFiles()
@@ -404,8 +420,7 @@ void TestStartup::consoleModeServesFiles()
     // Reaching the file takes the listener, the request mapper and the
     // static file controller on the configured document root.
     QTcpSocket client;
-    client.connectToHost(QHostAddress::LocalHost, port);
-    QVERIFY(client.waitForConnected(ChildProcess::deadlineMs));
+    QVERIFY(connectWhenListening(client, port));
     client.write("GET /hello.txt HTTP/1.1\r\nHost: localhost\r\n\r\n");
     QByteArray reply;
     QElapsedTimer clock;
@@ -458,10 +473,7 @@ void TestStartup::serviceStops()
         QCOMPARE(stopped.err, QByteArray());
     }
 
-    const CommandResult result = service->waitForEnd();
-    QVERIFY(result.finished);
-    QCOMPARE(result.exitStatus, QProcess::NormalExit);
-    QCOMPARE(result.exitCode, 0);
+    QVERIFY(endedCleanly(service->waitForEnd()));
     QVERIFY(readFile(binDir + QStringLiteral("/judgeweb.log")).contains("OrvakWebServer has been stopped"));
 
     status = runOk(program, {"-v"});
@@ -489,8 +501,8 @@ void TestStartup::secondServiceCannotStart()
     QVERIFY(!refused.err.contains("Logging to"));
 
     QCOMPARE(first->process().state(), QProcess::Running);
-    runOk(program, {"-t"});
-    QCOMPARE(first->waitForEnd().exitCode, 0);
+    QVERIFY(endedCleanly(runOk(program, {"-t"})));
+    QVERIFY(endedCleanly(first->waitForEnd()));
 }
 
 QTEST_GUILESS_MAIN(TestStartup)
