@@ -96,6 +96,7 @@ private slots:
     void versionWhenNeitherInstalledNorRunning();
     void installAndUninstall();
     void installWithAccountStoresNoPassword();
+    void installQuotesProgramPath();
     void installRefusesUnsafeAccount_data();
     void installRefusesUnsafeAccount();
     void installFailsWithoutUnitDirectory();
@@ -300,6 +301,21 @@ void TestStartup::installWithAccountStoresNoPassword()
     QVERIFY(unit.contains("\nUser=judge\n"));
     QVERIFY(!unit.contains("s3cr3t-Pa55"));
     QVERIFY(result.err.contains("password"));
+}
+
+void TestStartup::installQuotesProgramPath()
+{
+    // systemd splits ExecStart at blanks and expands "%" and "$" in it.
+    const QString program = installProgram(QStringLiteral("web server/%h$HOME\\\"bin"));
+    QVERIFY(!program.isEmpty());
+
+    const CommandResult result = runOk(program, {"-i"});
+    QCOMPARE(result.exitCode, 0);
+    const QByteArray unit = readFile(unitFile());
+    const QByteArray escapedRoot = root().toLocal8Bit().replace("%", "%%").replace("$", "$$");
+    QVERIFY2(unit.contains("\nExecStart=\"" + escapedRoot
+                           + "/web server/%%h$$HOME\\\\\\\"bin/judgeweb\"\n"),
+             unit.constData());
 }
 
 void TestStartup::installRefusesUnsafeAccount_data()
