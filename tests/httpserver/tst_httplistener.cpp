@@ -59,6 +59,8 @@ public:
         settings->beginGroup(QStringLiteral("listener"));
     }
     const QSettings* get() const { return settings.get(); }
+    /** For keys that their reader takes afresh at every use. */
+    void set(const QString& key, const QVariant& value) { settings->setValue(key, value); }
 
 private:
     QTemporaryDir dir;
@@ -202,13 +204,17 @@ void TestHttpListener::cleanupRemovesOneIdleHandlerPerTick()
 void TestHttpListener::cleanupTimerShrinksThePool()
 {
     FunctionHandler handler(answerWithPath);
-    ListenerSettings settings({{"minThreads", 2}, {"cleanupInterval", 50}});
+    // Nothing may go while the handlers are released one by one: a tick
+    // would delete a handler that is still being watched.
+    ListenerSettings settings({{"minThreads", 6}, {"cleanupInterval", 50}});
     HttpConnectionHandlerPool pool(settings.get(), &handler);
     QList<HttpConnectionHandler*> handlers;
     for (int i = 0; i < 6; ++i)
         handlers.append(pool.getConnectionHandler());
     HttpConnectionHandler* stillBusy = handlers.takeLast();
     releaseThroughFailedHandOver(handlers);
+    QCOMPARE(pool.handlerCount(), 6);
+    settings.set(QStringLiteral("minThreads"), 2);
     QTRY_COMPARE_WITH_TIMEOUT(pool.handlerCount(), 3, 30000);
     QTest::qWait(200); // several more ticks: nothing further may go
     QCOMPARE(pool.handlerCount(), 3);

@@ -136,14 +136,19 @@ void TestMultipart::parsesForms_data()
     QTest::addColumn<QByteArray>("expected");
     QTest::addColumn<QString>("warning");
 
-    const QByteArray binary = QByteArray("\x00\x01\xff\r\nbinary\r\n\r\n", 17) + "\n";
+    // The length comes from the literal itself (without its terminating
+    // zero), so the bytes after it are never read.
+    static const char rawBytes[] = "\x00\x01\xff\r\nbinary\r\n\r\n";
+    const QByteArray binary = QByteArray(rawBytes, int(sizeof(rawBytes)) - 1) + "\n";
     QTest::newRow("text field and binary file")
         << QByteArray("multipart/form-data; boundary=XyZ")
         << multipartBody("XyZ", {{disposition("name=\"name\""), "Ada Lovelace"},
                                  {disposition("name=\"upload\"; filename=\"a.bin\"")
                                       + "\r\nContent-Type: application/octet-stream",
                                   binary}})
-        << "P name=Ada Lovelace\nP upload=a.bin\nF upload 18 " + md5(binary) + "\n" << QString();
+        << "P name=Ada Lovelace\nP upload=a.bin\nF upload " + QByteArray::number(binary.size()) + ' '
+               + md5(binary) + "\n"
+        << QString();
     QTest::newRow("quoted boundary")
         << QByteArray("multipart/form-data; boundary=\"q-b\"")
         << multipartBody("q-b", {{disposition("name=\"k\""), "v"}}) << QByteArray("P k=v\n") << QString();

@@ -106,8 +106,10 @@ void LoggerTest::format_data()
     QTest::newRow("info name") << "[{type}]" << dotted << int(QtInfoMsg) << "x" << none << "[INFO    ]\n";
     QTest::newRow("critical name") << "[{type}]" << dotted << int(QtCriticalMsg) << "x" << none << "[CRITICAL]\n";
     QTest::newRow("fatal name") << "[{type}]" << dotted << int(QtFatalMsg) << "x" << none << "[FATAL   ]\n";
-    QTest::newRow("unknown type keeps placeholder") << "[{type}] {typeNr}" << dotted << 9 << "x" << none
-                                                    << "[{type}] 9\n";
+    // 7 is the largest number a QtMsgType can hold (its values need three
+    // bits); anything beyond would not be a message type at all.
+    QTest::newRow("unknown type keeps placeholder") << "[{type}] {typeNr}" << dotted << 7 << "x" << none
+                                                    << "[{type}] 7\n";
     QTest::newRow("type number") << "{typeNr}" << dotted << int(QtInfoMsg) << "x" << none << "4\n";
     QTest::newRow("source location") << "{file}:{line} {function}" << dotted << int(QtDebugMsg) << "x"
                                      << none << "main.cpp:42 run\n";
