@@ -97,6 +97,10 @@ void HttpConnectionHandler::handleConnection(tSocketDescriptor socketDescriptor)
         busy = false;
         return;
     }
+    // The response writer sends the header block and the body in separate
+    // writes; with Nagle's algorithm a small body then waits for the
+    // client's delayed acknowledgement of the headers (about 40 ms).
+    socket->setSocketOption(QAbstractSocket::LowDelayOption, 1);
     if (sslConfiguration)
         static_cast<QSslSocket*>(socket)->startServerEncryption();
     readTimer->start(readTimeoutMs());

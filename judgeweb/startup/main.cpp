@@ -2,6 +2,7 @@
 
 #include <QHostAddress>
 #include <QNetworkInterface>
+#include <QtGlobal>
 
 #include <cstdio>
 
@@ -29,6 +30,13 @@ void printLocalAddresses()
 
 int main(int argc, char *argv[])
 {
+    // While TZ is unset, glibc looks at /etc/localtime again (a stat call)
+    // on every local-time conversion, and the standings convert thousands
+    // of submission times per page. Naming the system's zone keeps the same
+    // zone and lets the C library keep it loaded; done before any thread
+    // exists, as the environment is not safe to change later.
+    if (!qEnvironmentVariableIsSet("TZ"))
+        qputenv("TZ", ":/etc/localtime");
     Startup startup(argc, argv);
     printLocalAddresses();
     return startup.exec();
