@@ -1,0 +1,234 @@
+#!/usr/bin/env python3
+"""Creates a judgeweb folder that looks like a large contest, for benchmarks.
+
+  judge.db                    500 users, 12 match problems (and a few more),
+                              20,000 submissions spread over results,
+                              scores, times and languages
+  config/Plumex/OrvakOJ.conf  judge settings (start judgeweb with
+                              XDG_CONFIG_HOME=<folder>/config)
+  etc/config.ini              judgeweb configuration: listener on the given
+                              loopback address and port, the shipped
+                              templates, the bench document root
+  docroot/                    the shipped static files plus small.css (a few
+                              KB, kept in the file cache) and big.bin (1 MiB,
+                              streamed from disk)
+
+The data is random but seeded, so every run builds the same contest. An
+existing judge.db is kept unless --fresh is given; config.ini is always
+rewritten.
+"""
+
+import argparse
+import hashlib
+import os
+import random
+import shutil
+import sqlite3
+from datetime import datetime, timedelta
+
+SCHEMA = [
+    "create table users (id integer primary key autoincrement, user text unique, pass text, ip text)",
+    "create table problem (id integer primary key, title text, \"desc\" text, input text, output text,"
+    " sampleinput text, sampleoutput text, tips text, memorylimit integer, timelimit integer,"
+    " accepted integer default 0, submitted integer default 0, data blob)",
+    "create table solution (id integer primary key autoincrement, code text, uid text, pid integer,"
+    " lang integer, result integer default 0, ip text,"
+    " submitime text default (datetime('now','localtime')), score integer default 0,"
+    " time integer default 0, memory integer default 0)",
+    "create table match (orderid text)",
+]
+
+ADMIN = "admin"
+PASSWORD = "bench"
+USERS = 500
+MATCH_PROBLEMS = 12
+OTHER_PROBLEMS = 8
+SUBMISSIONS = 20000
+CONTEST_HOURS = 5
+FIRST_PROBLEM = 1001
+
+# Result codes with their weight among judged submissions: accepted,
+# presentation error, wrong answer, time limit, memory limit, runtime error,
+# compile error. A few submissions are still waiting (0) or being judged (1).
+RESULTS = [(4, 34), (5, 3), (6, 30), (7, 12), (8, 3), (10, 8), (11, 8), (0, 1), (1, 1)]
+
+CODE = """#include <bits/stdc++.h>
+using namespace std;
+// submission %d of %s for problem %d
+int main() {
+    long long n, s = 0;
+    cin >> n;
+    for (long long i = 0; i < n; ++i) { long long x; cin >> x; s += x * %d; }
+    cout << s << endl;
+    return 0;
+}
+"""
+
+
+def md5_hex(text):
+    return hashlib.md5(text.encode("utf-8")).hexdigest()
+
+
+def problem_row(pid, rng):
+    statement = "<p>" + " ".join("第%d题的描述文字" % pid for _ in range(40)) + "</p>"
+    return (pid, "题目 %d" % pid, statement, "输入说明 %d" % pid, "输出说明 %d" % pid,
+            "1 2\n", "3\n", "提示 %d" % pid, 256, 1000, 0, 0, b"")
+
+
+def build_database(path, seed):
+    rng = random.Random(seed)
+    con = sqlite3.connect(path)
+    try:
+        for statement in SCHEMA:
+            con.execute(statement)
+        users = ["user%03d" % i for i in range(1, USERS + 1)]
+        con.execute("insert into users (user, pass, ip) values (?,?,?)",
+                    (ADMIN, md5_hex(PASSWORD), "127.0.0.1"))
+        con.executemany("insert into users (user, pass, ip) values (?,?,?)",
+                        [(u, md5_hex(PASSWORD), "127.0.0.%d" % (i % 250 + 1))
+                         for i, u in enumerate(users)])
+        match = list(range(FIRST_PROBLEM, FIRST_PROBLEM + MATCH_PROBLEMS))
+        others = list(range(FIRST_PROBLEM + MATCH_PROBLEMS,
+                            FIRST_PROBLEM + MATCH_PROBLEMS + OTHER_PROBLEMS))
+        con.executemany("insert into problem values (?,?,?,?,?,?,?,?,?,?,?,?,?)",
+                        [problem_row(pid, rng) for pid in match + others])
+        codes, weights = zip(*RESULTS)
+        start = datetime.now() - timedelta(hours=CONTEST_HOURS)
+        # Stronger users solve more: a per-user skill shifts the result mix.
+        skill = {u: rng.random() for u in users}
+        times = sorted(rng.uniform(0, CONTEST_HOURS * 3600) for _ in range(SUBMISSIONS))
+        rows = []
+        for n, offset in enumerate(times, 1):
+            user = rng.choice(users)
+            pid = rng.choice(match) if rng.random() < 0.95 else rng.choice(others)
+            result = rng.choices(codes, weights)[0]
+            if result in (5, 6) and rng.random() < skill[user] * 0.5:
+                result = 4
+            score = 100 if result == 4 else (rng.randrange(0, 100, 10) if result in (5, 6, 7, 8) else 0)
+            ms = 0 if result in (0, 1, 11) else rng.randint(1, 2000)
+            memory = 0 if result in (0, 1, 11) else rng.randint(1, 256) * 1048576
+            when = (start + timedelta(seconds=offset)).strftime("%Y-%m-%d %H:%M:%S")
+            rows.append((CODE % (n, user, pid, n), user, pid, rng.randrange(3), result,
+                         "127.0.0.1", when, score, ms, memory))
+        con.executemany("insert into solution (code, uid, pid, lang, result, ip, submitime,"
+                        " score, time, memory) values (?,?,?,?,?,?,?,?,?,?)", rows)
+        con.execute("update problem set submitted = (select count(*) from solution s"
+                    " where s.pid = problem.id), accepted = (select count(*) from solution s"
+                    " where s.pid = problem.id and s.result = 4)")
+        con.execute("insert into match (orderid) values (?)", (",".join(map(str, match)),))
+        con.commit()
+    finally:
+        con.close()
+
+
+def ini_value(text):
+    return '"' + text.replace("\\", "\\\\").replace('"', '\\"') + '"'
+
+
+def write_settings(path, database, match_mode, interval):
+    compilers = [("C (gcc)", "/usr/bin/gcc", "c"), ("C++ (g++)", "/usr/bin/g++", "cpp"),
+                 ("Python 3", "/usr/bin/python3", "py")]
+    lines = ["[%General]", "admin=" + ADMIN, "database=" + ini_value(database),
+             "match_mode=%d" % match_mode, "interval_second=%d" % interval, "max_judging_threads=1", "",
+             "[Compiler]", "size=%d" % len(compilers),
+             "valid=" + ", ".join(str(i) for i in range(len(compilers)))]
+    for i, (name, location, extension) in enumerate(compilers):
+        lines += ["%d\\name=%s" % (i, ini_value(name)), "%d\\location=%s" % (i, ini_value(location)),
+                  "%d\\sourceExtension=%s" % (i, extension), "%d\\arguments=\"%%2\"" % i,
+                  "%d\\type=0" % i]
+    os.makedirs(os.path.dirname(path), exist_ok=True)
+    with open(path, "w", encoding="utf-8") as f:
+        f.write("\n".join(lines) + "\n")
+
+
+def write_config(path, host, port, templates, docroot, max_threads, read_timeout):
+    text = f"""; judgeweb configuration for benchmarks; rewritten by every run.
+[listener]
+host={host}
+port={port}
+minThreads=4
+maxThreads={max_threads}
+cleanupInterval=1000
+readTimeout={read_timeout}
+maxRequestSize=16000
+maxMultiPartSize=1000000
+
+[sessions]
+expirationTime=3600000
+cookieName=sessionid
+cookiePath=/
+
+[files]
+path={docroot}
+encoding=UTF-8
+maxAge=60000
+maxCachedFileSize=65536
+cacheSize=1000000
+cacheTime=60000
+
+[templates]
+path={templates}
+suffix=.tpl
+encoding=UTF-8
+cacheTime=60000
+
+[logging]
+fileName=../judgeweb.log
+minLevel=WARNING
+bufferSize=100
+maxSize=1000000
+maxBackups=2
+"""
+    os.makedirs(os.path.dirname(path), exist_ok=True)
+    with open(path, "w", encoding="utf-8") as f:
+        f.write(text)
+
+
+def write_docroot(folder, shipped):
+    docroot = os.path.join(folder, "docroot")
+    os.makedirs(docroot, exist_ok=True)
+    for name in os.listdir(shipped):
+        shutil.copy(os.path.join(shipped, name), docroot)
+    rng = random.Random(7)
+    with open(os.path.join(docroot, "small.css"), "w") as f:
+        for i in range(120):
+            f.write(".rule%d { margin: %dpx; color: #%06x; }\n" % (i, i % 17, rng.randrange(1 << 24)))
+    with open(os.path.join(docroot, "big.bin"), "wb") as f:
+        f.write(rng.randbytes(1 << 20))
+    return docroot
+
+
+def main():
+    root = os.path.dirname(os.path.dirname(os.path.abspath(__file__)))
+    parser = argparse.ArgumentParser(description=__doc__.splitlines()[0])
+    parser.add_argument("folder")
+    parser.add_argument("--host", default="127.0.0.1")
+    parser.add_argument("--port", type=int, required=True)
+    parser.add_argument("--match-mode", type=int, default=2)
+    parser.add_argument("--interval", type=int, default=10)
+    parser.add_argument("--max-threads", type=int, default=100)
+    parser.add_argument("--read-timeout", type=int, default=10000)
+    parser.add_argument("--seed", type=int, default=20240)
+    parser.add_argument("--fresh", action="store_true")
+    args = parser.parse_args()
+
+    folder = os.path.abspath(args.folder)
+    os.makedirs(folder, exist_ok=True)
+    database = os.path.join(folder, "judge.db")
+    if args.fresh or not os.path.exists(database):
+        partial = database + ".new"
+        if os.path.exists(partial):
+            os.remove(partial)
+        build_database(partial, args.seed)
+        os.replace(partial, database)
+    write_settings(os.path.join(folder, "config", "Plumex", "OrvakOJ.conf"), database,
+                   args.match_mode, args.interval)
+    docroot = write_docroot(folder, os.path.join(root, "etc", "docroot"))
+    write_config(os.path.join(folder, "etc", "config.ini"), args.host, args.port,
+                 os.path.join(root, "etc", "templates"), docroot, args.max_threads,
+                 args.read_timeout)
+    print(folder)
+
+
+if __name__ == "__main__":
+    main()
