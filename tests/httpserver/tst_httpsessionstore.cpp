@@ -3,6 +3,7 @@
 #include "httpresponse.h"
 #include "httpsession.h"
 #include "httpsessionstore.h"
+#include "parsedreply.h"
 #include "rawclient.h"
 #include "testserver.h"
 
@@ -23,24 +24,11 @@ using namespace tarnvik;
 
 namespace {
 
-/// One parsed HTTP reply.
-struct Reply
+/// A reply whose body lists the probe's findings as "key=value" lines.
+struct Reply : ParsedReply
 {
-    QByteArray statusLine;
-    QList<QPair<QByteArray, QByteArray>> headers;
-    QByteArray body;
+    Reply(const ParsedReply &parsed) : ParsedReply(parsed) {}
 
-    QList<QByteArray> values(const QByteArray &name) const
-    {
-        QList<QByteArray> found;
-        for (const auto &header : headers) {
-            if (header.first.compare(name, Qt::CaseInsensitive) == 0)
-                found.append(header.second);
-        }
-        return found;
-    }
-
-    /// A line of the body in the form "key=value".
     QByteArray field(const QByteArray &key) const
     {
         for (const QByteArray &line : body.split('\n')) {
@@ -53,16 +41,7 @@ struct Reply
 
 Reply parseReply(const QByteArray &raw)
 {
-    Reply reply;
-    const int end = raw.indexOf("\r\n\r\n");
-    const QList<QByteArray> lines = raw.left(end).split('\n');
-    reply.statusLine = lines.value(0).trimmed();
-    for (int i = 1; i < lines.size(); ++i) {
-        const int colon = lines[i].indexOf(':');
-        reply.headers.append({lines[i].left(colon), lines[i].mid(colon + 1).trimmed()});
-    }
-    reply.body = end < 0 ? QByteArray() : raw.mid(end + 4);
-    return reply;
+    return ParsedReply::parse(raw);
 }
 
 /**

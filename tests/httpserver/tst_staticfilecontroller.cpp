@@ -1,3 +1,4 @@
+#include "parsedreply.h"
 #include "rawclient.h"
 #include "staticfilecontroller.h"
 #include "testserver.h"
@@ -18,38 +19,11 @@ using tarnvik::StaticFileController;
 
 namespace {
 
-/// One parsed HTTP reply.
-struct Reply
-{
-    QByteArray statusLine;
-    QList<QPair<QByteArray, QByteArray>> headers;
-    QByteArray body;
-
-    QList<QByteArray> values(const QByteArray &name) const
-    {
-        QList<QByteArray> found;
-        for (const auto &header : headers) {
-            if (header.first.compare(name, Qt::CaseInsensitive) == 0)
-                found.append(header.second);
-        }
-        return found;
-    }
-
-    QByteArray value(const QByteArray &name) const { return values(name).value(0); }
-};
+using Reply = ParsedReply;
 
 Reply parseReply(const QByteArray &raw)
 {
-    Reply reply;
-    const int end = raw.indexOf("\r\n\r\n");
-    const QList<QByteArray> lines = raw.left(end).split('\n');
-    reply.statusLine = lines.value(0).trimmed();
-    for (int i = 1; i < lines.size(); ++i) {
-        const int colon = lines[i].indexOf(':');
-        reply.headers.append({lines[i].left(colon), lines[i].mid(colon + 1).trimmed()});
-    }
-    reply.body = end < 0 ? QByteArray() : raw.mid(end + 4);
-    return reply;
+    return ParsedReply::parse(raw);
 }
 
 QByteArray getRequest(const QByteArray &target)
