@@ -28,6 +28,7 @@
 </div>
 <div data-when="{if IsBrush}" hidden data-end="{end IsBrush}">
 {if IsProb}
+{if IsStored}
 <div class="notice ok">
 <h2>提交成功</h2>
 <p>程序已收到，状态为“等待测评”。</p>
@@ -41,6 +42,12 @@
 {end IsAdmin}
 {end NotNOI}
 </div>
+{else IsStored}
+<div class="notice bad">
+<h2>提交失败</h2>
+<p>评测系统暂时繁忙，程序没有被保存。请稍后重新提交。</p>
+</div>
+{end IsStored}
 {else IsProb}
 <div class="notice bad">
 <h2>题目不存在</h2>

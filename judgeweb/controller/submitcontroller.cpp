@@ -34,13 +34,17 @@ void SubmitController::service(tarnvik::HttpRequest& request, tarnvik::HttpRespo
         } else if (!program.isEmpty()) {
             const int problemId = request.getParameter("probid").toInt();
             const bool problemFound = db.problemExists(problemId);
+            bool stored = false;
             if (problemFound) {
                 const int language = request.getParameter("lang").toInt();
-                db.insertSubmission(program, user, problemId, language,
-                                    PageRules::clientAddress(request.getPeerAddress()));
+                stored = db.insertSubmission(program, user, problemId, language,
+                                             PageRules::clientAddress(request.getPeerAddress()));
             }
             t.setCondition("IsBrush", false);
             t.setCondition("IsProb", problemFound);
+            // A submission the database refused (for instance locked too long
+            // by the judging program) must not be confirmed as received.
+            t.setCondition("IsStored", stored);
             t.setCondition("NotNOI", matchMode != 3);
             t.setCondition("IsAdmin", PageRules::isAdministrator(user));
         }

@@ -22,6 +22,7 @@ private slots:
     void unknownProblemStoresNothing();
     void adminAndModeFlags_data();
     void adminAndModeFlags();
+    void refusedInsertIsNotConfirmed();
 
 private:
     int submissionCount(const QString& user);
@@ -85,6 +86,7 @@ void TestSubmitPage::submissionIsStored()
                                                     + "&probid=1001&lang=99").values();
     QCOMPARE(v.value("IsBrush"), QString("no"));
     QCOMPARE(v.value("IsProb"), QString("yes"));
+    QCOMPARE(v.value("IsStored"), QString("yes"));
     QCOMPARE(v.value("NotNOI"), QString("yes"));
     QCOMPARE(v.value("IsAdmin"), QString("no"));
     QCOMPARE(v.value("Sec"), QString("{Sec}"));
@@ -182,6 +184,7 @@ void TestSubmitPage::unknownProblemStoresNothing()
     const PageValues v = client.post("/submit", "program=x&lang=0&probid=" + probid).values();
     QCOMPARE(v.value("IsBrush"), QString("no"));
     QCOMPARE(v.value("IsProb"), QString("no"));
+    QCOMPARE(v.value("IsStored"), QString("no"));
     QCOMPARE(fixture.queryValue("select count(*) from solution").toInt(), 0);
 }
 
@@ -212,6 +215,21 @@ void TestSubmitPage::adminAndModeFlags()
     QCOMPARE(v.value("NotNOI"), notNoi);
     QCOMPARE(v.value("IsProb"), QString("yes"));
     QCOMPARE(submissionCount(QString::fromUtf8(user)), 1);
+}
+
+void TestSubmitPage::refusedInsertIsNotConfirmed()
+{
+    PageClient client(fixture.port());
+    QVERIFY(client.login("alice", "pw"));
+    // The judging program holds the write lock for longer than the driver's
+    // busy wait: reads still work, the insert is refused.
+    QVERIFY(fixture.exec("begin immediate"));
+    const PageValues v = client.post("/submit", "program=x&probid=1001&lang=0").values();
+    QVERIFY(fixture.exec("rollback"));
+    QCOMPARE(v.value("IsBrush"), QString("no"));
+    QCOMPARE(v.value("IsProb"), QString("yes"));
+    QCOMPARE(v.value("IsStored"), QString("no"));
+    QCOMPARE(submissionCount("alice"), 0);
 }
 
 QTEST_GUILESS_MAIN(TestSubmitPage)

@@ -7,4 +7,5 @@
 [[IsBrush]]{if IsBrush}yes{else IsBrush}no{end IsBrush}[[/]]
 [[Sec]]{Sec}[[/]]
 [[IsProb]]{if IsProb}yes{else IsProb}no{end IsProb}[[/]]
+[[IsStored]]{if IsStored}yes{else IsStored}no{end IsStored}[[/]]
 [[NotNOI]]{if NotNOI}yes{else NotNOI}no{end NotNOI}[[/]]
