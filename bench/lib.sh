@@ -28,6 +28,14 @@ build_judgeweb() {
   cmake --build "$build" -j"${JOBS:-2}" --target judgeweb >/dev/null
 }
 
+# Sets JUDGEWEB_BIN: the program named by the caller, else one built in $1.
+use_judgeweb() {
+  if [ -z "${JUDGEWEB_BIN:-}" ]; then
+    build_judgeweb "$1"
+    JUDGEWEB_BIN="$1/bin/judgeweb"
+  fi
+}
+
 # Starts judgeweb from folder $1 (made by makedata.py) with the program $2;
 # sets JUDGEWEB_PID. judgeweb finds etc/config.ini beside its bin directory.
 start_judgeweb() {

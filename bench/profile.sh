@@ -23,10 +23,7 @@ cleanup() {
 }
 trap cleanup EXIT
 
-if [ -z "${JUDGEWEB_BIN:-}" ]; then
-  build_judgeweb "$build"
-  JUDGEWEB_BIN="$build/bin/judgeweb"
-fi
+use_judgeweb "$build"
 port=$(free_port)
 python3 "$bench_root/bench/makedata.py" "$folder" --port "$port" >/dev/null
 start_judgeweb "$folder" "$JUDGEWEB_BIN"

@@ -33,10 +33,7 @@ cleanup() {
 }
 trap cleanup EXIT
 
-if [ -z "${JUDGEWEB_BIN:-}" ]; then
-  build_judgeweb "$build"
-  JUDGEWEB_BIN="$build/bin/judgeweb"
-fi
+use_judgeweb "$build"
 client="$bench_root/bench/soakclient.py"
 failed=0
 

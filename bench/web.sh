@@ -26,10 +26,7 @@ cleanup() {
 }
 trap cleanup EXIT
 
-if [ -z "${JUDGEWEB_BIN:-}" ]; then
-  build_judgeweb "$build"
-  JUDGEWEB_BIN="$build/bin/judgeweb"
-fi
+use_judgeweb "$build"
 web_port=$(free_port)
 python3 "$bench_root/bench/makedata.py" "$folder" --port "$web_port" >/dev/null
 # nginx workers read the files under the same folder.
