@@ -73,6 +73,9 @@ errors_of() {
 }
 
 warm=$(run_mix "$warmup_seconds")
+# wrk leaves its last requests in flight when it stops; the measured run
+# starts once the server has finished them and every handler is free again.
+python3 "$client" handlers "$port" "$max_threads" >/dev/null || failed=1
 rss_warm=$(rss_kib "$JUDGEWEB_PID")
 soak=$(run_mix "$soak_seconds")
 rss_end=$(rss_kib "$JUDGEWEB_PID")
