@@ -2,7 +2,7 @@
 BUILD_DIR ?= build
 JOBS ?= $(shell nproc)
 
-.PHONY: all deps build test test-sanitized fuzz-smoke fuzz bench demo clean
+.PHONY: all deps build test format format-check test-sanitized fuzz-smoke fuzz bench demo clean
 
 all: build
 
@@ -15,9 +15,20 @@ build: deps
 	cmake --build $(BUILD_DIR) -j$(JOBS)
 
 test: build
+	$(MAKE) format-check
 	cd $(BUILD_DIR) && ctest --output-on-failure -j$(JOBS)
 	$(MAKE) test-sanitized
 	$(MAKE) fuzz-smoke
+
+# Every tracked C++ file follows .clang-format: `make format` rewrites them,
+# the check (part of `make test`) lists the files that differ and fails.
+CXX_SOURCES = $(shell git ls-files '*.cpp' '*.h' 2>/dev/null)
+
+format: deps
+	clang-format -i $(CXX_SOURCES)
+
+format-check: deps
+	clang-format --dry-run --Werror $(CXX_SOURCES)
 
 # The same tests built with AddressSanitizer and UndefinedBehaviorSanitizer;
 # any report fails the test that caused it. Qt itself is not instrumented:
