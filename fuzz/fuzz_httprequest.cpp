@@ -26,7 +26,8 @@ constexpr int socketWaitMs = 5000;
 constexpr int maxRequestsPerInput = 8;
 
 /** A connected pair of sockets on the loopback interface, kept for the whole run. */
-class LoopbackPair {
+class LoopbackPair
+{
 public:
     LoopbackPair()
     {
@@ -58,7 +59,8 @@ private:
 };
 
 /** Settings objects for the two sets of limits, in a directory of their own. */
-class Limits {
+class Limits
+{
 public:
     Limits()
         : small(dir.filePath(QStringLiteral("small.ini")), QSettings::IniFormat)
@@ -76,9 +78,14 @@ private:
 };
 
 /** Deterministic slice sizes, so that a reported input replays exactly. */
-class SliceSizes {
+class SliceSizes
+{
 public:
-    explicit SliceSizes(int largest) : largest(largest), state(0x9e3779b9u ^ unsigned(largest)) {}
+    explicit SliceSizes(int largest)
+        : largest(largest),
+          state(0x9e3779b9u ^ unsigned(largest))
+    {
+    }
 
     int next(int remaining)
     {
@@ -98,7 +105,7 @@ private:
 bool isFinal(const HttpRequest& request)
 {
     return request.getStatus() == HttpRequest::complete
-        || request.getStatus() == HttpRequest::abort;
+           || request.getStatus() == HttpRequest::abort;
 }
 
 /** What every completed request promises to the pages that read it. */
@@ -111,7 +118,8 @@ void checkCompleted(HttpRequest& request)
         fuzzsupport::require(it.key() == it.key().trimmed(), "cookie names trimmed");
     const QByteArray length = request.getHeader("content-length");
     if (!length.isEmpty() && !request.getHeader("content-type").startsWith("multipart/form-data"))
-        fuzzsupport::require(request.getBody().size() == length.toInt(), "body has the declared size");
+        fuzzsupport::require(request.getBody().size() == length.toInt(),
+                             "body has the declared size");
     for (const QByteArray& name : request.getParameterMap().uniqueKeys()) {
         if (QTemporaryFile* file = request.getUploadedFile(name)) {
             fuzzsupport::require(file->pos() == 0, "uploaded file at its start");

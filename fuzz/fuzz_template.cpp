@@ -96,7 +96,8 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
     const QByteArray input = fuzzsupport::bytes(data, size);
     const int split = input.indexOf('\0');
     const QByteArray text = split < 0 ? input : input.left(split);
-    const QList<QByteArray> operations = split < 0 ? QList<QByteArray>() : input.mid(split + 1).split('\n');
+    const QList<QByteArray> operations =
+        split < 0 ? QList<QByteArray>() : input.mid(split + 1).split('\n');
 
     Template page(QString::fromUtf8(text), QStringLiteral("fuzz"));
     page.enableWarnings(operations.size() % 2 == 0);

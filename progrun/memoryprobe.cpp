@@ -9,7 +9,7 @@ namespace {
 // /proc/<pid>/status is about 1.5 KB; a buffer on the stack holds it whole.
 constexpr qint64 statusBufferSize = 8192;
 
-bool readField(const QByteArray &status, const char *name, quint64 *kb)
+bool readField(const QByteArray& status, const char* name, quint64* kb)
 {
     const QByteArray key = QByteArray("\n") + name + ':';
     const int at = status.indexOf(key);
@@ -17,8 +17,7 @@ bool readField(const QByteArray &status, const char *name, quint64 *kb)
         return false;
     const int end = status.indexOf('\n', at + key.size());
     const QByteArray value =
-        status.mid(at + key.size(), end < 0 ? -1 : end - at - key.size())
-            .trimmed();
+        status.mid(at + key.size(), end < 0 ? -1 : end - at - key.size()).trimmed();
     // The value reads "12345 kB".
     const int blank = value.indexOf(' ');
     bool ok = false;
@@ -36,12 +35,12 @@ MemoryProbe::MemoryProbe(qint64 pid)
 {
 }
 
-MemoryProbe::MemoryProbe(const QByteArray &statusPath)
+MemoryProbe::MemoryProbe(const QByteArray& statusPath)
     : m_statusPath(statusPath)
 {
 }
 
-bool MemoryProbe::sampleKB(quint64 *kb) const
+bool MemoryProbe::sampleKB(quint64* kb) const
 {
     QFile file(QString::fromLatin1(m_statusPath));
     if (!file.open(QIODevice::ReadOnly | QIODevice::Unbuffered))
@@ -71,7 +70,8 @@ quint64 MemoryProbe::ownPeakKB()
 
 quint64 MemoryProbe::reapedChildrenPeakKB()
 {
-    struct rusage usage {};
+    struct rusage usage
+    {};
     if (getrusage(RUSAGE_CHILDREN, &usage) != 0)
         return 0;
     // Linux reports ru_maxrss in kilobytes.

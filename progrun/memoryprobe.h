@@ -16,7 +16,7 @@ public:
     explicit MemoryProbe(qint64 pid);
 
     // False when there is nothing to read; *kb is then left untouched.
-    bool sampleKB(quint64 *kb) const;
+    bool sampleKB(quint64* kb) const;
 
     // The peak resident size of this process itself, 0 when unknown.
     static quint64 ownPeakKB();
@@ -28,7 +28,7 @@ public:
     static quint64 reapedChildrenPeakKB();
 
 private:
-    explicit MemoryProbe(const QByteArray &statusPath);
+    explicit MemoryProbe(const QByteArray& statusPath);
 
     QByteArray m_statusPath;
 };

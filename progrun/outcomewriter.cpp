@@ -13,9 +13,12 @@ const char separatorLine[] = "------------------------";
 
 } // namespace
 
-OutcomeWriter::OutcomeWriter(const RunOutcome &outcome, qint64 elapsedMs,
-                             quint64 peakKB, quint32 limitKB)
-    : m_outcome(outcome), m_elapsedMs(elapsedMs), m_peakKB(peakKB), m_limitKB(limitKB)
+OutcomeWriter::OutcomeWriter(const RunOutcome& outcome, qint64 elapsedMs, quint64 peakKB,
+                             quint32 limitKB)
+    : m_outcome(outcome),
+      m_elapsedMs(elapsedMs),
+      m_peakKB(peakKB),
+      m_limitKB(limitKB)
 {
 }
 
@@ -29,13 +32,13 @@ void OutcomeWriter::writeMessages() const
 
 void OutcomeWriter::writeSummary() const
 {
-    const QByteArray text = (timeLine() + QLatin1Char('\n') + memoryLine()
-                             + QLatin1Char('\n')).toLocal8Bit();
+    const QByteArray text =
+        (timeLine() + QLatin1Char('\n') + memoryLine() + QLatin1Char('\n')).toLocal8Bit();
     std::fwrite(text.constData(), 1, size_t(text.size()), stdout);
     std::fflush(stdout);
 }
 
-bool OutcomeWriter::writeStatsFile(const QString &path) const
+bool OutcomeWriter::writeStatsFile(const QString& path) const
 {
     QFile file(path);
     if (!file.open(QIODevice::WriteOnly | QIODevice::Truncate | QIODevice::Text))

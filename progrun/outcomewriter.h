@@ -10,13 +10,12 @@
 class OutcomeWriter
 {
 public:
-    OutcomeWriter(const RunOutcome &outcome, qint64 elapsedMs, quint64 peakKB,
-                  quint32 limitKB);
+    OutcomeWriter(const RunOutcome& outcome, qint64 elapsedMs, quint64 peakKB, quint32 limitKB);
 
     void writeMessages() const;
     void writeSummary() const;
     // False when the file cannot be opened; the caller stays silent about it.
-    bool writeStatsFile(const QString &path) const;
+    bool writeStatsFile(const QString& path) const;
 
 private:
     QString timeLine() const;

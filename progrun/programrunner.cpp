@@ -14,8 +14,9 @@ constexpr int terminateGraceMs = 1000;
 
 } // namespace
 
-ProgramRunner::ProgramRunner(const RunnerOptions &options, QObject *parent)
-    : QObject(parent), m_options(options)
+ProgramRunner::ProgramRunner(const RunnerOptions& options, QObject* parent)
+    : QObject(parent),
+      m_options(options)
 {
     m_memoryTimer.setInterval(memoryIntervalMs);
     connect(&m_memoryTimer, &QTimer::timeout, this, &ProgramRunner::onMemoryTick);
@@ -26,8 +27,8 @@ ProgramRunner::ProgramRunner(const RunnerOptions &options, QObject *parent)
     m_timeLimitTimer.setTimerType(Qt::PreciseTimer);
     connect(&m_timeLimitTimer, &QTimer::timeout, this, &ProgramRunner::onTimeLimit);
 
-    connect(&m_process, QOverload<int, QProcess::ExitStatus>::of(&QProcess::finished),
-            this, &ProgramRunner::onProcessFinished);
+    connect(&m_process, QOverload<int, QProcess::ExitStatus>::of(&QProcess::finished), this,
+            &ProgramRunner::onProcessFinished);
 }
 
 bool ProgramRunner::start()
@@ -56,7 +57,7 @@ bool ProgramRunner::start()
 
 void ProgramRunner::setUpChannels()
 {
-    const QString &input = m_options.inputPath();
+    const QString& input = m_options.inputPath();
     if (!input.isEmpty() && QFileInfo::exists(input))
         m_process.setStandardInputFile(input);
     else
@@ -64,9 +65,9 @@ void ProgramRunner::setUpChannels()
 
     // Output nobody asked for goes to the null device: kept in a pipe it
     // would pile up in the runner's memory.
-    const QString &output = m_options.outputPath();
+    const QString& output = m_options.outputPath();
     m_process.setStandardOutputFile(output.isEmpty() ? QProcess::nullDevice() : output);
-    const QString &error = m_options.errorPath();
+    const QString& error = m_options.errorPath();
     m_process.setStandardErrorFile(error.isEmpty() ? QProcess::nullDevice() : error);
 }
 
@@ -140,8 +141,8 @@ void ProgramRunner::onProcessFinished(int exitCode, QProcess::ExitStatus exitSta
     if (reapedKB > m_runnerPeakKB)
         recordPeak(reapedKB);
 
-    const RunOutcome outcome = RunOutcome::decide(
-        m_memoryExceeded, m_timeExceeded, exitStatus == QProcess::CrashExit, exitCode);
+    const RunOutcome outcome = RunOutcome::decide(m_memoryExceeded, m_timeExceeded,
+                                                  exitStatus == QProcess::CrashExit, exitCode);
     const OutcomeWriter writer(outcome, elapsedMs, m_peakKB, m_options.memoryLimitKB());
     writer.writeMessages();
     writer.writeSummary();

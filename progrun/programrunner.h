@@ -22,7 +22,7 @@ class ProgramRunner : public QObject
     Q_OBJECT
 
 public:
-    explicit ProgramRunner(const RunnerOptions &options, QObject *parent = nullptr);
+    explicit ProgramRunner(const RunnerOptions& options, QObject* parent = nullptr);
 
     // Starts the program and its timers. On failure the reason has been
     // reported and the runner should end with exit status 2.

@@ -26,7 +26,7 @@ QString applicationDescription()
         .arg(RunOutcome::CrashStatus);
 }
 
-quint32 parseMemoryLimit(const QString &text)
+quint32 parseMemoryLimit(const QString& text)
 {
     const quint64 value = text.toULongLong();
     // Wrapping an oversized value into 32 bits could turn a huge limit into a
@@ -37,7 +37,7 @@ quint32 parseMemoryLimit(const QString &text)
 
 } // namespace
 
-void RunnerOptions::parse(const QCoreApplication &app)
+void RunnerOptions::parse(const QCoreApplication& app)
 {
     QCommandLineParser parser;
     parser.setApplicationDescription(applicationDescription());
@@ -45,24 +45,23 @@ void RunnerOptions::parse(const QCoreApplication &app)
     parser.addVersionOption();
 
     const QCommandLineOption timeOption(QStringLiteral("t"),
-        QStringLiteral("Time limit in milliseconds"), QStringLiteral("timeout"),
-        QStringLiteral("1000"));
-    const QCommandLineOption memoryOption(QStringLiteral("m"),
-        QStringLiteral("Memory limit in KB"), QStringLiteral("memory"),
-        QStringLiteral("102400"));
-    const QCommandLineOption inputOption(QStringLiteral("ri"),
-        QStringLiteral("Input file path"), QStringLiteral("input"));
-    const QCommandLineOption outputOption(QStringLiteral("ro"),
-        QStringLiteral("Output file path"), QStringLiteral("output"));
-    const QCommandLineOption errorOption(QStringLiteral("err"),
-        QStringLiteral("Error output file path"), QStringLiteral("error"));
+                                        QStringLiteral("Time limit in milliseconds"),
+                                        QStringLiteral("timeout"), QStringLiteral("1000"));
+    const QCommandLineOption memoryOption(QStringLiteral("m"), QStringLiteral("Memory limit in KB"),
+                                          QStringLiteral("memory"), QStringLiteral("102400"));
+    const QCommandLineOption inputOption(QStringLiteral("ri"), QStringLiteral("Input file path"),
+                                         QStringLiteral("input"));
+    const QCommandLineOption outputOption(QStringLiteral("ro"), QStringLiteral("Output file path"),
+                                          QStringLiteral("output"));
+    const QCommandLineOption errorOption(
+        QStringLiteral("err"), QStringLiteral("Error output file path"), QStringLiteral("error"));
     const QCommandLineOption statsOption(QStringLiteral("stats"),
-        QStringLiteral("Output statistics to file"), QStringLiteral("statsfile"));
-    parser.addOptions({timeOption, memoryOption, inputOption, outputOption,
-                       errorOption, statsOption});
+                                         QStringLiteral("Output statistics to file"),
+                                         QStringLiteral("statsfile"));
+    parser.addOptions(
+        {timeOption, memoryOption, inputOption, outputOption, errorOption, statsOption});
 
-    parser.addPositionalArgument(QStringLiteral("program"),
-                                 QStringLiteral("User program to run"));
+    parser.addPositionalArgument(QStringLiteral("program"), QStringLiteral("User program to run"));
     parser.addPositionalArgument(QStringLiteral("args"),
                                  QStringLiteral("Arguments for user program (optional)"),
                                  QStringLiteral("[args...]"));

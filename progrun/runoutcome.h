@@ -33,7 +33,11 @@ public:
     int runnerExitStatus() const;
 
 private:
-    RunOutcome(Kind kind, qint32 exitCode) : m_kind(kind), m_exitCode(exitCode) {}
+    RunOutcome(Kind kind, qint32 exitCode)
+        : m_kind(kind),
+          m_exitCode(exitCode)
+    {
+    }
 
     Kind m_kind;
     qint32 m_exitCode;

@@ -43,7 +43,8 @@ const QString statusPage = QStringLiteral(
     "</table>\n{if hasPrevious}<a href=\"/status?top={previousTop}\">Previous</a>{end hasPrevious}\n"
     "{if hasNext}<a href=\"/status?top={nextTop}\">Next</a>{end hasNext}\n</body></html>\n");
 
-struct Timing {
+struct Timing
+{
     double loop = 0;
     double rowVariables = 0;
     double rowConditions = 0;
@@ -130,11 +131,16 @@ int main(int argc, char* argv[])
     QTextStream out(stdout);
     out << "Filling a status-like page (12 variables and 2 conditions per row, page-wide\n"
         << "condition inside every row); median of " << runs << " runs, milliseconds.\n"
-        << "cpu total is the process CPU time of one fill. Load average at start: "
-        << loadAverage() << "\n\n";
-    out << qSetFieldWidth(7) << "rows" << qSetFieldWidth(12) << "page chars" << "loop"
-        << "row vars" << "row conds" << "page-wide" << "total" << "per row" << "cpu total" << qSetFieldWidth(0)
-        << "\n";
+        << "cpu total is the process CPU time of one fill. Load average at start: " << loadAverage()
+        << "\n\n";
+    out << qSetFieldWidth(7) << "rows" << qSetFieldWidth(12) << "page chars"
+        << "loop"
+        << "row vars"
+        << "row conds"
+        << "page-wide"
+        << "total"
+        << "per row"
+        << "cpu total" << qSetFieldWidth(0) << "\n";
 
     for (const int rows : {10, 100, 300, 1000}) {
         std::vector<double> loop, vars, conds, page, total, cpu;
@@ -149,8 +155,8 @@ int main(int argc, char* argv[])
             page.push_back(t.pageWide);
             total.push_back(t.total());
         }
-        out << qSetFieldWidth(7) << rows << qSetFieldWidth(12) << pageSize
-            << Qt::fixed << qSetRealNumberPrecision(2) << median(loop) << median(vars) << median(conds)
+        out << qSetFieldWidth(7) << rows << qSetFieldWidth(12) << pageSize << Qt::fixed
+            << qSetRealNumberPrecision(2) << median(loop) << median(vars) << median(conds)
             << median(page) << median(total) << median(total) / rows << median(cpu)
             << qSetFieldWidth(0) << "\n";
     }

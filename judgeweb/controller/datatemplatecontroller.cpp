@@ -7,8 +7,7 @@ DataTemplateController::DataTemplateController(QObject* parent)
 {
 }
 
-void DataTemplateController::render(tarnvik::HttpRequest& request,
-                                    tarnvik::HttpResponse& response,
+void DataTemplateController::render(tarnvik::HttpRequest& request, tarnvik::HttpResponse& response,
                                     const QByteArray& templateName) const
 {
     PageContext page(request, response);

@@ -10,7 +10,7 @@ class FileLogger;
 class HttpSessionStore;
 class StaticFileController;
 class TemplateCache;
-}
+} // namespace tarnvik
 class WebCache;
 
 extern tarnvik::FileLogger* logger;

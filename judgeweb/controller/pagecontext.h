@@ -10,7 +10,7 @@
 namespace tarnvik {
 class HttpRequest;
 class HttpResponse;
-}
+} // namespace tarnvik
 
 // The conventions every judge page shares: the visitor's session (created
 // on first visit), the logged-in name, the browser's language list and the

@@ -12,7 +12,8 @@ namespace PageRules {
 
 QString textFromBytes(const QByteArray& bytes)
 {
-    return QString::fromUtf8(bytes.constData(), int(qstrnlen(bytes.constData(), uint(bytes.size()))));
+    return QString::fromUtf8(bytes.constData(),
+                             int(qstrnlen(bytes.constData(), uint(bytes.size()))));
 }
 
 bool isAdministrator(const QByteArray& userName)

@@ -9,7 +9,7 @@ class QHostAddress;
 namespace tarnvik {
 class HttpRequest;
 class HttpSession;
-}
+} // namespace tarnvik
 
 // Small text rules shared by the judge pages.
 namespace PageRules {

@@ -96,8 +96,8 @@ QString entryRow(const StandingEntry& e, int rank, const QList<ProblemRecord>& p
     for (const ProblemRecord& p : problems)
         html += QStringLiteral("<td>") + cellText(e, p.id, acCounting) + "</td>";
     html += QStringLiteral("<td>") + QString::number(e.total) + "</td>";
-    html += QStringLiteral("<td>") + (hidePenalty ? QStringLiteral("-") : QString::number(e.penalty))
-            + "</td></tr>";
+    html += QStringLiteral("<td>")
+            + (hidePenalty ? QStringLiteral("-") : QString::number(e.penalty)) + "</td></tr>";
     return html;
 }
 

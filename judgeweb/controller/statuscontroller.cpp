@@ -48,8 +48,8 @@ void setRow(tarnvik::Template& t, int k, const QList<QByteArray>& values, bool a
     t.setVariable(item + "lang", languageCell(value(0), value(2), admin));
     t.setVariable(item + "user", text(3));
     t.setVariable(item + "result", PageRules::resultName(result));
-    t.setVariable(item + "time", noi ? QStringLiteral("-")
-                                     : QString::number(minutesSinceMatchStart(text(5))));
+    t.setVariable(item + "time",
+                  noi ? QStringLiteral("-") : QString::number(minutesSinceMatchStart(text(5))));
     t.setVariable(item + "m", noi ? QString() : text(5));
     t.setVariable(item + "color", PageRules::resultColor(result));
     t.setVariable(item + "pid", text(6));

@@ -22,8 +22,8 @@ quint64 currentThreadIdentity()
 } // namespace
 
 ConnectionPool::ConnectionPool(const DatabaseTarget& target, const PoolTuning& tuning)
-    : m_target(target)
-    , m_tuning(tuning)
+    : m_target(target),
+      m_tuning(tuning)
 {
     const bool automaticSpacing = m_tuning.spacingMs == -1;
     resolveTuning();
@@ -96,8 +96,9 @@ ConnectNode* ConnectionPool::createNode(quint64 identity)
         // A finished thread's connection would otherwise stay open for the
         // life of the process, and a new thread created at the same address
         // would inherit a connection that belongs to another thread.
-        QObject::connect(QThread::currentThread(), &QThread::finished, node,
-                         [this, identity] { forgetThread(identity); }, Qt::DirectConnection);
+        QObject::connect(
+            QThread::currentThread(), &QThread::finished, node,
+            [this, identity] { forgetThread(identity); }, Qt::DirectConnection);
     }
     return node;
 }

@@ -12,9 +12,9 @@
 namespace Tolm_Database {
 
 ConnectNode::ConnectNode(const DatabaseTarget& target, const PoolTuning& tuning)
-    : m_target(target)
-    , m_tuning(tuning)
-    , m_lock(new QMutex(QMutex::Recursive))
+    : m_target(target),
+      m_tuning(tuning),
+      m_lock(new QMutex(QMutex::Recursive))
 {
     const quint64 threadIdentity = quint64(quintptr(QThread::currentThread()));
     m_connectionName = QStringLiteral("%1_%2_%3")

@@ -20,7 +20,8 @@ namespace {
 // Text arguments may come straight from request bytes; a zero byte ends them.
 QString utf8Text(const QByteArray& bytes)
 {
-    return QString::fromUtf8(bytes.constData(), int(qstrnlen(bytes.constData(), uint(bytes.size()))));
+    return QString::fromUtf8(bytes.constData(),
+                             int(qstrnlen(bytes.constData(), uint(bytes.size()))));
 }
 
 QByteArray md5Hex(const QByteArray& bytes)
@@ -181,9 +182,9 @@ bool JudgeDatabase::hasSubmissionSince(const QByteArray& user, int offsetSeconds
 {
     if (!m_pool)
         return false;
-    const QString sql = QStringLiteral(
-        "select count(*) from solution where uid=:name and "
-        "submitime>=datetime('now','%1 seconds','localtime');").arg(offsetSeconds);
+    const QString sql = QStringLiteral("select count(*) from solution where uid=:name and "
+                                       "submitime>=datetime('now','%1 seconds','localtime');")
+                            .arg(offsetSeconds);
     QueryHandle handle = m_pool->query();
     QSqlQuery& query = handle.query();
     query.prepare(sql);

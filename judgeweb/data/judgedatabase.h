@@ -38,8 +38,8 @@ public:
     bool hasSubmissionSince(const QByteArray& user, int offsetSeconds);
     int countSubmissions(const QByteArray& userFilter, const QByteArray& problemFilter,
                          const QByteArray& resultFilter);
-    bool insertSubmission(const QByteArray& code, const QByteArray& user, int problem,
-                          int language, const QString& address);
+    bool insertSubmission(const QByteArray& code, const QByteArray& user, int problem, int language,
+                          const QString& address);
     QString loadMatchProblems(QList<ProblemRecord>& list);
     void loadStatusRows(int pageSize, int pageNumber, QList<QByteArray>& list,
                         const QByteArray& userFilter, const QByteArray& problemFilter,

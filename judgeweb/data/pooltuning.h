@@ -9,9 +9,9 @@ struct PoolTuning
 {
     enum ConnectionMode { automaticMode = 0, perThreadMode = 1, sharedMode = 2 };
 
-    int idleCloseMs = 60000;             // 0 = never close an idle connection
+    int idleCloseMs = 60000; // 0 = never close an idle connection
     int connectionMode = perThreadMode;
-    int spacingMs = -1;                  // -1 = automatic
+    int spacingMs = -1; // -1 = automatic
 };
 
 } // namespace Tolm_Database

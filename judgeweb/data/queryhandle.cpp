@@ -7,14 +7,14 @@
 namespace Tolm_Database {
 
 QueryHandle::QueryHandle(std::unique_ptr<QSqlQuery> query, QMutex* lock)
-    : m_query(std::move(query))
-    , m_lock(lock)
+    : m_query(std::move(query)),
+      m_lock(lock)
 {
 }
 
 QueryHandle::QueryHandle(QueryHandle&& other) noexcept
-    : m_query(std::move(other.m_query))
-    , m_lock(std::exchange(other.m_lock, nullptr))
+    : m_query(std::move(other.m_query)),
+      m_lock(std::exchange(other.m_lock, nullptr))
 {
 }
 

@@ -6,8 +6,8 @@
 #include <QMutexLocker>
 
 WebCache::WebCache(QObject* parent)
-    : QObject(parent)
-    , m_cache(maxTotalCost)
+    : QObject(parent),
+      m_cache(maxTotalCost)
 {
 }
 

@@ -31,11 +31,11 @@ const QByteArray entityTooLargeReply =
 HttpConnectionHandler::HttpConnectionHandler(const QSettings* settings,
                                              HttpRequestHandler* requestHandler,
                                              const QSslConfiguration* sslConfiguration)
-    : settings(settings)
-    , thread(new QThread())
-    , readTimer(new QTimer())
-    , requestHandler(requestHandler)
-    , sslConfiguration(sslConfiguration)
+    : settings(settings),
+      thread(new QThread()),
+      readTimer(new QTimer()),
+      requestHandler(requestHandler),
+      sslConfiguration(sslConfiguration)
 {
     thread->start();
     moveToThread(thread.get());
@@ -167,8 +167,9 @@ bool HttpConnectionHandler::serveRequest()
     try {
         requestHandler->service(*currentRequest, response);
     } catch (...) {
-        qCritical("HttpConnectionHandler (%p): An uncatched exception occured in the request handler",
-                  static_cast<void*>(this));
+        qCritical(
+            "HttpConnectionHandler (%p): An uncatched exception occured in the request handler",
+            static_cast<void*>(this));
     }
     if (!response.hasSentLastPart())
         response.write(QByteArray(), true);
@@ -194,7 +195,7 @@ bool HttpConnectionHandler::decideClose(HttpResponse& response, bool closeReques
         return true;
     // Without length or chunks the client sees the end of the body only by the close.
     return !headers.contains("Content-Length")
-        && headers.value("Transfer-Encoding").compare("chunked", Qt::CaseInsensitive) != 0;
+           && headers.value("Transfer-Encoding").compare("chunked", Qt::CaseInsensitive) != 0;
 }
 
 bool HttpConnectionHandler::flushSocket()

@@ -26,7 +26,8 @@ class HttpResponse;
   request or closes it. Enforces the read time-out and answers over-long
   requests with a fixed 413 reply.
 */
-class HttpConnectionHandler : public QObject {
+class HttpConnectionHandler : public QObject
+{
     Q_OBJECT
     Q_DISABLE_COPY(HttpConnectionHandler)
 public:

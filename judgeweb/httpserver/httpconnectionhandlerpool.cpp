@@ -31,8 +31,8 @@ QVariant readValue(const QSettings* settings, const QString& key, const QVariant
 
 HttpConnectionHandlerPool::HttpConnectionHandlerPool(const QSettings* settings,
                                                      HttpRequestHandler* requestHandler)
-    : settings(settings)
-    , requestHandler(requestHandler)
+    : settings(settings),
+      requestHandler(requestHandler)
 {
     loadSslConfig();
     connect(&cleanupTimer, &QTimer::timeout, this, &HttpConnectionHandlerPool::cleanup);
@@ -108,16 +108,21 @@ QString HttpConnectionHandlerPool::absolutePath(const QString& path) const
     if (QDir::isAbsolutePath(path))
         return path;
     const QString configFile = settings ? settings->fileName() : QString();
-    const QString base = configFile.isEmpty() ? QDir::currentPath() : QFileInfo(configFile).absolutePath();
+    const QString base =
+        configFile.isEmpty() ? QDir::currentPath() : QFileInfo(configFile).absolutePath();
     return QDir(base).absoluteFilePath(path);
 }
 
 void HttpConnectionHandlerPool::loadSslConfig()
 {
-    const QString keyFileName = readValue(settings, QStringLiteral("sslKeyFile"), QString()).toString();
-    const QString certFileName = readValue(settings, QStringLiteral("sslCertFile"), QString()).toString();
-    const QString caFileName = readValue(settings, QStringLiteral("caCertFile"), QString()).toString();
-    const bool verifyPeer = readBoolean(settings, QStringLiteral("verifyPeer"), QStringLiteral("false"));
+    const QString keyFileName =
+        readValue(settings, QStringLiteral("sslKeyFile"), QString()).toString();
+    const QString certFileName =
+        readValue(settings, QStringLiteral("sslCertFile"), QString()).toString();
+    const QString caFileName =
+        readValue(settings, QStringLiteral("caCertFile"), QString()).toString();
+    const bool verifyPeer =
+        readBoolean(settings, QStringLiteral("verifyPeer"), QStringLiteral("false"));
     if (keyFileName.isEmpty() || certFileName.isEmpty())
         return;
 
@@ -151,7 +156,8 @@ void HttpConnectionHandlerPool::loadSslConfig()
         }
         sslConfiguration->addCaCertificate(QSslCertificate(&caFile, QSsl::Pem));
     }
-    sslConfiguration->setPeerVerifyMode(verifyPeer ? QSslSocket::VerifyPeer : QSslSocket::VerifyNone);
+    sslConfiguration->setPeerVerifyMode(verifyPeer ? QSslSocket::VerifyPeer
+                                                   : QSslSocket::VerifyNone);
 }
 
 } // namespace tarnvik

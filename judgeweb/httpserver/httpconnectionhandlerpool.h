@@ -22,7 +22,8 @@ class HttpRequestHandler;
   "minThreads", so bursts do not cause thread churn. Holds the optional
   TLS configuration shared read-only by every handler.
 */
-class HttpConnectionHandlerPool : public QObject {
+class HttpConnectionHandlerPool : public QObject
+{
     Q_OBJECT
     Q_DISABLE_COPY(HttpConnectionHandlerPool)
 public:

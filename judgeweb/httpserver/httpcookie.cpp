@@ -7,18 +7,17 @@ namespace tarnvik {
 HttpCookie::HttpCookie() = default;
 
 HttpCookie::HttpCookie(const QByteArray& name, const QByteArray& value, int maxAge,
-                       const QByteArray& path, const QByteArray& comment,
-                       const QByteArray& domain, bool secure, bool httpOnly,
-                       const QByteArray& sameSite)
-    : name(name)
-    , value(value)
-    , comment(comment)
-    , domain(domain)
-    , maxAge(maxAge)
-    , path(path)
-    , secure(secure)
-    , httpOnly(httpOnly)
-    , sameSite(sameSite)
+                       const QByteArray& path, const QByteArray& comment, const QByteArray& domain,
+                       bool secure, bool httpOnly, const QByteArray& sameSite)
+    : name(name),
+      value(value),
+      comment(comment),
+      domain(domain),
+      maxAge(maxAge),
+      path(path),
+      secure(secure),
+      httpOnly(httpOnly),
+      sameSite(sameSite)
 {
 }
 
@@ -81,25 +80,79 @@ QByteArray HttpCookie::toByteArray() const
     return buffer;
 }
 
-void HttpCookie::setValue(const QByteArray& value) { this->value = value; }
-void HttpCookie::setComment(const QByteArray& comment) { this->comment = comment; }
-void HttpCookie::setDomain(const QByteArray& domain) { this->domain = domain; }
-void HttpCookie::setMaxAge(int maxAge) { this->maxAge = maxAge; }
-void HttpCookie::setPath(const QByteArray& path) { this->path = path; }
-void HttpCookie::setSecure(bool secure) { this->secure = secure; }
-void HttpCookie::setHttpOnly(bool httpOnly) { this->httpOnly = httpOnly; }
-void HttpCookie::setSameSite(const QByteArray& sameSite) { this->sameSite = sameSite; }
+void HttpCookie::setValue(const QByteArray& value)
+{
+    this->value = value;
+}
+void HttpCookie::setComment(const QByteArray& comment)
+{
+    this->comment = comment;
+}
+void HttpCookie::setDomain(const QByteArray& domain)
+{
+    this->domain = domain;
+}
+void HttpCookie::setMaxAge(int maxAge)
+{
+    this->maxAge = maxAge;
+}
+void HttpCookie::setPath(const QByteArray& path)
+{
+    this->path = path;
+}
+void HttpCookie::setSecure(bool secure)
+{
+    this->secure = secure;
+}
+void HttpCookie::setHttpOnly(bool httpOnly)
+{
+    this->httpOnly = httpOnly;
+}
+void HttpCookie::setSameSite(const QByteArray& sameSite)
+{
+    this->sameSite = sameSite;
+}
 
-QByteArray HttpCookie::getName() const { return name; }
-QByteArray HttpCookie::getValue() const { return value; }
-QByteArray HttpCookie::getComment() const { return comment; }
-QByteArray HttpCookie::getDomain() const { return domain; }
-int HttpCookie::getMaxAge() const { return maxAge; }
-QByteArray HttpCookie::getPath() const { return path; }
-bool HttpCookie::getSecure() const { return secure; }
-bool HttpCookie::getHttpOnly() const { return httpOnly; }
-QByteArray HttpCookie::getSameSite() const { return sameSite; }
-int HttpCookie::getVersion() const { return version; }
+QByteArray HttpCookie::getName() const
+{
+    return name;
+}
+QByteArray HttpCookie::getValue() const
+{
+    return value;
+}
+QByteArray HttpCookie::getComment() const
+{
+    return comment;
+}
+QByteArray HttpCookie::getDomain() const
+{
+    return domain;
+}
+int HttpCookie::getMaxAge() const
+{
+    return maxAge;
+}
+QByteArray HttpCookie::getPath() const
+{
+    return path;
+}
+bool HttpCookie::getSecure() const
+{
+    return secure;
+}
+bool HttpCookie::getHttpOnly() const
+{
+    return httpOnly;
+}
+QByteArray HttpCookie::getSameSite() const
+{
+    return sameSite;
+}
+int HttpCookie::getVersion() const
+{
+    return version;
+}
 
 QList<QByteArray> HttpCookie::splitCSV(const QByteArray& source)
 {

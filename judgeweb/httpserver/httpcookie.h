@@ -9,13 +9,14 @@ namespace tarnvik {
 /**
   A cookie as sent in a "Set-Cookie" header. Plain value type.
 */
-class HttpCookie {
+class HttpCookie
+{
 public:
     HttpCookie();
     HttpCookie(const QByteArray& name, const QByteArray& value, int maxAge,
                const QByteArray& path = QByteArray(), const QByteArray& comment = QByteArray(),
-               const QByteArray& domain = QByteArray(), bool secure = false,
-               bool httpOnly = false, const QByteArray& sameSite = QByteArray());
+               const QByteArray& domain = QByteArray(), bool secure = false, bool httpOnly = false,
+               const QByteArray& sameSite = QByteArray());
     /** Parses a "Set-Cookie" style text ("name=value; Path=/; ..."). */
     explicit HttpCookie(const QByteArray& source);
 

@@ -12,9 +12,9 @@ namespace tarnvik {
 
 HttpListener::HttpListener(const QSettings* settings, HttpRequestHandler* requestHandler,
                            QObject* parent)
-    : QTcpServer(parent)
-    , settings(settings)
-    , requestHandler(requestHandler)
+    : QTcpServer(parent),
+      settings(settings),
+      requestHandler(requestHandler)
 {
     // The hand-over to a connection thread is a queued call that carries the
     // descriptor by this type name.
@@ -34,7 +34,8 @@ void HttpListener::listen()
     const QString host = settings ? settings->value(QStringLiteral("host")).toString() : QString();
     const quint16 port =
         quint16((settings ? settings->value(QStringLiteral("port")).toUInt() : 0u) & 0xFFFFu);
-    const QHostAddress address = host.isEmpty() ? QHostAddress(QHostAddress::Any) : QHostAddress(host);
+    const QHostAddress address =
+        host.isEmpty() ? QHostAddress(QHostAddress::Any) : QHostAddress(host);
     if (address.isNull()) {
         // A null address would quietly mean "every address".
         qCritical("HttpListener: Cannot bind on port %i: %s", int(port),
@@ -78,7 +79,8 @@ void HttpListener::rejectConnection(tSocketDescriptor socketDescriptor)
         socket->deleteLater();
         return;
     }
-    socket->write("HTTP/1.1 503 too many connections\r\nConnection: close\r\n\r\nToo many connections\r\n");
+    socket->write(
+        "HTTP/1.1 503 too many connections\r\nConnection: close\r\n\r\nToo many connections\r\n");
     socket->disconnectFromHost();
 }
 

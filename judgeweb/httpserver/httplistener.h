@@ -21,7 +21,8 @@ typedef qintptr tSocketDescriptor;
   is busy and the pool is full, it answers with a fixed 503 reply itself.
   Listens from construction until close() or destruction.
 */
-class HttpListener : public QTcpServer {
+class HttpListener : public QTcpServer
+{
     Q_OBJECT
     Q_DISABLE_COPY(HttpListener)
 public:

@@ -29,10 +29,10 @@ QByteArray quotedAttribute(const QByteArray& line, const QByteArray& marker)
 HttpMultiPartParser::HttpMultiPartParser(const QByteArray& boundary,
                                          QMultiMap<QByteArray, QByteArray>& parameters,
                                          HttpUploadedFiles& uploadedFiles, int& currentSize)
-    : boundary(boundary)
-    , parameters(parameters)
-    , uploadedFiles(uploadedFiles)
-    , currentSize(currentSize)
+    : boundary(boundary),
+      parameters(parameters),
+      uploadedFiles(uploadedFiles),
+      currentSize(currentSize)
 {
 }
 
@@ -120,7 +120,8 @@ void HttpMultiPartParser::appendToFile(std::unique_ptr<QTemporaryFile>& file,
                                        const QByteArray& line) const
 {
     if (!file) {
-        file.reset(new QTemporaryFile(QDir::tempPath() + QStringLiteral("/httprequest-upload-XXXXXX")));
+        file.reset(
+            new QTemporaryFile(QDir::tempPath() + QStringLiteral("/httprequest-upload-XXXXXX")));
         file->open();
     }
     file->write(line);

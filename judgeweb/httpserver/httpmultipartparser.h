@@ -16,7 +16,8 @@ namespace tarnvik {
   Reads line by line in bounded pieces, so binary content passes unchanged
   and memory holds only form field values.
 */
-class HttpMultiPartParser {
+class HttpMultiPartParser
+{
 public:
     HttpMultiPartParser(const QByteArray& boundary, QMultiMap<QByteArray, QByteArray>& parameters,
                         HttpUploadedFiles& uploadedFiles, int& currentSize);
@@ -24,7 +25,8 @@ public:
     void parse(QFile& body);
 
 private:
-    struct Part {
+    struct Part
+    {
         QByteArray fieldName;
         QByteArray fileName;
     };

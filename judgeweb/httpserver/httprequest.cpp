@@ -170,7 +170,8 @@ void HttpRequest::readBody(QTcpSocket* socket)
 void HttpRequest::readMultiPartBody(QTcpSocket* socket)
 {
     if (!tempFile)
-        tempFile.reset(new QTemporaryFile(QDir::tempPath() + QStringLiteral("/httprequest-body-XXXXXX")));
+        tempFile.reset(
+            new QTemporaryFile(QDir::tempPath() + QStringLiteral("/httprequest-body-XXXXXX")));
     if (!tempFile->isOpen() && !tempFile->open()) {
         qCritical("HttpRequest: Error writing temp file for multipart body");
         status = abort;
@@ -240,11 +241,26 @@ void HttpRequest::extractCookies()
     headers.remove("cookie");
 }
 
-HttpRequest::RequestStatus HttpRequest::getStatus() const { return status; }
-QByteArray HttpRequest::getMethod() const { return method; }
-QByteArray HttpRequest::getPath() const { return urlDecode(path); }
-const QByteArray& HttpRequest::getRawPath() const { return path; }
-QByteArray HttpRequest::getVersion() const { return version; }
+HttpRequest::RequestStatus HttpRequest::getStatus() const
+{
+    return status;
+}
+QByteArray HttpRequest::getMethod() const
+{
+    return method;
+}
+QByteArray HttpRequest::getPath() const
+{
+    return urlDecode(path);
+}
+const QByteArray& HttpRequest::getRawPath() const
+{
+    return path;
+}
+QByteArray HttpRequest::getVersion() const
+{
+    return version;
+}
 
 QByteArray HttpRequest::getHeader(const QByteArray& name) const
 {
@@ -256,18 +272,36 @@ QList<QByteArray> HttpRequest::getHeaders(const QByteArray& name) const
     return headers.values(name.toLower());
 }
 
-QMultiMap<QByteArray, QByteArray> HttpRequest::getHeaderMap() const { return headers; }
-QByteArray HttpRequest::getParameter(const QByteArray& name) const { return parameters.value(name); }
+QMultiMap<QByteArray, QByteArray> HttpRequest::getHeaderMap() const
+{
+    return headers;
+}
+QByteArray HttpRequest::getParameter(const QByteArray& name) const
+{
+    return parameters.value(name);
+}
 
 QList<QByteArray> HttpRequest::getParameters(const QByteArray& name) const
 {
     return parameters.values(name);
 }
 
-QMultiMap<QByteArray, QByteArray> HttpRequest::getParameterMap() const { return parameters; }
-QByteArray HttpRequest::getBody() const { return bodyData; }
-QByteArray HttpRequest::getCookie(const QByteArray& name) const { return cookies.value(name); }
-QMap<QByteArray, QByteArray>& HttpRequest::getCookieMap() { return cookies; }
+QMultiMap<QByteArray, QByteArray> HttpRequest::getParameterMap() const
+{
+    return parameters;
+}
+QByteArray HttpRequest::getBody() const
+{
+    return bodyData;
+}
+QByteArray HttpRequest::getCookie(const QByteArray& name) const
+{
+    return cookies.value(name);
+}
+QMap<QByteArray, QByteArray>& HttpRequest::getCookieMap()
+{
+    return cookies;
+}
 
 QTemporaryFile* HttpRequest::getUploadedFile(const QByteArray& fieldName) const
 {
@@ -275,7 +309,10 @@ QTemporaryFile* HttpRequest::getUploadedFile(const QByteArray& fieldName) const
     return it == uploadedFiles.end() ? nullptr : it->second.get();
 }
 
-QHostAddress HttpRequest::getPeerAddress() const { return peerAddress; }
+QHostAddress HttpRequest::getPeerAddress() const
+{
+    return peerAddress;
+}
 
 QByteArray HttpRequest::urlDecode(const QByteArray& source)
 {

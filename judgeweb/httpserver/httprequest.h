@@ -28,7 +28,8 @@ using HttpUploadedFiles = std::map<QByteArray, std::unique_ptr<QTemporaryFile>>;
   stored in a temporary file, limited by "maxMultiPartSize", and parsed
   into form fields and uploaded files when it is complete.
 */
-class HttpRequest {
+class HttpRequest
+{
     Q_DISABLE_COPY(HttpRequest)
 public:
     enum RequestStatus { waitForRequest, waitForHeader, waitForBody, complete, abort };

@@ -13,7 +13,8 @@ class HttpResponse;
   many connection threads at once, so subclasses keep per-request state on
   the stack or guard what they share.
 */
-class HttpRequestHandler : public QObject {
+class HttpRequestHandler : public QObject
+{
     Q_OBJECT
     Q_DISABLE_COPY(HttpRequestHandler)
 public:

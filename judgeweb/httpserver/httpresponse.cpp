@@ -25,8 +25,8 @@ QByteArray findHeaderName(const QMap<QByteArray, QByteArray>& headers, const QBy
 } // namespace
 
 HttpResponse::HttpResponse(QTcpSocket* socket, int stallTimeout)
-    : socket(socket)
-    , stallTimeout(stallTimeout)
+    : socket(socket),
+      stallTimeout(stallTimeout)
 {
 }
 
@@ -72,8 +72,8 @@ void HttpResponse::write(const QByteArray& data, bool lastPart)
             headers.insert("Content-Length", QByteArray::number(data.size()));
         } else if (!takeDeclaredLength()) {
             const QByteArray connection = headers.contains("Connection")
-                ? headers.value("Connection")
-                : headers.value("connection");
+                                              ? headers.value("Connection")
+                                              : headers.value("connection");
             if (connection.compare("close", Qt::CaseInsensitive) != 0) {
                 headers.insert("Transfer-Encoding", "chunked");
                 chunkedMode = true;
@@ -146,8 +146,8 @@ void HttpResponse::writeToSocket(const QByteArray& data)
     while (socket->isOpen() && position < data.size()) {
         if (!HttpSocketOutput::drainTo(socket, maxBufferedOutput, stallTimeout))
             return;
-        const qint64 written = socket->write(data.constData() + position,
-                                             qMin(writeSlice, data.size() - position));
+        const qint64 written =
+            socket->write(data.constData() + position, qMin(writeSlice, data.size() - position));
         if (written < 0)
             return;
         position += written;

@@ -25,7 +25,8 @@ namespace tarnvik {
   accepts nothing for stallTimeout milliseconds the connection is aborted,
   so a client that stopped reading cannot hold the thread.
 */
-class HttpResponse {
+class HttpResponse
+{
     Q_DISABLE_COPY(HttpResponse)
 public:
     explicit HttpResponse(QTcpSocket* socket, int stallTimeout = 10000);

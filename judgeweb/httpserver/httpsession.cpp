@@ -12,8 +12,9 @@ namespace tarnvik {
 class HttpSessionData
 {
 public:
-    explicit HttpSessionData(const QByteArray &sessionId)
-        : id(sessionId), lastAccess(QDateTime::currentMSecsSinceEpoch())
+    explicit HttpSessionData(const QByteArray& sessionId)
+        : id(sessionId),
+          lastAccess(QDateTime::currentMSecsSinceEpoch())
     {
     }
 
@@ -31,7 +32,7 @@ HttpSession::HttpSession(bool canStore)
         dataPtr = new HttpSessionData(QUuid::createUuid().toString().toLocal8Bit());
 }
 
-HttpSession::HttpSession(const HttpSession &other)
+HttpSession::HttpSession(const HttpSession& other)
     : dataPtr(other.dataPtr)
 {
     if (dataPtr) {
@@ -40,12 +41,12 @@ HttpSession::HttpSession(const HttpSession &other)
     }
 }
 
-HttpSession &HttpSession::operator=(const HttpSession &other)
+HttpSession& HttpSession::operator=(const HttpSession& other)
 {
     // Take the new record before letting go of the old one, so that
     // assigning a handle to itself (or to another handle of the same
     // session) never drops the count to zero on the way.
-    HttpSessionData *previous = dataPtr;
+    HttpSessionData* previous = dataPtr;
     dataPtr = other.dataPtr;
     if (dataPtr) {
         QWriteLocker locker(&dataPtr->lock);
@@ -61,7 +62,7 @@ HttpSession::~HttpSession()
     release(dataPtr);
 }
 
-void HttpSession::release(HttpSessionData *data)
+void HttpSession::release(HttpSessionData* data)
 {
     if (!data)
         return;
@@ -86,7 +87,7 @@ bool HttpSession::isNull() const
     return dataPtr == nullptr;
 }
 
-QVariant HttpSession::get(const QByteArray &key) const
+QVariant HttpSession::get(const QByteArray& key) const
 {
     if (!dataPtr)
         return QVariant();
@@ -94,7 +95,7 @@ QVariant HttpSession::get(const QByteArray &key) const
     return dataPtr->values.value(key);
 }
 
-void HttpSession::set(const QByteArray &key, const QVariant &value)
+void HttpSession::set(const QByteArray& key, const QVariant& value)
 {
     if (!dataPtr)
         return;
@@ -102,7 +103,7 @@ void HttpSession::set(const QByteArray &key, const QVariant &value)
     dataPtr->values.insert(key, value);
 }
 
-void HttpSession::remove(const QByteArray &key)
+void HttpSession::remove(const QByteArray& key)
 {
     if (!dataPtr)
         return;
@@ -110,7 +111,7 @@ void HttpSession::remove(const QByteArray &key)
     dataPtr->values.remove(key);
 }
 
-bool HttpSession::contains(const QByteArray &key) const
+bool HttpSession::contains(const QByteArray& key) const
 {
     if (!dataPtr)
         return false;

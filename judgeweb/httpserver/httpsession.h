@@ -25,18 +25,18 @@ class HttpSession
 public:
     /// With canStore set, allocates a new session with a fresh random id.
     explicit HttpSession(bool canStore = false);
-    HttpSession(const HttpSession &other);
+    HttpSession(const HttpSession& other);
     /// Shares the other handle's session and counts as a use of it.
-    HttpSession &operator=(const HttpSession &other);
+    HttpSession& operator=(const HttpSession& other);
     virtual ~HttpSession();
 
     QByteArray getId() const;
     bool isNull() const;
 
-    QVariant get(const QByteArray &key) const;
-    void set(const QByteArray &key, const QVariant &value);
-    void remove(const QByteArray &key);
-    bool contains(const QByteArray &key) const;
+    QVariant get(const QByteArray& key) const;
+    void set(const QByteArray& key, const QVariant& value);
+    void remove(const QByteArray& key);
+    bool contains(const QByteArray& key) const;
     QMap<QByteArray, QVariant> getAll() const;
 
     /// Milliseconds since the epoch (UTC) of the last use; 0 for a null session.
@@ -45,9 +45,9 @@ public:
     void setLastAccess();
 
 private:
-    static void release(HttpSessionData *data);
+    static void release(HttpSessionData* data);
 
-    HttpSessionData *dataPtr;
+    HttpSessionData* dataPtr;
 };
 
 } // namespace tarnvik

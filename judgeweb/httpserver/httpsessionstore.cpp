@@ -16,7 +16,7 @@ const int sweepIntervalMs = 60000;
 
 } // namespace
 
-HttpSessionStore::HttpSessionStore(const QSettings *settings, QObject *parent)
+HttpSessionStore::HttpSessionStore(const QSettings* settings, QObject* parent)
     : QObject(parent),
       settings(settings),
       cleanupTimer(this),
@@ -33,7 +33,7 @@ HttpSessionStore::~HttpSessionStore()
     cleanupTimer.stop();
 }
 
-QByteArray HttpSessionStore::getSessionId(HttpRequest &request, HttpResponse &response)
+QByteArray HttpSessionStore::getSessionId(HttpRequest& request, HttpResponse& response)
 {
     QMutexLocker locker(&mutex);
     // A cookie set earlier while serving this same request names the session
@@ -47,7 +47,7 @@ QByteArray HttpSessionStore::getSessionId(HttpRequest &request, HttpResponse &re
     return id;
 }
 
-HttpSession HttpSessionStore::getSession(HttpRequest &request, HttpResponse &response,
+HttpSession HttpSessionStore::getSession(HttpRequest& request, HttpResponse& response,
                                          bool allowCreate)
 {
     const QByteArray id = getSessionId(request, response);
@@ -72,7 +72,7 @@ HttpSession HttpSessionStore::getSession(HttpRequest &request, HttpResponse &res
     return session;
 }
 
-HttpSession HttpSessionStore::getSession(const QByteArray &id)
+HttpSession HttpSessionStore::getSession(const QByteArray& id)
 {
     HttpSession session;
     {
@@ -83,7 +83,7 @@ HttpSession HttpSessionStore::getSession(const QByteArray &id)
     return session;
 }
 
-void HttpSessionStore::removeSession(const HttpSession &session)
+void HttpSessionStore::removeSession(const HttpSession& session)
 {
     const QByteArray id = session.getId();
     QMutexLocker locker(&mutex);
@@ -95,7 +95,7 @@ void HttpSessionStore::removeSession(const HttpSession &session)
     sessions.remove(id);
 }
 
-void HttpSessionStore::setClock(const Clock &newClock)
+void HttpSessionStore::setClock(const Clock& newClock)
 {
     QMutexLocker locker(&mutex);
     clock = newClock;
@@ -117,7 +117,7 @@ void HttpSessionStore::sessionTimerEvent()
     }
 }
 
-void HttpSessionStore::setSessionCookie(HttpResponse &response, const QByteArray &sessionId)
+void HttpSessionStore::setSessionCookie(HttpResponse& response, const QByteArray& sessionId)
 {
     QByteArray name;
     QByteArray path;

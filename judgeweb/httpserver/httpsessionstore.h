@@ -46,36 +46,36 @@ public:
     using Clock = std::function<qint64()>;
 
     /// The settings object stays owned by the caller and must outlive the store.
-    explicit HttpSessionStore(const QSettings *settings, QObject *parent = nullptr);
+    explicit HttpSessionStore(const QSettings* settings, QObject* parent = nullptr);
     ~HttpSessionStore() override;
 
     /// Id of the session this request belongs to, or empty if it has none.
-    QByteArray getSessionId(HttpRequest &request, HttpResponse &response);
+    QByteArray getSessionId(HttpRequest& request, HttpResponse& response);
 
     /// The request's session, refreshed; a new one if it has none and
     /// allowCreate is set; otherwise a null session.
-    HttpSession getSession(HttpRequest &request, HttpResponse &response, bool allowCreate = true);
+    HttpSession getSession(HttpRequest& request, HttpResponse& response, bool allowCreate = true);
 
     /// The session with this id, refreshed; a null session if there is none.
-    HttpSession getSession(const QByteArray &id);
+    HttpSession getSession(const QByteArray& id);
 
-    void removeSession(const HttpSession &session);
+    void removeSession(const HttpSession& session);
 
     /// Replaces the clock that the expiry sweep compares last-access times
     /// with. Meant for tests; set it before the store is in use.
-    void setClock(const Clock &clock);
+    void setClock(const Clock& clock);
 
 signals:
-    void sessionDeleted(const QByteArray &sessionId);
+    void sessionDeleted(const QByteArray& sessionId);
 
 private slots:
     void sessionTimerEvent();
 
 private:
-    void setSessionCookie(HttpResponse &response, const QByteArray &sessionId);
+    void setSessionCookie(HttpResponse& response, const QByteArray& sessionId);
 
     QMap<QByteArray, HttpSession> sessions;
-    const QSettings *settings;
+    const QSettings* settings;
     QTimer cleanupTimer;
     QByteArray cookieName;
     int expirationTime;

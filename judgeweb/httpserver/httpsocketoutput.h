@@ -14,7 +14,8 @@ namespace tarnvik {
   This keeps a client that stopped reading from holding a connection
   thread for good.
 */
-class HttpSocketOutput {
+class HttpSocketOutput
+{
 public:
     /** Bytes the socket still has to send, including TLS records. */
     static qint64 pending(const QTcpSocket* socket);

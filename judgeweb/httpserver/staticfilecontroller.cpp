@@ -19,8 +19,8 @@ const qint64 blockSize = 65536;
 
 struct ContentType
 {
-    const char *suffix;
-    const char *type;
+    const char* suffix;
+    const char* type;
     bool withCharset;
 };
 
@@ -49,7 +49,7 @@ const ContentType contentTypes[] = {
 // made as long as a request line. Cached under each spelling, one small file
 // would let a client fill memory with keys far beyond the byte budget, so
 // only the plain spelling of a path is cached.
-bool isPlainSpelling(const QString &path)
+bool isPlainSpelling(const QString& path)
 {
     return !path.contains(QLatin1String("//")) && !path.contains(QLatin1String("/./"))
            && !path.endsWith(QLatin1String("/."));
@@ -57,7 +57,7 @@ bool isPlainSpelling(const QString &path)
 
 } // namespace
 
-StaticFileController::StaticFileController(const QSettings *settings, QObject *parent)
+StaticFileController::StaticFileController(const QSettings* settings, QObject* parent)
     : HttpRequestHandler(parent),
       encoding(settings->value("encoding", "UTF-8").toString()),
       docroot(documentRoot(settings)),
@@ -71,7 +71,7 @@ StaticFileController::StaticFileController(const QSettings *settings, QObject *p
 
 StaticFileController::~StaticFileController() = default;
 
-QString StaticFileController::documentRoot(const QSettings *settings)
+QString StaticFileController::documentRoot(const QSettings* settings)
 {
     const QString path = settings->value("path", ".").toString();
     if (path.startsWith(QLatin1String("qrc://"))) {
@@ -86,12 +86,12 @@ QString StaticFileController::documentRoot(const QSettings *settings)
     return QDir::cleanPath(base.absoluteFilePath(path));
 }
 
-void StaticFileController::setClock(const Clock &newClock)
+void StaticFileController::setClock(const Clock& newClock)
 {
     clock = newClock;
 }
 
-void StaticFileController::service(HttpRequest &request, HttpResponse &response)
+void StaticFileController::service(HttpRequest& request, HttpResponse& response)
 {
     QByteArray path = request.getPath();
     const QString key = QString::fromLatin1(path);
@@ -123,13 +123,13 @@ void StaticFileController::service(HttpRequest &request, HttpResponse &response)
     }
 }
 
-QString StaticFileController::localFileName(const QByteArray &path) const
+QString StaticFileController::localFileName(const QByteArray& path) const
 {
     // Browsers percent-encode file names as UTF-8.
     return docroot + QString::fromUtf8(path);
 }
 
-bool StaticFileController::isForbiddenPath(const QByteArray &path)
+bool StaticFileController::isForbiddenPath(const QByteArray& path)
 {
     // Everything the file system could read as a step out of the document
     // root: parent references, a NUL that would cut the name short, a
@@ -139,13 +139,13 @@ bool StaticFileController::isForbiddenPath(const QByteArray &path)
            || path.contains('\\');
 }
 
-bool StaticFileController::serveFromCache(const QString &key, qint64 now, HttpResponse &response)
+bool StaticFileController::serveFromCache(const QString& key, qint64 now, HttpResponse& response)
 {
     QByteArray document;
     QByteArray filename;
     {
         QMutexLocker locker(&mutex);
-        const CacheEntry *entry = cache.object(key);
+        const CacheEntry* entry = cache.object(key);
         if (!entry || (cacheTimeout != 0 && entry->created <= now - cacheTimeout))
             return false;
         document = entry->document;
@@ -157,8 +157,8 @@ bool StaticFileController::serveFromCache(const QString &key, qint64 now, HttpRe
     return true;
 }
 
-void StaticFileController::serveFile(QFile &file, const QString &key, const QByteArray &path,
-                                     qint64 now, HttpResponse &response)
+void StaticFileController::serveFile(QFile& file, const QString& key, const QByteArray& path,
+                                     qint64 now, HttpResponse& response)
 {
     const qint64 size = file.size();
     setContentType(QString::fromUtf8(path), response);
@@ -191,7 +191,7 @@ void StaticFileController::serveFile(QFile &file, const QString &key, const QByt
     }
 }
 
-void StaticFileController::insertIntoCache(const QString &key, CacheEntry *entry)
+void StaticFileController::insertIntoCache(const QString& key, CacheEntry* entry)
 {
     const int cost = entry->document.size();
     QMutexLocker locker(&mutex);
@@ -200,20 +200,20 @@ void StaticFileController::insertIntoCache(const QString &key, CacheEntry *entry
     cache.insert(key, entry, cost);
 }
 
-void StaticFileController::setCacheControl(HttpResponse &response) const
+void StaticFileController::setCacheControl(HttpResponse& response) const
 {
     response.setHeader("Cache-Control", "max-age=" + QByteArray::number(maxAge / 1000));
 }
 
-void StaticFileController::refuse(HttpResponse &response)
+void StaticFileController::refuse(HttpResponse& response)
 {
     response.setStatus(403, "forbidden");
     response.write("403 forbidden", true);
 }
 
-void StaticFileController::setContentType(const QString &fileName, HttpResponse &response) const
+void StaticFileController::setContentType(const QString& fileName, HttpResponse& response) const
 {
-    for (const ContentType &candidate : contentTypes) {
+    for (const ContentType& candidate : contentTypes) {
         if (!fileName.endsWith(QLatin1String(candidate.suffix)))
             continue;
         QByteArray type(candidate.type);

@@ -52,17 +52,17 @@ public:
     using Clock = std::function<qint64()>;
 
     /// Reads all settings once; the settings object is not kept.
-    explicit StaticFileController(const QSettings *settings, QObject *parent = nullptr);
+    explicit StaticFileController(const QSettings* settings, QObject* parent = nullptr);
     ~StaticFileController() override;
 
-    void service(HttpRequest &request, HttpResponse &response) override;
+    void service(HttpRequest& request, HttpResponse& response) override;
 
     /// Sets "Content-Type" from the suffix of the file name, if it is a known one.
-    void setContentType(const QString &fileName, HttpResponse &response) const;
+    void setContentType(const QString& fileName, HttpResponse& response) const;
 
     /// Replaces the clock used for cache ages. Meant for tests; set it before
     /// the controller serves its first request.
-    void setClock(const Clock &clock);
+    void setClock(const Clock& clock);
 
 private:
     struct CacheEntry
@@ -72,16 +72,16 @@ private:
         QByteArray filename;
     };
 
-    static QString documentRoot(const QSettings *settings);
-    static bool isForbiddenPath(const QByteArray &path);
-    QString localFileName(const QByteArray &path) const;
+    static QString documentRoot(const QSettings* settings);
+    static bool isForbiddenPath(const QByteArray& path);
+    QString localFileName(const QByteArray& path) const;
 
-    bool serveFromCache(const QString &key, qint64 now, HttpResponse &response);
-    void serveFile(QFile &file, const QString &key, const QByteArray &path, qint64 now,
-                   HttpResponse &response);
-    void insertIntoCache(const QString &key, CacheEntry *entry);
-    void setCacheControl(HttpResponse &response) const;
-    static void refuse(HttpResponse &response);
+    bool serveFromCache(const QString& key, qint64 now, HttpResponse& response);
+    void serveFile(QFile& file, const QString& key, const QByteArray& path, qint64 now,
+                   HttpResponse& response);
+    void insertIntoCache(const QString& key, CacheEntry* entry);
+    void setCacheControl(HttpResponse& response) const;
+    static void refuse(HttpResponse& response);
 
     QString encoding;
     QString docroot;

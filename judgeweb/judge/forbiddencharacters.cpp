@@ -28,6 +28,7 @@ const char16_t forbidden[] =
 
 const QString& forbiddenUserNameCharacters()
 {
-    static const QString characters = QString::fromUtf16(forbidden, int(sizeof(forbidden) / sizeof(forbidden[0])) - 1);
+    static const QString characters =
+        QString::fromUtf16(forbidden, int(sizeof(forbidden) / sizeof(forbidden[0])) - 1);
     return characters;
 }

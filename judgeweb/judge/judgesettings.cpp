@@ -35,7 +35,8 @@ void JudgeSettings::loadGeneral(QSettings& store)
 {
     store.beginGroup(QStringLiteral("General"));
     m_admin = store.value(QStringLiteral("admin"), QStringLiteral("Tavrenok")).toString();
-    m_database = store.value(QStringLiteral("database"), QStringLiteral("test.db")).toString().toUtf8();
+    m_database =
+        store.value(QStringLiteral("database"), QStringLiteral("test.db")).toString().toUtf8();
     m_matchMode = store.value(QStringLiteral("match_mode"), 2).toInt();
     m_intervalSecond = store.value(QStringLiteral("interval_second"), 20).toInt();
     m_maxJudgingThreads = store.value(QStringLiteral("max_judging_threads"), 1).toInt();

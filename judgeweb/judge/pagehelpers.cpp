@@ -22,20 +22,29 @@ const QSet<QChar>& forbiddenSet()
 // Stored texts may carry a terminating zero; nothing after it is content.
 QString decodeUpToZero(const QByteArray& bytes)
 {
-    return QString::fromUtf8(bytes.constData(), int(qstrnlen(bytes.constData(), uint(bytes.size()))));
+    return QString::fromUtf8(bytes.constData(),
+                             int(qstrnlen(bytes.constData(), uint(bytes.size()))));
 }
 
 const char* htmlEntityFor(char c)
 {
     switch (c) {
-    case '<': return "&lt;";
-    case '>': return "&gt;";
-    case '"': return "&quot;";
-    case '\'': return "&#39;";
-    case '/': return "&#x2F;";
-    case '`': return "&#x60;";
-    case '=': return "&#x3D;";
-    default: return nullptr;
+    case '<':
+        return "&lt;";
+    case '>':
+        return "&gt;";
+    case '"':
+        return "&quot;";
+    case '\'':
+        return "&#39;";
+    case '/':
+        return "&#x2F;";
+    case '`':
+        return "&#x60;";
+    case '=':
+        return "&#x3D;";
+    default:
+        return nullptr;
     }
 }
 

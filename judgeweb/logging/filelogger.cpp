@@ -19,14 +19,14 @@ namespace {
 
 const int flushInterval = 1000;
 
-QString backupName(const QString &fileName, int number)
+QString backupName(const QString& fileName, int number)
 {
     return QStringLiteral("%1.%2").arg(fileName).arg(number);
 }
 
 // INI files split unquoted values at commas; a format with a comma in it
 // must still come back as the text that was written.
-QString textValue(const QSettings &settings, const QString &key, const QString &defaultValue)
+QString textValue(const QSettings& settings, const QString& key, const QString& defaultValue)
 {
     const QVariant value = settings.value(key, defaultValue);
     if (value.type() == QVariant::StringList)
@@ -43,13 +43,16 @@ int clampedSize(qint64 size)
 }
 
 // Unknown names leave the level as it was.
-QtMsgType levelByName(const QString &name, QtMsgType current)
+QtMsgType levelByName(const QString& name, QtMsgType current)
 {
-    if (name == QLatin1String("ALL") || name == QLatin1String("DEBUG") || name == QLatin1String("0"))
+    if (name == QLatin1String("ALL") || name == QLatin1String("DEBUG")
+        || name == QLatin1String("0"))
         return QtDebugMsg;
-    if (name == QLatin1String("WARNING") || name == QLatin1String("WARN") || name == QLatin1String("1"))
+    if (name == QLatin1String("WARNING") || name == QLatin1String("WARN")
+        || name == QLatin1String("1"))
         return QtWarningMsg;
-    if (name == QLatin1String("ERROR") || name == QLatin1String("CRITICAL") || name == QLatin1String("2"))
+    if (name == QLatin1String("ERROR") || name == QLatin1String("CRITICAL")
+        || name == QLatin1String("2"))
         return QtCriticalMsg;
     if (name == QLatin1String("FATAL") || name == QLatin1String("3"))
         return QtFatalMsg;
@@ -60,7 +63,7 @@ QtMsgType levelByName(const QString &name, QtMsgType current)
 
 } // namespace
 
-FileLogger::FileLogger(QSettings *settings, int refreshInterval, QObject *parent)
+FileLogger::FileLogger(QSettings* settings, int refreshInterval, QObject* parent)
     : Logger(parent),
       settings(settings)
 {
@@ -105,8 +108,8 @@ void FileLogger::readSettings()
     timestampFormat = textValue(*settings, QStringLiteral("timestampFormat"),
                                 QStringLiteral("yyyy-MM-dd hh:mm:ss.zzz"));
     bufferSize = settings->value(QStringLiteral("bufferSize"), 0).toInt();
-    minLevel = levelByName(settings->value(QStringLiteral("minLevel"), QStringLiteral("ALL")).toString(),
-                           minLevel);
+    minLevel = levelByName(
+        settings->value(QStringLiteral("minLevel"), QStringLiteral("ALL")).toString(), minLevel);
 }
 
 QString FileLogger::resolvedFileName() const
@@ -141,7 +144,7 @@ void FileLogger::close()
     }
 }
 
-void FileLogger::write(const LogRecord &record)
+void FileLogger::write(const LogRecord& record)
 {
     if (!file) {
         Logger::write(record);
@@ -167,7 +170,7 @@ bool FileLogger::reportWriteError()
     return true;
 }
 
-void FileLogger::timerEvent(QTimerEvent *event)
+void FileLogger::timerEvent(QTimerEvent* event)
 {
     if (event->timerId() == reloadTimer.timerId())
         reloadSettings();

@@ -44,16 +44,16 @@ public:
              and must outlive the logger
       @param refreshInterval reload period in ms; 0 or less = never reload
     */
-    explicit FileLogger(QSettings *settings, int refreshInterval = 10000,
-                        QObject *parent = nullptr);
+    explicit FileLogger(QSettings* settings, int refreshInterval = 10000,
+                        QObject* parent = nullptr);
     ~FileLogger() override;
 
     /** Re-reads the settings; opens a new file if its name changed. */
     void reloadSettings();
 
 protected:
-    void write(const LogRecord &record) override;
-    void timerEvent(QTimerEvent *event) override;
+    void write(const LogRecord& record) override;
+    void timerEvent(QTimerEvent* event) override;
 
 private:
     void readSettings();
@@ -67,7 +67,7 @@ private:
     QString fileName;
     int maxSize = 0;
     int maxBackups = 0;
-    QSettings *settings;
+    QSettings* settings;
     QScopedPointer<QFile> file;
     QBasicTimer reloadTimer;
     QBasicTimer flushTimer;

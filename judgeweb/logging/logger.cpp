@@ -19,22 +19,22 @@ using Variables = QMap<QString, QString>;
 // Process-wide logging state. Function-local statics so that messages sent
 // while other static objects are built or destroyed find them ready.
 
-Logger *&installedLogger()
+Logger*& installedLogger()
 {
-    static Logger *logger = nullptr;
+    static Logger* logger = nullptr;
     return logger;
 }
 
-QThreadStorage<Variables> &threadVariables()
+QThreadStorage<Variables>& threadVariables()
 {
     // Never destroyed: threads (the main thread included) may still finish
     // after static destruction, and their variables must be released then.
-    static QThreadStorage<Variables> *const variables = new QThreadStorage<Variables>;
+    static QThreadStorage<Variables>* const variables = new QThreadStorage<Variables>;
     return *variables;
 }
 
 // Lets one thread at a time run the message handler.
-QMutex &handlerLock()
+QMutex& handlerLock()
 {
     static QMutex lock(QMutex::Recursive);
     return lock;
@@ -42,7 +42,7 @@ QMutex &handlerLock()
 
 // Only ever tried, never waited for: taken while a message is being logged
 // so that a message raised by the logging itself is recognised.
-QMutex &reentryGuard()
+QMutex& reentryGuard()
 {
     static QMutex guard;
     return guard;
@@ -66,7 +66,7 @@ int levelRank(QtMsgType type)
 }
 
 // Used when no logger can take the message: the text alone, on its own line.
-void writeToStandardError(const QString &message)
+void writeToStandardError(const QString& message)
 {
     QByteArray bytes = message.toLocal8Bit();
     if (!bytes.endsWith('\n'))
@@ -77,14 +77,14 @@ void writeToStandardError(const QString &message)
 
 } // namespace
 
-Logger::Logger(QObject *parent)
-    : Logger(QStringLiteral("{timestamp} {type} {msg}"),
-             QStringLiteral("dd.MM.yyyy hh:mm:ss.zzz"), QtDebugMsg, 0, parent)
+Logger::Logger(QObject* parent)
+    : Logger(QStringLiteral("{timestamp} {type} {msg}"), QStringLiteral("dd.MM.yyyy hh:mm:ss.zzz"),
+             QtDebugMsg, 0, parent)
 {
 }
 
-Logger::Logger(const QString &msgFormat, const QString &timestampFormat,
-               QtMsgType minLevel, int bufferSize, QObject *parent)
+Logger::Logger(const QString& msgFormat, const QString& timestampFormat, QtMsgType minLevel,
+               int bufferSize, QObject* parent)
     : QObject(parent),
       msgFormat(msgFormat),
       timestampFormat(timestampFormat),
@@ -102,7 +102,7 @@ Logger::~Logger()
         threadBuffers.setLocalData(nullptr);
 }
 
-LogMutex &Logger::loggingLock()
+LogMutex& Logger::loggingLock()
 {
     static LogMutex lock;
     return lock;
@@ -119,8 +119,8 @@ bool Logger::reachesMinLevel(QtMsgType type) const
     return rank >= minRank;
 }
 
-LogRecord Logger::makeRecord(QtMsgType type, const QString &message, const QString &file,
-                             const QString &function, int line) const
+LogRecord Logger::makeRecord(QtMsgType type, const QString& message, const QString& file,
+                             const QString& function, int line) const
 {
     LogRecord record;
     if (threadVariables().hasLocalData())
@@ -135,8 +135,8 @@ LogRecord Logger::makeRecord(QtMsgType type, const QString &message, const QStri
     return record;
 }
 
-void Logger::log(QtMsgType type, const QString &message, const QString &file,
-                 const QString &function, int line)
+void Logger::log(QtMsgType type, const QString& message, const QString& file,
+                 const QString& function, int line)
 {
     std::lock_guard<LogMutex> locker(loggingLock());
     // Decided under the lock because a reload may change minLevel.
@@ -148,11 +148,11 @@ void Logger::log(QtMsgType type, const QString &message, const QString &file,
     }
 }
 
-void Logger::logBuffered(const LogRecord &record, bool toBeWritten)
+void Logger::logBuffered(const LogRecord& record, bool toBeWritten)
 {
     if (!threadBuffers.hasLocalData())
         threadBuffers.setLocalData(new QList<LogRecord>);
-    QList<LogRecord> &buffer = *threadBuffers.localData();
+    QList<LogRecord>& buffer = *threadBuffers.localData();
     buffer.append(record);
     // A loop rather than a single removal: bufferSize may have shrunk.
     while (buffer.size() > bufferSize)
@@ -172,13 +172,13 @@ void Logger::clear(bool buffer, bool variables)
         threadVariables().localData().clear();
 }
 
-void Logger::set(const QString &name, const QString &value)
+void Logger::set(const QString& name, const QString& value)
 {
     std::lock_guard<LogMutex> locker(loggingLock());
     threadVariables().localData().insert(name, value);
 }
 
-void Logger::write(const LogRecord &record)
+void Logger::write(const LogRecord& record)
 {
     const QByteArray bytes = record.format(msgFormat, timestampFormat).toLocal8Bit();
     fwrite(bytes.constData(), 1, size_t(bytes.size()), stderr);
@@ -202,8 +202,8 @@ void Logger::uninstallMessageHandler()
     installedLogger() = nullptr;
 }
 
-void Logger::handleMessage(QtMsgType type, const QMessageLogContext &context,
-                           const QString &message)
+void Logger::handleMessage(QtMsgType type, const QMessageLogContext& context,
+                           const QString& message)
 {
     // A thread that holds the logging lock (reload, rotation, write error)
     // must neither wait for that lock nor for the handler lock, which another
@@ -216,7 +216,7 @@ void Logger::handleMessage(QtMsgType type, const QMessageLogContext &context,
     }
 
     QMutexLocker locker(&handlerLock());
-    Logger *const logger = installedLogger();
+    Logger* const logger = installedLogger();
     const std::unique_lock<QMutex> guard(reentryGuard(), std::try_to_lock);
     if (logger && guard.owns_lock()) {
         logger->log(type, message, QString::fromUtf8(context.file),

@@ -39,10 +39,10 @@ class Logger : public QObject
 
 public:
     /** Default format "{timestamp} {type} {msg}", all levels, no buffer. */
-    explicit Logger(QObject *parent = nullptr);
+    explicit Logger(QObject* parent = nullptr);
 
-    Logger(const QString &msgFormat, const QString &timestampFormat,
-           QtMsgType minLevel, int bufferSize, QObject *parent = nullptr);
+    Logger(const QString& msgFormat, const QString& timestampFormat, QtMsgType minLevel,
+           int bufferSize, QObject* parent = nullptr);
 
     /** Removes the message handler again if this logger is installed. */
     ~Logger() override;
@@ -52,9 +52,8 @@ public:
       handler; may also be called directly. Does not abort on fatal
       messages (the handler does).
     */
-    virtual void log(QtMsgType type, const QString &message,
-                     const QString &file = QString(),
-                     const QString &function = QString(), int line = 0);
+    virtual void log(QtMsgType type, const QString& message, const QString& file = QString(),
+                     const QString& function = QString(), int line = 0);
 
     /**
       Discards the calling thread's buffered messages (without writing them)
@@ -66,7 +65,7 @@ public:
       Stores a variable of the calling thread; it is shown wherever the
       message format contains {name}. Process-wide: applies to every logger.
     */
-    static void set(const QString &name, const QString &value);
+    static void set(const QString& name, const QString& value);
 
     /**
       Makes this logger the process-wide message handler. Destroying it
@@ -75,18 +74,18 @@ public:
     void installAsMessageHandler();
 
     /** The handler installed by installAsMessageHandler(). */
-    static void handleMessage(QtMsgType type, const QMessageLogContext &context,
-                              const QString &message);
+    static void handleMessage(QtMsgType type, const QMessageLogContext& context,
+                              const QString& message);
 
 protected:
     /** Writes one record; this version formats it onto standard error. */
-    virtual void write(const LogRecord &record);
+    virtual void write(const LogRecord& record);
 
     /** Removes the handler if this logger is installed; safe to call twice. */
     void uninstallMessageHandler();
 
     /** The non-recursive lock guarding buffers, variables and output. */
-    static LogMutex &loggingLock();
+    static LogMutex& loggingLock();
 
     QString msgFormat;
     QString timestampFormat;
@@ -95,14 +94,13 @@ protected:
 
 private:
     bool reachesMinLevel(QtMsgType type) const;
-    LogRecord makeRecord(QtMsgType type, const QString &message,
-                         const QString &file, const QString &function,
-                         int line) const;
-    void logBuffered(const LogRecord &record, bool toBeWritten);
+    LogRecord makeRecord(QtMsgType type, const QString& message, const QString& file,
+                         const QString& function, int line) const;
+    void logBuffered(const LogRecord& record, bool toBeWritten);
 
     // Pointers rather than values so that the destructor can release the
     // calling thread's buffer before the storage itself goes away.
-    QThreadStorage<QList<LogRecord> *> threadBuffers;
+    QThreadStorage<QList<LogRecord>*> threadBuffers;
 };
 
 } // namespace tarnvik

@@ -19,8 +19,8 @@ class LogMutex
 {
 public:
     LogMutex() = default;
-    LogMutex(const LogMutex &) = delete;
-    LogMutex &operator=(const LogMutex &) = delete;
+    LogMutex(const LogMutex&) = delete;
+    LogMutex& operator=(const LogMutex&) = delete;
 
     void lock();
     void unlock();
@@ -32,7 +32,7 @@ private:
     QMutex mutex;
     // Only the owning thread ever stores its own id here, so comparing with
     // the caller's id gives a reliable answer without taking the mutex.
-    std::atomic<Qt::HANDLE> owner { nullptr };
+    std::atomic<Qt::HANDLE> owner{nullptr};
 };
 
 } // namespace tarnvik

@@ -23,7 +23,7 @@ QString LogRecord::typeName(QtMsgType type)
     return QString();
 }
 
-QString LogRecord::format(const QString &msgFormat, const QString &timestampFormat) const
+QString LogRecord::format(const QString& msgFormat, const QString& timestampFormat) const
 {
     QString text = msgFormat + QLatin1Char('\n');
     // {msg} goes first on purpose: placeholders inside the message text are

@@ -38,7 +38,7 @@ public:
       {thread} and then {name} for each of the record's variables.
       Every placeholder is replaced at all of its occurrences.
     */
-    QString format(const QString &msgFormat, const QString &timestampFormat) const;
+    QString format(const QString& msgFormat, const QString& timestampFormat) const;
 
     /** The fixed eight-character name of a message type; empty if unknown. */
     static QString typeName(QtMsgType type);

@@ -16,14 +16,17 @@ namespace {
 class Descriptor
 {
 public:
-    explicit Descriptor(int fd) : fd(fd) {}
+    explicit Descriptor(int fd)
+        : fd(fd)
+    {
+    }
     ~Descriptor()
     {
         if (fd >= 0)
             ::close(fd);
     }
-    Descriptor(const Descriptor &) = delete;
-    Descriptor &operator=(const Descriptor &) = delete;
+    Descriptor(const Descriptor&) = delete;
+    Descriptor& operator=(const Descriptor&) = delete;
     int get() const { return fd; }
 
 private:
@@ -32,9 +35,9 @@ private:
 
 } // namespace
 
-ControlClient::ControlClient(const QString &socketPath, int timeoutMs)
-    : path(QFile::encodeName(socketPath))
-    , timeoutMs(timeoutMs)
+ControlClient::ControlClient(const QString& socketPath, int timeoutMs)
+    : path(QFile::encodeName(socketPath)),
+      timeoutMs(timeoutMs)
 {
 }
 
@@ -43,7 +46,7 @@ int ControlClient::errorCode() const
     return lastError;
 }
 
-bool ControlClient::send(const QByteArray &request)
+bool ControlClient::send(const QByteArray& request)
 {
     lastError = 0;
     sockaddr_un address;
@@ -60,14 +63,14 @@ bool ControlClient::send(const QByteArray &request)
         lastError = errno;
         return false;
     }
-    if (::connect(socket.get(), reinterpret_cast<const sockaddr *>(&address), sizeof address) != 0) {
+    if (::connect(socket.get(), reinterpret_cast<const sockaddr*>(&address), sizeof address) != 0) {
         lastError = errno;
         return false;
     }
     return exchange(socket.get(), request);
 }
 
-bool ControlClient::exchange(int fd, const QByteArray &request)
+bool ControlClient::exchange(int fd, const QByteArray& request)
 {
     QByteArray answer;
     if (!writeAll(fd, request + '\n') || !readLine(fd, &answer))
@@ -79,7 +82,7 @@ bool ControlClient::exchange(int fd, const QByteArray &request)
     return true;
 }
 
-bool ControlClient::writeAll(int fd, const QByteArray &data)
+bool ControlClient::writeAll(int fd, const QByteArray& data)
 {
     qint64 written = 0;
     while (written < data.size()) {
@@ -96,7 +99,7 @@ bool ControlClient::writeAll(int fd, const QByteArray &data)
     return true;
 }
 
-bool ControlClient::readLine(int fd, QByteArray *line)
+bool ControlClient::readLine(int fd, QByteArray* line)
 {
     QElapsedTimer clock;
     clock.start();

@@ -15,17 +15,17 @@
 class ControlClient
 {
 public:
-    explicit ControlClient(const QString &socketPath, int timeoutMs = 10000);
+    explicit ControlClient(const QString& socketPath, int timeoutMs = 10000);
 
     /** True when the service answered "ok". */
-    bool send(const QByteArray &request);
+    bool send(const QByteArray& request);
     /** errno-style code of the last failure (0 after success). */
     int errorCode() const;
 
 private:
-    bool exchange(int fd, const QByteArray &request);
-    bool writeAll(int fd, const QByteArray &data);
-    bool readLine(int fd, QByteArray *line);
+    bool exchange(int fd, const QByteArray& request);
+    bool writeAll(int fd, const QByteArray& data);
+    bool readLine(int fd, QByteArray* line);
 
     const QByteArray path;
     const int timeoutMs;

@@ -11,10 +11,10 @@ const qint64 maxRequestLength = 64;
 
 } // namespace
 
-ControlServer::ControlServer(const QString &socketPath, QObject *parent)
-    : QObject(parent)
-    , path(socketPath)
-    , lock(socketPath + QStringLiteral(".lock"))
+ControlServer::ControlServer(const QString& socketPath, QObject* parent)
+    : QObject(parent),
+      path(socketPath),
+      lock(socketPath + QStringLiteral(".lock"))
 {
     // A running instance never refreshes its lock file, so only a dead
     // owner may make it stale, never its age.
@@ -58,7 +58,7 @@ QString ControlServer::errorString() const
 
 void ControlServer::acceptConnections()
 {
-    while (QLocalSocket *socket = server.nextPendingConnection()) {
+    while (QLocalSocket* socket = server.nextPendingConnection()) {
         socket->setParent(this);
         connect(socket, &QLocalSocket::disconnected, socket, &QObject::deleteLater);
         connect(socket, &QLocalSocket::readyRead, this, [this, socket] { readRequest(socket); });
@@ -67,7 +67,7 @@ void ControlServer::acceptConnections()
     }
 }
 
-void ControlServer::readRequest(QLocalSocket *socket)
+void ControlServer::readRequest(QLocalSocket* socket)
 {
     while (socket->canReadLine()) {
         const QByteArray request = socket->readLine(maxRequestLength + 1).trimmed();
@@ -78,7 +78,7 @@ void ControlServer::readRequest(QLocalSocket *socket)
         socket->abort();
 }
 
-bool ControlServer::dispatch(const QByteArray &request)
+bool ControlServer::dispatch(const QByteArray& request)
 {
     if (request == "ping")
         return true;

@@ -20,7 +20,7 @@ class ControlServer : public QObject
 {
     Q_OBJECT
 public:
-    explicit ControlServer(const QString &socketPath, QObject *parent = nullptr);
+    explicit ControlServer(const QString& socketPath, QObject* parent = nullptr);
     ~ControlServer() override;
 
     /** Takes the channel; false when another instance holds it or the
@@ -38,8 +38,8 @@ private slots:
     void acceptConnections();
 
 private:
-    void readRequest(QLocalSocket *socket);
-    bool dispatch(const QByteArray &request);
+    void readRequest(QLocalSocket* socket);
+    bool dispatch(const QByteArray& request);
 
     const QString path;
     QLockFile lock;

@@ -8,14 +8,14 @@
 
 namespace {
 
-QString fromEnvironment(const char *name)
+QString fromEnvironment(const char* name)
 {
     return qEnvironmentVariable(name);
 }
 
 } // namespace
 
-QString controlSocketPath(const QString &serviceName)
+QString controlSocketPath(const QString& serviceName)
 {
     const QString fileName = serviceName + QStringLiteral(".sock");
 

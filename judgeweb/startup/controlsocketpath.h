@@ -14,6 +14,6 @@
   The server and every client compute the path the same way, so both ends
   meet without further configuration.
 */
-QString controlSocketPath(const QString &serviceName);
+QString controlSocketPath(const QString& serviceName);
 
 #endif // CONTROLSOCKETPATH_H

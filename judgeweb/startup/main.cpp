@@ -11,9 +11,9 @@ namespace {
 void printLocalAddresses()
 {
     const QList<QNetworkInterface> interfaces = QNetworkInterface::allInterfaces();
-    for (const QNetworkInterface &interface : interfaces) {
+    for (const QNetworkInterface& interface : interfaces) {
         const QList<QNetworkAddressEntry> entries = interface.addressEntries();
-        for (const QNetworkAddressEntry &entry : entries) {
+        for (const QNetworkAddressEntry& entry : entries) {
             const QHostAddress address = entry.ip();
             const QString text = address.toString();
             if (address.protocol() == QAbstractSocket::IPv4Protocol
@@ -28,7 +28,7 @@ void printLocalAddresses()
 
 } // namespace
 
-int main(int argc, char *argv[])
+int main(int argc, char* argv[])
 {
     // While TZ is unset, glibc looks at /etc/localtime again (a stat call)
     // on every local-time conversion, and the standings convert thousands

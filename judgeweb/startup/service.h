@@ -7,25 +7,22 @@
   A service whose application object is of type Application (for example
   QCoreApplication). Subclasses implement only the hooks they need.
 */
-template <typename Application>
+template<typename Application>
 class Service : public ServiceHost
 {
 public:
-    Service(int argc, char **argv, const QString &name)
+    Service(int argc, char** argv, const QString& name)
         : ServiceHost(argc, argv, name)
     {
     }
 
 protected:
-    QCoreApplication *createApplication(int &argc, char **argv) override
+    QCoreApplication* createApplication(int& argc, char** argv) override
     {
         return new Application(argc, argv);
     }
 
-    int executeApplication() override
-    {
-        return Application::exec();
-    }
+    int executeApplication() override { return Application::exec(); }
 };
 
 #endif // SERVICE_H

@@ -26,7 +26,7 @@ const char usageText[] =
     "\t-h(elp)   \t: Show this help\n"
     "\tNo arguments\t: Start the service.\n";
 
-QStringList argumentList(int argc, char **argv)
+QStringList argumentList(int argc, char** argv)
 {
     QStringList list;
     for (int i = 0; i < argc; ++i)
@@ -34,29 +34,29 @@ QStringList argumentList(int argc, char **argv)
     return list;
 }
 
-QByteArray local(const QString &text)
+QByteArray local(const QString& text)
 {
     return text.toLocal8Bit();
 }
 
 /** The running executable, resolved; argv[0] may be relative or a link. */
-QString executablePath(const QString &invokedAs)
+QString executablePath(const QString& invokedAs)
 {
     const QString resolved = QFileInfo(QStringLiteral("/proc/self/exe")).canonicalFilePath();
     return resolved.isEmpty() ? QFileInfo(invokedAs).absoluteFilePath() : resolved;
 }
 
-bool isOption(const QString &argument, const char *shortForm, const char *longForm)
+bool isOption(const QString& argument, const char* shortForm, const char* longForm)
 {
     return argument == QLatin1String(shortForm) || argument == QLatin1String(longForm);
 }
 
 } // namespace
 
-ServiceHost::ServiceHost(int argc, char **argv, const QString &name)
-    : args(argumentList(argc, argv))
-    , rawArgs(argv, argv + argc)
-    , name(name)
+ServiceHost::ServiceHost(int argc, char** argv, const QString& name)
+    : args(argumentList(argc, argv)),
+      rawArgs(argv, argv + argc),
+      name(name)
 {
 }
 
@@ -72,7 +72,7 @@ QString ServiceHost::serviceDescription() const
     return description;
 }
 
-void ServiceHost::setServiceDescription(const QString &text)
+void ServiceHost::setServiceDescription(const QString& text)
 {
     description = text;
 }
@@ -127,7 +127,7 @@ int ServiceHost::exec()
     return runService();
 }
 
-int ServiceHost::install(const QString &account, const QString &password) const
+int ServiceHost::install(const QString& account, const QString& password) const
 {
     const SystemdUnit unit(name);
     if (unit.isInstalled()) {
@@ -167,7 +167,8 @@ int ServiceHost::printVersion() const
 {
     const bool installed = SystemdUnit(name).isInstalled();
     const bool running = ControlClient(controlSocketPath(name)).send("ping");
-    std::printf("The service\n\t%s\n\t%s\n\n", local(name).constData(), local(args.value(0)).constData());
+    std::printf("The service\n\t%s\n\t%s\n\n", local(name).constData(),
+                local(args.value(0)).constData());
     std::printf("is %s", installed ? "installed" : "not installed");
     std::printf(" and %s\n\n", running ? "running" : "not running");
     return 0;
@@ -187,7 +188,7 @@ int ServiceHost::terminate() const
     return 0;
 }
 
-int ServiceHost::sendRequest(const QByteArray &request) const
+int ServiceHost::sendRequest(const QByteArray& request) const
 {
     // Pause, resume and command report nothing, whether or not a service
     // received them.
@@ -221,8 +222,9 @@ int ServiceHost::runService()
         releaseApplication();
         return -4;
     }
-    QObject *context = application.get();
-    QObject::connect(control.get(), &ControlServer::stopRequested, context, [this] { requestStop(); });
+    QObject* context = application.get();
+    QObject::connect(control.get(), &ControlServer::stopRequested, context,
+                     [this] { requestStop(); });
     QObject::connect(control.get(), &ControlServer::pauseRequested, context, [this] { pause(); });
     QObject::connect(control.get(), &ControlServer::resumeRequested, context, [this] { resume(); });
     QObject::connect(control.get(), &ControlServer::commandRequested, context,
@@ -245,7 +247,8 @@ void ServiceHost::scheduleStart()
 {
     // A posted call runs first once the event loop begins, before any
     // control request or signal that may already be waiting.
-    QMetaObject::invokeMethod(application.get(), [this] { start(); }, Qt::QueuedConnection);
+    QMetaObject::invokeMethod(
+        application.get(), [this] { start(); }, Qt::QueuedConnection);
 }
 
 bool ServiceHost::prepareApplication(int skippedArgument)

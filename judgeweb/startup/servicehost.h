@@ -27,15 +27,15 @@ class ServiceHost
 public:
     enum StartupType { AutoStartup, ManualStartup };
 
-    ServiceHost(int argc, char **argv, const QString &name);
+    ServiceHost(int argc, char** argv, const QString& name);
     virtual ~ServiceHost();
 
-    ServiceHost(const ServiceHost &) = delete;
-    ServiceHost &operator=(const ServiceHost &) = delete;
+    ServiceHost(const ServiceHost&) = delete;
+    ServiceHost& operator=(const ServiceHost&) = delete;
 
     QString serviceName() const;
     QString serviceDescription() const;
-    void setServiceDescription(const QString &description);
+    void setServiceDescription(const QString& description);
     StartupType startupType() const;
     void setStartupType(StartupType type);
 
@@ -50,17 +50,17 @@ protected:
     virtual void processCommand(int code);
 
     /** Creates the application object; the host owns and destroys it. */
-    virtual QCoreApplication *createApplication(int &argc, char **argv) = 0;
+    virtual QCoreApplication* createApplication(int& argc, char** argv) = 0;
     /** Runs the application's event loop and returns its exit code. */
     virtual int executeApplication() = 0;
 
 private:
-    int install(const QString &account, const QString &password) const;
+    int install(const QString& account, const QString& password) const;
     int uninstall() const;
     int printVersion() const;
     int printHelp() const;
     int terminate() const;
-    int sendRequest(const QByteArray &request) const;
+    int sendRequest(const QByteArray& request) const;
     int runConsole();
     int runService();
     bool prepareApplication(int skippedArgument);
@@ -69,8 +69,8 @@ private:
     void requestStop();
 
     const QStringList args;
-    std::vector<char *> rawArgs;
-    std::vector<char *> appArgv;
+    std::vector<char*> rawArgs;
+    std::vector<char*> appArgv;
     int appArgc = 0;
     std::unique_ptr<QCoreApplication> application;
     QString name;

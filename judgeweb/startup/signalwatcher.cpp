@@ -26,7 +26,7 @@ extern "C" void forwardSignal(int signalNumber)
     errno = savedErrno;
 }
 
-bool installHandler(int signalNumber, struct sigaction *previous)
+bool installHandler(int signalNumber, struct sigaction* previous)
 {
     struct sigaction action;
     action.sa_handler = forwardSignal;
@@ -37,7 +37,7 @@ bool installHandler(int signalNumber, struct sigaction *previous)
 
 void closePipe()
 {
-    for (int &fd : signalPipe) {
+    for (int& fd : signalPipe) {
         if (fd >= 0)
             ::close(fd);
         fd = -1;
@@ -46,7 +46,7 @@ void closePipe()
 
 } // namespace
 
-SignalWatcher::SignalWatcher(QObject *parent)
+SignalWatcher::SignalWatcher(QObject* parent)
     : QObject(parent)
 {
     if (::socketpair(AF_UNIX, SOCK_STREAM | SOCK_CLOEXEC | SOCK_NONBLOCK, 0, signalPipe) != 0)

@@ -18,7 +18,7 @@ class SignalWatcher : public QObject
 {
     Q_OBJECT
 public:
-    explicit SignalWatcher(QObject *parent = nullptr);
+    explicit SignalWatcher(QObject* parent = nullptr);
     ~SignalWatcher() override;
 
     /** False when the socket pair or the handlers could not be set up. */

@@ -25,7 +25,7 @@ const char configFileName[] = "config.ini";
 
 } // namespace
 
-Startup::Startup(int argc, char **argv)
+Startup::Startup(int argc, char** argv)
     : Service<QCoreApplication>(argc, argv, QString::fromLatin1(identityName))
 {
     setServiceDescription(QString::fromLatin1(identityDescription));
@@ -42,7 +42,7 @@ void Startup::start()
     createLogger(configFile);
     createSharedObjects(configFile);
     // The pages use every object above, so the mapper comes last but one.
-    auto *requestMapper = new RequestMapper(QCoreApplication::instance());
+    auto* requestMapper = new RequestMapper(QCoreApplication::instance());
     listener = new tarnvik::HttpListener(openGroup(configFile, QStringLiteral("listener")),
                                          requestMapper, QCoreApplication::instance());
 }
@@ -63,20 +63,22 @@ void Startup::loadJudgeSettings() const
     intervalSeconds = judgeSettings.intervalSecond();
 }
 
-void Startup::createLogger(const QString &configFile) const
+void Startup::createLogger(const QString& configFile) const
 {
     logger = new tarnvik::FileLogger(openGroup(configFile, QStringLiteral("logging")), 10000,
                                      QCoreApplication::instance());
     logger->installAsMessageHandler();
 }
 
-void Startup::createSharedObjects(const QString &configFile) const
+void Startup::createSharedObjects(const QString& configFile) const
 {
-    QCoreApplication *app = QCoreApplication::instance();
-    sessionStore = new tarnvik::HttpSessionStore(openGroup(configFile, QStringLiteral("sessions")), app);
+    QCoreApplication* app = QCoreApplication::instance();
+    sessionStore =
+        new tarnvik::HttpSessionStore(openGroup(configFile, QStringLiteral("sessions")), app);
     staticFileController =
         new tarnvik::StaticFileController(openGroup(configFile, QStringLiteral("files")), app);
-    templateCache = new tarnvik::TemplateCache(openGroup(configFile, QStringLiteral("templates")), app);
+    templateCache =
+        new tarnvik::TemplateCache(openGroup(configFile, QStringLiteral("templates")), app);
     webCache = new WebCache(app);
 }
 
@@ -93,22 +95,22 @@ QString Startup::searchConfigFile() const
         QDir::rootPath() + QStringLiteral("etc/opt"),
         QDir::rootPath() + QStringLiteral("etc"),
     };
-    for (const QString &dir : searchList) {
+    for (const QString& dir : searchList) {
         const QFileInfo candidate(dir + QLatin1Char('/') + fileName);
         if (candidate.isFile())
             return candidate.canonicalFilePath();
     }
-    for (const QString &dir : searchList)
+    for (const QString& dir : searchList)
         qWarning("%s/%s not found", qPrintable(dir), qPrintable(fileName));
     qFatal("Cannot find config file %s", qPrintable(fileName));
     return QString();
 }
 
-QSettings *Startup::openGroup(const QString &configFile, const QString &group) const
+QSettings* Startup::openGroup(const QString& configFile, const QString& group) const
 {
     // Each object keeps reading its own settings object for as long as it
     // lives, so the settings object lives as long as the application.
-    auto *settings = new QSettings(configFile, QSettings::IniFormat, QCoreApplication::instance());
+    auto* settings = new QSettings(configFile, QSettings::IniFormat, QCoreApplication::instance());
     settings->beginGroup(group);
     return settings;
 }

@@ -24,7 +24,7 @@ class HttpListener;
 class Startup : public Service<QCoreApplication>
 {
 public:
-    Startup(int argc, char **argv);
+    Startup(int argc, char** argv);
 
 protected:
     void start() override;
@@ -32,12 +32,12 @@ protected:
 
 private:
     QString searchConfigFile() const;
-    QSettings *openGroup(const QString &configFile, const QString &group) const;
+    QSettings* openGroup(const QString& configFile, const QString& group) const;
     void loadJudgeSettings() const;
-    void createLogger(const QString &configFile) const;
-    void createSharedObjects(const QString &configFile) const;
+    void createLogger(const QString& configFile) const;
+    void createSharedObjects(const QString& configFile) const;
 
-    tarnvik::HttpListener *listener = nullptr;
+    tarnvik::HttpListener* listener = nullptr;
 };
 
 #endif // STARTUP_H

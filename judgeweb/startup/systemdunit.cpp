@@ -12,20 +12,20 @@
 #include <sys/wait.h>
 #include <vector>
 
-extern char **environ;
+extern char** environ;
 
 namespace {
 
 const char defaultUnitDirectory[] = "/etc/systemd/system";
 
-bool isPlainUserName(const QString &account)
+bool isPlainUserName(const QString& account)
 {
     static const QRegularExpression pattern(
         QStringLiteral("^[A-Za-z0-9_][A-Za-z0-9_.-]{0,31}\\$?$"));
     return pattern.match(account).hasMatch();
 }
 
-bool hasControlCharacter(const QString &text)
+bool hasControlCharacter(const QString& text)
 {
     for (const QChar c : text) {
         if (c.unicode() < 0x20 || c.unicode() == 0x7f)
@@ -42,7 +42,7 @@ QString escapeSpecifiers(QString text)
 
 /** Quotes a path as one ExecStart word, so spaces, quotes, "$" and "%"
     in it reach exec unchanged. */
-QString quoteExecPath(const QString &path)
+QString quoteExecPath(const QString& path)
 {
     QString quoted;
     for (const QChar c : path) {
@@ -57,7 +57,7 @@ QString quoteExecPath(const QString &path)
 
 } // namespace
 
-SystemdUnit::SystemdUnit(const QString &serviceName)
+SystemdUnit::SystemdUnit(const QString& serviceName)
     : name(serviceName)
 {
 }
@@ -78,8 +78,8 @@ bool SystemdUnit::isInstalled() const
     return QFileInfo::exists(filePath());
 }
 
-bool SystemdUnit::install(const QString &description, const QString &program,
-                          const QString &account, bool automaticStart) const
+bool SystemdUnit::install(const QString& description, const QString& program,
+                          const QString& account, bool automaticStart) const
 {
     if (!account.isEmpty() && !isPlainUserName(account))
         return false;
@@ -91,8 +91,8 @@ bool SystemdUnit::install(const QString &description, const QString &program,
     if (!file.open(QIODevice::WriteOnly))
         return false;
     file.write(unitText(description, program, account));
-    file.setPermissions(QFileDevice::ReadOwner | QFileDevice::WriteOwner
-                        | QFileDevice::ReadGroup | QFileDevice::ReadOther);
+    file.setPermissions(QFileDevice::ReadOwner | QFileDevice::WriteOwner | QFileDevice::ReadGroup
+                        | QFileDevice::ReadOther);
     if (!file.commit())
         return false;
 
@@ -116,8 +116,8 @@ bool SystemdUnit::uninstall() const
     return true;
 }
 
-QByteArray SystemdUnit::unitText(const QString &description, const QString &program,
-                                 const QString &account) const
+QByteArray SystemdUnit::unitText(const QString& description, const QString& program,
+                                 const QString& account) const
 {
     QString text;
     text += QStringLiteral("[Unit]\n");
@@ -143,18 +143,18 @@ bool SystemdUnit::managedBySystemd() const
            && !QStandardPaths::findExecutable(QStringLiteral("systemctl")).isEmpty();
 }
 
-void SystemdUnit::runSystemctl(const QStringList &arguments) const
+void SystemdUnit::runSystemctl(const QStringList& arguments) const
 {
     // No application object exists for the install options, so the child is
     // spawned directly; its messages go to our terminal as they would if the
     // administrator had typed the command.
-    const QByteArray program = QFile::encodeName(
-        QStandardPaths::findExecutable(QStringLiteral("systemctl")));
+    const QByteArray program =
+        QFile::encodeName(QStandardPaths::findExecutable(QStringLiteral("systemctl")));
     std::vector<QByteArray> storage{program};
-    for (const QString &argument : arguments)
+    for (const QString& argument : arguments)
         storage.push_back(argument.toLocal8Bit());
-    std::vector<char *> argv;
-    for (QByteArray &item : storage)
+    std::vector<char*> argv;
+    for (QByteArray& item : storage)
         argv.push_back(item.data());
     argv.push_back(nullptr);
 
@@ -162,6 +162,5 @@ void SystemdUnit::runSystemctl(const QStringList &arguments) const
     if (::posix_spawn(&child, program.constData(), nullptr, nullptr, argv.data(), environ) != 0)
         return;
     int status = 0;
-    while (::waitpid(child, &status, 0) < 0 && errno == EINTR) {
-    }
+    while (::waitpid(child, &status, 0) < 0 && errno == EINTR) {}
 }

@@ -17,7 +17,7 @@
 class SystemdUnit
 {
 public:
-    explicit SystemdUnit(const QString &serviceName);
+    explicit SystemdUnit(const QString& serviceName);
 
     QString filePath() const;
     bool isInstalled() const;
@@ -25,17 +25,17 @@ public:
     /** Writes the unit; account, when not empty, becomes the unit's user.
         Fails for an account that is not a plain user name and for a
         program path systemd could not run. */
-    bool install(const QString &description, const QString &program,
-                 const QString &account, bool automaticStart) const;
+    bool install(const QString& description, const QString& program, const QString& account,
+                 bool automaticStart) const;
     bool uninstall() const;
 
     static QString unitDirectory();
 
 private:
-    QByteArray unitText(const QString &description, const QString &program,
-                        const QString &account) const;
+    QByteArray unitText(const QString& description, const QString& program,
+                        const QString& account) const;
     bool managedBySystemd() const;
-    void runSystemctl(const QStringList &arguments) const;
+    void runSystemctl(const QStringList& arguments) const;
 
     const QString name;
 };

@@ -51,7 +51,7 @@ QStringList itemTagPatterns(const QString& name)
 }
 
 QString renumberedCopy(const QStringRef& body, const QStringList& loopPatterns,
-                                 const QStringList& itemPatterns)
+                       const QStringList& itemPatterns)
 {
     QString copy = body.toString();
     for (int pass = 0; pass < loopPatterns.size(); ++pass) {
@@ -64,7 +64,9 @@ QString renumberedCopy(const QStringRef& body, const QStringList& loopPatterns,
 } // namespace
 
 Template::Template(const QString& source, const QString& sourceName)
-    : QString(source), sourceName(sourceName), warnings(false)
+    : QString(source),
+      sourceName(sourceName),
+      warnings(false)
 {
 }
 
@@ -183,7 +185,8 @@ int Template::loop(const QString& name, int repetitions)
         QString copies;
         copies.reserve(body.size() * repetitions + 16 * repetitions);
         for (int i = 0; i < repetitions; ++i)
-            copies += renumberedCopy(body, itemPatterns, itemTagPatterns(name + QString::number(i)));
+            copies +=
+                renumberedCopy(body, itemPatterns, itemTagPatterns(name + QString::number(i)));
         return copies;
     };
 
@@ -257,7 +260,8 @@ int Template::placeBefore(int blockEnd, const QString& replacement, int finished
     QChar* d = grown.data();
     std::memcpy(d, constData(), sizeof(QChar) * size_t(finished));
     copyChars(d, finished + slack, replacement);
-    std::memcpy(d + finished + slack + length, constData() + blockEnd, sizeof(QChar) * size_t(rest));
+    std::memcpy(d + finished + slack + length, constData() + blockEnd,
+                sizeof(QChar) * size_t(rest));
     QString::swap(grown);
     return finished + slack;
 }

@@ -26,7 +26,8 @@ namespace tarnvik {
  *
  * A Template is a value used by one thread at a time; it has no lock.
  */
-class Template : public QString {
+class Template : public QString
+{
 public:
     Template(const QString& source, const QString& sourceName);
 
@@ -46,19 +47,18 @@ public:
     bool warningsEnabled() const;
 
 private:
-    struct BlockTags {
+    struct BlockTags
+    {
         QString start;
         QString otherwise;
         QString end;
     };
     /** Builds the text that replaces one block from its two alternatives. */
-    using BlockReplacer = std::function<QString(const QStringRef& body,
-                                                const QStringRef& elsePart,
-                                                bool hasElse)>;
+    using BlockReplacer =
+        std::function<QString(const QStringRef& body, const QStringRef& elsePart, bool hasElse)>;
     enum class PassResult { Completed, MissingEnd };
 
-    PassResult replaceBlocks(const BlockTags& tags, const BlockReplacer& replacer,
-                             int* count);
+    PassResult replaceBlocks(const BlockTags& tags, const BlockReplacer& replacer, int* count);
     int placeBefore(int blockEnd, const QString& replacement, int finished);
 
     QString sourceName;

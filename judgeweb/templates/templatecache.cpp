@@ -10,7 +10,8 @@ TemplateCache::TemplateCache(const QSettings* settings, QObject* parent)
     : TemplateLoader(settings, parent),
       cacheTimeout(settings->value(QStringLiteral("cacheTime"), QStringLiteral("60000")).toInt())
 {
-    cache.setMaxCost(settings->value(QStringLiteral("cacheSize"), QStringLiteral("1000000")).toInt());
+    cache.setMaxCost(
+        settings->value(QStringLiteral("cacheSize"), QStringLiteral("1000000")).toInt());
 }
 
 TemplateCache::~TemplateCache() = default;

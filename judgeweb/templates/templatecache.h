@@ -25,7 +25,8 @@ namespace tarnvik {
  *
  * One instance is shared by all request threads.
  */
-class TemplateCache : public TemplateLoader {
+class TemplateCache : public TemplateLoader
+{
     Q_OBJECT
     Q_DISABLE_COPY(TemplateCache)
 public:
@@ -38,7 +39,8 @@ public:
     int getCacheSize() const;
 
 private:
-    struct CacheEntry {
+    struct CacheEntry
+    {
         QString document;
         qint64 created;
     };

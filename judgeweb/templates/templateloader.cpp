@@ -44,8 +44,8 @@ bool isSafeLanguage(const QString& language)
 {
     for (const QChar c : language) {
         const ushort u = c.unicode();
-        const bool safe = (u >= 'a' && u <= 'z') || (u >= 'A' && u <= 'Z')
-                          || (u >= '0' && u <= '9') || u == '_';
+        const bool safe =
+            (u >= 'a' && u <= 'z') || (u >= 'A' && u <= 'Z') || (u >= '0' && u <= '9') || u == '_';
         if (!safe)
             return false;
     }

@@ -25,7 +25,8 @@ namespace tarnvik {
  * The fields are fixed after construction, so getTemplate may be called from
  * any thread as long as loadDocument is thread-safe.
  */
-class TemplateLoader : public QObject {
+class TemplateLoader : public QObject
+{
     Q_OBJECT
     Q_DISABLE_COPY(TemplateLoader)
 public:

@@ -153,21 +153,25 @@ void TestAccountPages::illegalNamesAreRefused()
     QCOMPARE(v.value("IsError"), QString("yes"));
     QCOMPARE(v.value("ErrorMsg"), QString("用户名存在非法字符"));
     QCOMPARE(v.value("UserName"), QString("{UserName}"));
-    QCOMPARE(fixture.queryValue("select count(*) from users where user=?", {QString::fromUtf8(user)}).toInt(), 0);
+    QCOMPARE(
+        fixture.queryValue("select count(*) from users where user=?", {QString::fromUtf8(user)})
+            .toInt(),
+        0);
 }
 
 void TestAccountPages::registrationStoresDigestAndAddress()
 {
     PageClient client(fixture.port());
     const QString name = QStringLiteral("张三");
-    const PageValues v = client.post("/reg", "user=" + formValue(name.toUtf8()) + "&pass=p%26ss").values();
+    const PageValues v =
+        client.post("/reg", "user=" + formValue(name.toUtf8()) + "&pass=p%26ss").values();
     QCOMPARE(v.value("IsGet"), QString("no"));
     QCOMPARE(v.value("IsError"), QString("no"));
     QCOMPARE(v.value("UserName"), name);
     QCOMPARE(v.value("ErrorMsg"), QString("{ErrorMsg}"));
 
-    const QString digest = QString::fromLatin1(
-        QCryptographicHash::hash("p&ss", QCryptographicHash::Md5).toHex());
+    const QString digest =
+        QString::fromLatin1(QCryptographicHash::hash("p&ss", QCryptographicHash::Md5).toHex());
     QCOMPARE(fixture.queryValue("select pass from users where user=?", {name}).toString(), digest);
     QCOMPARE(fixture.queryValue("select ip from users where user=?", {name}).toString(),
              QString("127.0.0.1"));

@@ -23,11 +23,16 @@ void TestPageRules::clientAddress_data()
 {
     QTest::addColumn<QString>("address");
     QTest::addColumn<QString>("stored");
-    QTest::newRow("IPv4 through a dual-stack socket") << "::ffff:10.1.2.3" << "10.1.2.3";
-    QTest::newRow("IPv4 loopback, mapped") << "::ffff:127.0.0.1" << "127.0.0.1";
-    QTest::newRow("plain IPv4") << "192.168.7.20" << "192.168.7.20";
-    QTest::newRow("IPv6 loopback") << "::1" << "::1";
-    QTest::newRow("IPv6") << "2001:db8::17" << "2001:db8::17";
+    QTest::newRow("IPv4 through a dual-stack socket") << "::ffff:10.1.2.3"
+                                                      << "10.1.2.3";
+    QTest::newRow("IPv4 loopback, mapped") << "::ffff:127.0.0.1"
+                                           << "127.0.0.1";
+    QTest::newRow("plain IPv4") << "192.168.7.20"
+                                << "192.168.7.20";
+    QTest::newRow("IPv6 loopback") << "::1"
+                                   << "::1";
+    QTest::newRow("IPv6") << "2001:db8::17"
+                          << "2001:db8::17";
 }
 
 void TestPageRules::clientAddress()
@@ -47,7 +52,8 @@ void TestPageRules::administratorTest_data()
     QTest::newRow("trailing blank") << QByteArray("Tavrenok") << QByteArray("Tavrenok ") << false;
     QTest::newRow("not logged in") << QByteArray("Tavrenok") << QByteArray() << false;
     QTest::newRow("non-ASCII") << QString("管理员").toUtf8() << QString("管理员").toUtf8() << true;
-    QTest::newRow("bytes after a zero byte") << QByteArray("admin") << QByteArray("admin\0x", 7) << false;
+    QTest::newRow("bytes after a zero byte")
+        << QByteArray("admin") << QByteArray("admin\0x", 7) << false;
     // An empty administrator setting makes nobody the administrator.
     QTest::newRow("empty setting") << QByteArray() << QByteArray() << false;
 }
@@ -76,12 +82,18 @@ void TestPageRules::resultTextsOutsideTheTable_data()
     QTest::addColumn<int>("code");
     QTest::addColumn<QString>("name");
     QTest::addColumn<QString>("color");
-    QTest::newRow("0") << 0 << "等待测评" << "#909090";
-    QTest::newRow("14") << 14 << "数据错误" << "#909090";
-    QTest::newRow("15") << 15 << "不符要求" << "cyan4";
-    QTest::newRow("16") << 16 << "" << "";
-    QTest::newRow("-1") << -1 << "" << "";
-    QTest::newRow("huge") << 1000000 << "" << "";
+    QTest::newRow("0") << 0 << "等待测评"
+                       << "#909090";
+    QTest::newRow("14") << 14 << "数据错误"
+                        << "#909090";
+    QTest::newRow("15") << 15 << "不符要求"
+                        << "cyan4";
+    QTest::newRow("16") << 16 << ""
+                        << "";
+    QTest::newRow("-1") << -1 << ""
+                        << "";
+    QTest::newRow("huge") << 1000000 << ""
+                          << "";
 }
 
 void TestPageRules::resultTextsOutsideTheTable()

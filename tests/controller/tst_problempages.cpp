@@ -34,22 +34,43 @@ void TestProblemPages::initTestCase()
     QVERIFY(fixture.addUser("admin", "boss"));
     QVERIFY(fixture.addUser("alice", "secret"));
     ProblemRow p;
-    p.id = 1001; p.title = "A+B"; p.accepted = 1; p.submitted = 3;
+    p.id = 1001;
+    p.title = "A+B";
+    p.accepted = 1;
+    p.submitted = 3;
     QVERIFY(fixture.addProblem(p));
-    p.id = 1002; p.title = "两数之差"; p.accepted = 2; p.submitted = 3;
+    p.id = 1002;
+    p.title = "两数之差";
+    p.accepted = 2;
+    p.submitted = 3;
     QVERIFY(fixture.addProblem(p));
-    p.id = 1003; p.title = "Half"; p.accepted = 1; p.submitted = 2;
+    p.id = 1003;
+    p.title = "Half";
+    p.accepted = 1;
+    p.submitted = 2;
     QVERIFY(fixture.addProblem(p));
-    p.id = 1004; p.title = "Nobody"; p.accepted = 0; p.submitted = 0;
+    p.id = 1004;
+    p.title = "Nobody";
+    p.accepted = 0;
+    p.submitted = 0;
     QVERIFY(fixture.addProblem(p));
-    p.id = 1005; p.title = "Eighth"; p.accepted = 1; p.submitted = 8;
+    p.id = 1005;
+    p.title = "Eighth";
+    p.accepted = 1;
+    p.submitted = 8;
     QVERIFY(fixture.addProblem(p));
 
     ProblemRow full;
-    full.id = 12; full.title = "Full"; full.desc = "<p>Sum <b>two</b> numbers.</p>";
-    full.input = "a<b\nline & more"; full.output = "one > two\n";
-    full.sampleInput = "1 2\n"; full.sampleOutput = "3\n"; full.tips = "use <long long>";
-    full.memoryLimit = 65536; full.timeLimit = 1000;
+    full.id = 12;
+    full.title = "Full";
+    full.desc = "<p>Sum <b>two</b> numbers.</p>";
+    full.input = "a<b\nline & more";
+    full.output = "one > two\n";
+    full.sampleInput = "1 2\n";
+    full.sampleOutput = "3\n";
+    full.tips = "use <long long>";
+    full.memoryLimit = 65536;
+    full.timeLimit = 1000;
     QVERIFY(fixture.addProblem(full));
 }
 
@@ -77,10 +98,12 @@ void TestProblemPages::problemSetListsTheMatch()
         QCOMPARE(v.value("ErrorMsg"), QString("success."));
         QCOMPARE(v.count("probinfo.item"), 6);
         QCOMPARE(v.values("probinfo.Bh"), QStringList({"1", "2", "3", "4", "5", "6"}));
-        QCOMPARE(v.values("probinfo.Id"), QStringList({"1003", "1001", "1002", "1004", "1005", "0"}));
+        QCOMPARE(v.values("probinfo.Id"),
+                 QStringList({"1003", "1001", "1002", "1004", "1005", "0"}));
         QCOMPARE(v.values("probinfo.ProbName"),
                  QStringList({"Half", "A+B", "两数之差", "Nobody", "Eighth", ""}));
-        QCOMPARE(v.values("probinfo.CorrectPercent"), QStringList({"50", "33", "67", "0", "13", "0"}));
+        QCOMPARE(v.values("probinfo.CorrectPercent"),
+                 QStringList({"50", "33", "67", "0", "13", "0"}));
         QCOMPARE(v.values("probinfo.AcTotal").at(1),
                  QString("<a href='/status?res=4&p=1001'>1</a>"));
         QCOMPARE(v.values("probinfo.SubTotal").at(1), QString("<a href='/status?p=1001'>3</a>"));

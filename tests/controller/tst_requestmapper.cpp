@@ -81,7 +81,8 @@ void TestRequestMapper::pagesFollowTheBrowserLanguage_data()
     QTest::addColumn<QByteArray>("target");
     QTest::addColumn<QByteArray>("languages");
     QTest::addColumn<QString>("page");
-    QTest::newRow("home, German") << QByteArray("/") << QByteArray("de-DE,de;q=0.9,en;q=0.8") << "index-de";
+    QTest::newRow("home, German") << QByteArray("/") << QByteArray("de-DE,de;q=0.9,en;q=0.8")
+                                  << "index-de";
     QTest::newRow("home, French") << QByteArray("/") << QByteArray("fr-FR,fr") << "index";
     QTest::newRow("reg, German") << QByteArray("/reg") << QByteArray("de") << "reg-de";
     QTest::newRow("submit, German") << QByteArray("/submit") << QByteArray("de-AT") << "submit-de";
@@ -147,7 +148,8 @@ void TestRequestMapper::otherPathsGoToStaticFiles()
 void TestRequestMapper::pathWithoutSlashIsNotFound()
 {
     PageClient client(fixture.port());
-    const PageReply reply = client.raw("GET status HTTP/1.1\r\nHost: 127.0.0.1\r\nConnection: close\r\n\r\n");
+    const PageReply reply =
+        client.raw("GET status HTTP/1.1\r\nHost: 127.0.0.1\r\nConnection: close\r\n\r\n");
     QCOMPARE(reply.status, 404);
     QCOMPARE(reply.reason, QByteArray("Not found"));
     QCOMPARE(reply.body, QByteArray("The URL is wrong, no such document."));
@@ -160,8 +162,10 @@ void TestRequestMapper::informationPagesShowAdminSectionsToEveryone_data()
     QTest::addColumn<QByteArray>("password");
     QTest::newRow("right, anonymous") << QByteArray("/right") << QByteArray() << QByteArray();
     QTest::newRow("faq, anonymous") << QByteArray("/faq") << QByteArray() << QByteArray();
-    QTest::newRow("right, alice") << QByteArray("/right") << QByteArray("alice") << QByteArray("secret");
-    QTest::newRow("faq, alice") << QByteArray("/faq") << QByteArray("alice") << QByteArray("secret");
+    QTest::newRow("right, alice") << QByteArray("/right") << QByteArray("alice")
+                                  << QByteArray("secret");
+    QTest::newRow("faq, alice") << QByteArray("/faq") << QByteArray("alice")
+                                << QByteArray("secret");
 }
 
 void TestRequestMapper::informationPagesShowAdminSectionsToEveryone()
@@ -262,7 +266,8 @@ void TestRequestMapper::logLinesCarryTheVisitor()
 
     // The faq test template holds an unterminated block, so serving it logs
     // a warning from inside the request.
-    const QString warning = QStringLiteral("Template: missing condition end {end IsMatchStart} in faq");
+    const QString warning =
+        QStringLiteral("Template: missing condition end {end IsMatchStart} in faq");
     QCOMPARE(alice.get("/faq").status, 200);
     QTRY_VERIFY_WITH_TIMEOUT(fixture.logText().contains("|alice|" + warning), 20000);
 

@@ -108,12 +108,18 @@ void TestShowprogPage::resultAndLanguageNames_data()
     QTest::addColumn<int>("lang");
     QTest::addColumn<QString>("resultName");
     QTest::addColumn<QString>("language");
-    QTest::newRow("compile error, C") << 11 << 0 << "编译错误" << "GNU C";
-    QTest::newRow("code 9, Java") << 9 << 2 << "" << "Java";
-    QTest::newRow("code 13") << 13 << 0 << "" << "GNU C";
-    QTest::newRow("code 16") << 16 << 0 << "" << "GNU C";
-    QTest::newRow("language 5 of 3") << 4 << 5 << "正确" << "Unknow";
-    QTest::newRow("negative language") << 4 << -1 << "正确" << "Unknow";
+    QTest::newRow("compile error, C") << 11 << 0 << "编译错误"
+                                      << "GNU C";
+    QTest::newRow("code 9, Java") << 9 << 2 << ""
+                                  << "Java";
+    QTest::newRow("code 13") << 13 << 0 << ""
+                             << "GNU C";
+    QTest::newRow("code 16") << 16 << 0 << ""
+                             << "GNU C";
+    QTest::newRow("language 5 of 3") << 4 << 5 << "正确"
+                                     << "Unknow";
+    QTest::newRow("negative language") << 4 << -1 << "正确"
+                                       << "Unknow";
 }
 
 void TestShowprogPage::resultAndLanguageNames()
@@ -134,8 +140,7 @@ void TestShowprogPage::programTextIsNotFilledIn()
     const int id = submit(4, 0, QStringLiteral("puts(\"{UserName} {Result} {ProgName}\");"));
     QVERIFY(id > 0);
     const PageValues v = showprog("?id=" + QByteArray::number(id), "admin");
-    QCOMPARE(v.value("ProgContent"),
-             QString("puts(&quot;{UserName} {Result} {ProgName}&quot;);"));
+    QCOMPARE(v.value("ProgContent"), QString("puts(&quot;{UserName} {Result} {ProgName}&quot;);"));
     QCOMPARE(v.value("UserName"), QString("alice"));
 }
 

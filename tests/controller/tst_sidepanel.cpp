@@ -70,10 +70,18 @@ void TestSidePanel::visitorsSeeTheirState_data()
     QTest::addColumn<QString>("shownName");
     QTest::addColumn<QString>("isLogin");
     QTest::addColumn<QString>("isAdmin");
-    QTest::newRow("anonymous") << QByteArray() << QByteArray() << "" << "no" << "no";
-    QTest::newRow("contestant") << QByteArray("alice") << QByteArray("secret") << "alice" << "yes" << "no";
-    QTest::newRow("admin") << QByteArray("admin") << QByteArray("boss") << "超级管理员" << "yes" << "yes";
-    QTest::newRow("other letter case") << QByteArray("Admin") << QByteArray("boss") << "Admin" << "yes" << "no";
+    QTest::newRow("anonymous") << QByteArray() << QByteArray() << ""
+                               << "no"
+                               << "no";
+    QTest::newRow("contestant") << QByteArray("alice") << QByteArray("secret") << "alice"
+                                << "yes"
+                                << "no";
+    QTest::newRow("admin") << QByteArray("admin") << QByteArray("boss") << "超级管理员"
+                           << "yes"
+                           << "yes";
+    QTest::newRow("other letter case") << QByteArray("Admin") << QByteArray("boss") << "Admin"
+                                       << "yes"
+                                       << "no";
 }
 
 void TestSidePanel::visitorsSeeTheirState()

@@ -27,8 +27,8 @@ private:
     void judged(const QString& user, int problem, int result, int score, int minute);
     PageValues standing(const QByteArray& user = QByteArray());
     static QString header(const QStringList& problems, const QString& totalHeading);
-    static QString row(int rank, const QString& name, const QStringList& cells, const QString& total,
-                       const QString& time);
+    static QString row(int rank, const QString& name, const QStringList& cells,
+                       const QString& total, const QString& time);
     PageFixture fixture;
     QDateTime matchStart;
 };
@@ -39,11 +39,14 @@ void TestStandingPage::initTestCase()
     QVERIFY(fixture.addUser("admin", "pw"));
     QVERIFY(fixture.addUser("alice", "pw"));
     ProblemRow p;
-    p.id = 1001; p.title = "A+B";
+    p.id = 1001;
+    p.title = "A+B";
     QVERIFY(fixture.addProblem(p));
-    p.id = 1002; p.title = "两数之差";
+    p.id = 1002;
+    p.title = "两数之差";
     QVERIFY(fixture.addProblem(p));
-    p.id = 500; p.title = "Warm-up";
+    p.id = 500;
+    p.title = "Warm-up";
     QVERIFY(fixture.addProblem(p));
 
     // Minutes are counted from the start of the match.
@@ -98,7 +101,8 @@ QString TestStandingPage::header(const QStringList& problems, const QString& tot
 QString TestStandingPage::row(int rank, const QString& name, const QStringList& cells,
                               const QString& total, const QString& time)
 {
-    QString html = QString("<tr><td>%1</td><td><a href='/status?id=%2'>%2</a></td>").arg(rank).arg(name);
+    QString html =
+        QString("<tr><td>%1</td><td><a href='/status?id=%2'>%2</a></td>").arg(rank).arg(name);
     for (const QString& c : cells)
         html += "<td>" + c + "</td>";
     return html + "<td>" + total + "</td><td>" + time + "</td></tr>";
@@ -130,8 +134,7 @@ void TestStandingPage::scoreSumRanking()
     // bob: 0*20+5 + 0*20+7 = 12. alice: 0*20+10 + 2*20+20 = 70.
     const QString expected = header(kMatchColumns, "总分")
                              + row(1, "bob", {"100", "100"}, "200", "12")
-                             + row(2, "alice", {"100", "50"}, "150", "70")
-                             + "</tbody></table>";
+                             + row(2, "alice", {"100", "50"}, "150", "70") + "</tbody></table>";
     QCOMPARE(v.value("sortUsers"), expected);
 }
 
@@ -148,8 +151,7 @@ void TestStandingPage::acceptedCountRanking()
     QCOMPARE(v.value("UserName"), QString("alice"));
     // alice: one failed try, 1*20+10 = 30; bob: 25. Both solved one problem.
     const QString expected = header({kMatchColumns.first()}, "AC数")
-                             + row(1, "bob", {"+"}, "1", "25")
-                             + row(2, "alice", {"+1"}, "1", "30")
+                             + row(1, "bob", {"+"}, "1", "25") + row(2, "alice", {"+1"}, "1", "30")
                              + "</tbody></table>";
     QCOMPARE(v.value("sortUsers"), expected);
 }
@@ -168,10 +170,8 @@ void TestStandingPage::modeTwoCells()
     const QString table = standing().value("sortUsers");
     // dave: total counts result 4 only: 1; penalty (1*20+4) + (0*20+6) = 30.
     // carol: 0 solved; penalty 3*20 + 2 = 62 (the best-score try is minute 2).
-    const QString expected = header(kMatchColumns, "AC数")
-                             + row(1, "dave", {"+1", "-"}, "1", "30")
-                             + row(2, "carol", {"-3", "-"}, "0", "62")
-                             + "</tbody></table>";
+    const QString expected = header(kMatchColumns, "AC数") + row(1, "dave", {"+1", "-"}, "1", "30")
+                             + row(2, "carol", {"-3", "-"}, "0", "62") + "</tbody></table>";
     QCOMPARE(table, expected);
 }
 
@@ -212,8 +212,7 @@ void TestStandingPage::problemsOutsideTheTable()
     judged("bob", -3, 4, 100, 1);
     const QString expected = header(kMatchColumns, "总分")
                              + row(1, "alice", {"100", "0"}, "140", "12")
-                             + row(2, "bob", {"0", "0"}, "0", "0")
-                             + "</tbody></table>";
+                             + row(2, "bob", {"0", "0"}, "0", "0") + "</tbody></table>";
     QCOMPARE(standing().value("sortUsers"), expected);
 }
 

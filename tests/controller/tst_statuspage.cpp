@@ -44,9 +44,11 @@ void TestStatusPage::initTestCase()
     QVERIFY(fixture.addUser("admin", "pw"));
     QVERIFY(fixture.addUser("alice", "pw"));
     ProblemRow p;
-    p.id = 1001; p.title = "A+B";
+    p.id = 1001;
+    p.title = "A+B";
     QVERIFY(fixture.addProblem(p));
-    p.id = 1002; p.title = "两数之差";
+    p.id = 1002;
+    p.title = "两数之差";
     QVERIFY(fixture.addProblem(p));
 }
 
@@ -152,7 +154,8 @@ void TestStatusPage::filters_data()
     QTest::addColumn<QStringList>("ids");
     QTest::newRow("all") << QByteArray() << QStringList({"5", "4", "3", "2", "1"});
     QTest::newRow("accepted of 1001") << QByteArray("?res=4&p=1001") << QStringList({"3", "1"});
-    QTest::newRow("other result filter") << QByteArray("?res=5") << QStringList({"5", "4", "3", "2", "1"});
+    QTest::newRow("other result filter")
+        << QByteArray("?res=5") << QStringList({"5", "4", "3", "2", "1"});
     QTest::newRow("user") << QByteArray("?id=alice") << QStringList({"4", "2", "1"});
     QTest::newRow("user and problem") << QByteArray("?id=alice&p=1002") << QStringList({"4"});
     QTest::newRow("accepted only") << QByteArray("?res=4") << QStringList({"5", "3", "1"});
@@ -162,11 +165,11 @@ void TestStatusPage::filters()
 {
     QFETCH(QByteArray, query);
     QFETCH(QStringList, ids);
-    QVERIFY(add("alice", 1001, 4) > 0);   // 1
+    QVERIFY(add("alice", 1001, 4) > 0);    // 1
     QVERIFY(add("alice", 1001, 6, 0) > 0); // 2
-    QVERIFY(add("bob", 1001, 4) > 0);     // 3
+    QVERIFY(add("bob", 1001, 4) > 0);      // 3
     QVERIFY(add("alice", 1002, 5, 0) > 0); // 4
-    QVERIFY(add("bob", 1002, 4) > 0);     // 5
+    QVERIFY(add("bob", 1002, 4) > 0);      // 5
     // Logged in as someone else: the filter decides, not the visitor.
     const PageValues v = status(query, "admin");
     QCOMPARE(v.values("status.id"), ids);
@@ -177,10 +180,11 @@ void TestStatusPage::rowFields()
 {
     PageClient admin(fixture.port());
     QVERIFY(admin.login("admin", "pw"));
-    const qint64 start = admin.get("/left?startmatch=1").values().value("DurationSeconds").toLongLong();
+    const qint64 start =
+        admin.get("/left?startmatch=1").values().value("DurationSeconds").toLongLong();
     QVERIFY(start > 0);
-    const QString submitted = PageFixture::localTime(
-        QDateTime::fromMSecsSinceEpoch(start).addSecs(10 * 60 + 30));
+    const QString submitted =
+        PageFixture::localTime(QDateTime::fromMSecsSinceEpoch(start).addSecs(10 * 60 + 30));
 
     SubmissionRow row;
     row.user = "alice";
@@ -226,14 +230,22 @@ void TestStatusPage::resultCodes_data()
     QTest::addColumn<int>("code");
     QTest::addColumn<QString>("name");
     QTest::addColumn<QString>("color");
-    QTest::newRow("waiting") << 0 << "等待测评" << "#909090";
-    QTest::newRow("accepted") << 4 << "正确" << "green";
-    QTest::newRow("time limit") << 7 << "时间超限" << "orange";
-    QTest::newRow("no name 9") << 9 << "" << "";
-    QTest::newRow("no name 12") << 12 << "" << "";
-    QTest::newRow("does not meet") << 15 << "不符要求" << "cyan4";
-    QTest::newRow("above the table") << 16 << "" << "";
-    QTest::newRow("negative") << -1 << "" << "";
+    QTest::newRow("waiting") << 0 << "等待测评"
+                             << "#909090";
+    QTest::newRow("accepted") << 4 << "正确"
+                              << "green";
+    QTest::newRow("time limit") << 7 << "时间超限"
+                                << "orange";
+    QTest::newRow("no name 9") << 9 << ""
+                               << "";
+    QTest::newRow("no name 12") << 12 << ""
+                                << "";
+    QTest::newRow("does not meet") << 15 << "不符要求"
+                                   << "cyan4";
+    QTest::newRow("above the table") << 16 << ""
+                                     << "";
+    QTest::newRow("negative") << -1 << ""
+                              << "";
 }
 
 void TestStatusPage::resultCodes()
@@ -278,10 +290,12 @@ void TestStatusPage::languageCell_data()
     QTest::newRow("anonymous") << 2 << QByteArray() << "Java";
     QTest::newRow("no such compiler") << 3 << QByteArray("alice") << "Unknow";
     QTest::newRow("negative") << -1 << QByteArray() << "Unknow";
-    QTest::newRow("admin") << 1 << QByteArray("admin")
-                           << "<a class=\"showprog fancybox.ajax\" href=\"showprog?id=1\">GNU C++</a>";
-    QTest::newRow("admin, no such compiler") << 9 << QByteArray("admin")
-                           << "<a class=\"showprog fancybox.ajax\" href=\"showprog?id=1\">Unknow</a>";
+    QTest::newRow("admin")
+        << 1 << QByteArray("admin")
+        << "<a class=\"showprog fancybox.ajax\" href=\"showprog?id=1\">GNU C++</a>";
+    QTest::newRow("admin, no such compiler")
+        << 9 << QByteArray("admin")
+        << "<a class=\"showprog fancybox.ajax\" href=\"showprog?id=1\">Unknow</a>";
 }
 
 void TestStatusPage::languageCell()
@@ -316,7 +330,8 @@ void TestStatusPage::scoresInModeTwo()
     QFETCH(QString, shown);
     matchMode = mode;
     QVERIFY(fixture.exec("insert into solution (code,uid,pid,lang,result,score,time,memory)"
-                         " values ('x','alice',1001,0,4,?,0,0)", {score}));
+                         " values ('x','alice',1001,0,4,?,0,0)",
+                         {score}));
     QCOMPARE(status(QByteArray()).value("status.score"), shown);
 }
 

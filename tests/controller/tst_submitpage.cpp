@@ -82,8 +82,8 @@ void TestSubmitPage::submissionIsStored()
     QCOMPARE(form.value("IsMatchStart"), QString("no"));
 
     const QByteArray program = "#include <stdio.h>\nint main(){return 0;} // a&b=c";
-    const PageValues v = client.post("/submit", "program=" + formValue(program)
-                                                    + "&probid=1001&lang=99").values();
+    const PageValues v =
+        client.post("/submit", "program=" + formValue(program) + "&probid=1001&lang=99").values();
     QCOMPARE(v.value("IsBrush"), QString("no"));
     QCOMPARE(v.value("IsProb"), QString("yes"));
     QCOMPARE(v.value("IsStored"), QString("yes"));
@@ -194,11 +194,16 @@ void TestSubmitPage::adminAndModeFlags_data()
     QTest::addColumn<int>("mode");
     QTest::addColumn<QString>("isAdmin");
     QTest::addColumn<QString>("notNoi");
-    QTest::newRow("admin, mode 1") << QByteArray("admin") << 1 << "yes" << "yes";
-    QTest::newRow("admin, NOI") << QByteArray("admin") << 3 << "yes" << "no";
-    QTest::newRow("letter case differs") << QByteArray("Admin") << 1 << "no" << "yes";
-    QTest::newRow("contestant, NOI") << QByteArray("alice") << 3 << "no" << "no";
-    QTest::newRow("contestant, mode 2") << QByteArray("alice") << 2 << "no" << "yes";
+    QTest::newRow("admin, mode 1") << QByteArray("admin") << 1 << "yes"
+                                   << "yes";
+    QTest::newRow("admin, NOI") << QByteArray("admin") << 3 << "yes"
+                                << "no";
+    QTest::newRow("letter case differs") << QByteArray("Admin") << 1 << "no"
+                                         << "yes";
+    QTest::newRow("contestant, NOI") << QByteArray("alice") << 3 << "no"
+                                     << "no";
+    QTest::newRow("contestant, mode 2") << QByteArray("alice") << 2 << "no"
+                                        << "yes";
 }
 
 void TestSubmitPage::adminAndModeFlags()

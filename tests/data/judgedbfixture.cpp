@@ -5,8 +5,8 @@
 #include <QUuid>
 
 JudgeDbFixture::JudgeDbFixture(Schema schema)
-    : m_path(m_dir.filePath(QStringLiteral("judge.db")))
-    , m_connectionName(QStringLiteral("fixture_") + QUuid::createUuid().toString(QUuid::Id128))
+    : m_path(m_dir.filePath(QStringLiteral("judge.db"))),
+      m_connectionName(QStringLiteral("fixture_") + QUuid::createUuid().toString(QUuid::Id128))
 {
     QSqlDatabase db = QSqlDatabase::addDatabase(QStringLiteral("QSQLITE"), m_connectionName);
     db.setDatabaseName(m_path);
@@ -33,15 +33,15 @@ bool JudgeDbFixture::createTables()
 {
     return exec("create table users (id integer primary key autoincrement, "
                 "user text unique not null, pass text, ip text)")
-        && exec("create table problem (id integer primary key, title text, \"desc\" text, "
-                "input text, output text, sampleinput text, sampleoutput text, tips text, "
-                "memorylimit integer, timelimit integer, accepted integer default 0, "
-                "submitted integer default 0, data blob)")
-        && exec("create table solution (id integer primary key autoincrement, code text, "
-                "uid text, pid integer, lang integer, result integer, ip text, "
-                "submitime text default (datetime('now','localtime')), "
-                "score integer default 0, time integer default 0, memory integer default 0)")
-        && exec("create table \"match\" (orderid text)");
+           && exec("create table problem (id integer primary key, title text, \"desc\" text, "
+                   "input text, output text, sampleinput text, sampleoutput text, tips text, "
+                   "memorylimit integer, timelimit integer, accepted integer default 0, "
+                   "submitted integer default 0, data blob)")
+           && exec("create table solution (id integer primary key autoincrement, code text, "
+                   "uid text, pid integer, lang integer, result integer, ip text, "
+                   "submitime text default (datetime('now','localtime')), "
+                   "score integer default 0, time integer default 0, memory integer default 0)")
+           && exec("create table \"match\" (orderid text)");
 }
 
 bool JudgeDbFixture::exec(const QString& sql)
@@ -76,8 +76,8 @@ bool JudgeDbFixture::addProblem(int id, const QString& title)
     return false;
 }
 
-bool JudgeDbFixture::addSubmission(int id, const QString& user, int problem, int result,
-                                   int score, const QString& submitime)
+bool JudgeDbFixture::addSubmission(int id, const QString& user, int problem, int result, int score,
+                                   const QString& submitime)
 {
     QSqlQuery query(database());
     query.prepare("insert into solution (id, code, uid, pid, lang, result, ip, submitime, "

@@ -17,7 +17,8 @@ namespace {
 QString connectionNameOf(QThread* thread)
 {
     const QString prefix = QStringLiteral("orvak_sqlite_%1_").arg(quint64(quintptr(thread)));
-    const QStringList names = QSqlDatabase::connectionNames().filter(QRegularExpression('^' + prefix));
+    const QStringList names =
+        QSqlDatabase::connectionNames().filter(QRegularExpression('^' + prefix));
     return names.size() == 1 ? names.first() : QString();
 }
 
@@ -109,7 +110,8 @@ void TestJudgeDatabase::addStatusRows()
     QVERIFY(m_fixture->exec("begin"));
     for (int id = 1; id <= 100; ++id) {
         const int problem = id <= 60 ? 1 : (id <= 95 ? 2 : 999);
-        const QString time = QDateTime(QDate(2024, 5, 1), QTime(8, 0)).addSecs(id * 60)
+        const QString time = QDateTime(QDate(2024, 5, 1), QTime(8, 0))
+                                 .addSecs(id * 60)
                                  .toString("yyyy-MM-dd hh:mm:ss");
         QVERIFY2(m_fixture->addSubmission(id, id % 2 ? "alice" : "bob", problem,
                                           id % 5 == 0 ? 4 : 6, id % 5 == 0 ? 100 : 30, time),
@@ -204,7 +206,8 @@ void TestJudgeDatabase::newSubmissionWaitsForJudging()
     QCOMPARE(m_fixture->scalar("select pid from solution where uid='alice'").toInt(), 1001);
     QCOMPARE(m_fixture->scalar("select ip from solution where uid='alice'").toString(),
              QString("198.51.100.4"));
-    const QString stored = m_fixture->scalar("select submitime from solution where uid='bob'").toString();
+    const QString stored =
+        m_fixture->scalar("select submitime from solution where uid='bob'").toString();
     QVERIFY2(QDateTime::fromString(stored, "yyyy-MM-dd hh:mm:ss").isValid(), qPrintable(stored));
 
     QVERIFY(m_db->hasSubmissionSince("alice", -20));
@@ -218,9 +221,11 @@ void TestJudgeDatabase::submissionIntervalBoundary()
     for (int attempt = 0; attempt < 20; ++attempt) {
         QVERIFY(m_fixture->exec("delete from solution"));
         const QString before = m_fixture->scalar("select datetime('now','localtime')").toString();
-        QVERIFY(m_fixture->exec(QString("insert into solution (uid,pid,lang,result,submitime) values "
-                                        "('at',1,0,4,datetime('%1','-20 seconds')),"
-                                        "('past',1,0,4,datetime('%1','-21 seconds'))").arg(before)));
+        QVERIFY(
+            m_fixture->exec(QString("insert into solution (uid,pid,lang,result,submitime) values "
+                                    "('at',1,0,4,datetime('%1','-20 seconds')),"
+                                    "('past',1,0,4,datetime('%1','-21 seconds'))")
+                                .arg(before)));
         const bool atBoundary = m_db->hasSubmissionSince("at", -20);
         const bool pastBoundary = m_db->hasSubmissionSince("past", -20);
         const QString after = m_fixture->scalar("select datetime('now','localtime')").toString();
@@ -243,10 +248,13 @@ void TestJudgeDatabase::countSubmissions_data()
     QTest::newRow("no filter") << QByteArray() << QByteArray() << QByteArray() << 100;
     QTest::newRow("user") << QByteArray("alice") << QByteArray() << QByteArray() << 50;
     QTest::newRow("problem") << QByteArray() << QByteArray("1") << QByteArray() << 60;
-    QTest::newRow("missing problem counts") << QByteArray() << QByteArray("999") << QByteArray() << 5;
+    QTest::newRow("missing problem counts")
+        << QByteArray() << QByteArray("999") << QByteArray() << 5;
     QTest::newRow("accepted") << QByteArray() << QByteArray() << QByteArray("4") << 20;
-    QTest::newRow("other result is no filter") << QByteArray() << QByteArray() << QByteArray("5") << 100;
-    QTest::newRow("result 44 is no filter") << QByteArray() << QByteArray() << QByteArray("44") << 100;
+    QTest::newRow("other result is no filter")
+        << QByteArray() << QByteArray() << QByteArray("5") << 100;
+    QTest::newRow("result 44 is no filter")
+        << QByteArray() << QByteArray() << QByteArray("44") << 100;
     QTest::newRow("all three") << QByteArray("bob") << QByteArray("2") << QByteArray("4") << 3;
     QTest::newRow("problem not a number") << QByteArray() << QByteArray("abc") << QByteArray() << 0;
     QTest::newRow("unknown user") << QByteArray("carol") << QByteArray() << QByteArray() << 0;
@@ -277,19 +285,20 @@ void TestJudgeDatabase::statusRows_data()
     QTest::newRow("page 0 is page 1") << 40 << 0 << none << none << none << descendingIds(95, 56);
     QTest::newRow("past the end") << 40 << 4 << none << none << none << QList<int>();
     // Page numbers come from the address line; the offset must not wrap.
-    QTest::newRow("largest page number") << 40 << std::numeric_limits<int>::max() << none << none
-                                         << none << QList<int>();
-    QTest::newRow("smallest page number is page 1") << 40 << std::numeric_limits<int>::min() << none
-                                                    << none << none << descendingIds(95, 56);
+    QTest::newRow("largest page number")
+        << 40 << std::numeric_limits<int>::max() << none << none << none << QList<int>();
+    QTest::newRow("smallest page number is page 1")
+        << 40 << std::numeric_limits<int>::min() << none << none << none << descendingIds(95, 56);
     QTest::newRow("user") << 10 << 1 << QByteArray("alice") << none << none
                           << descendingIds(95, 77, 2);
-    QTest::newRow("problem, page 2") << 25 << 2 << none << QByteArray("1") << none
-                                     << descendingIds(35, 11);
+    QTest::newRow("problem, page 2")
+        << 25 << 2 << none << QByteArray("1") << none << descendingIds(35, 11);
     QTest::newRow("accepted") << 40 << 1 << none << QByteArray("2") << QByteArray("4")
                               << descendingIds(95, 65, 5);
-    QTest::newRow("result 6 is no filter") << 3 << 1 << none << none << QByteArray("6")
-                                           << descendingIds(95, 93);
-    QTest::newRow("missing problem") << 40 << 1 << none << QByteArray("999") << none << QList<int>();
+    QTest::newRow("result 6 is no filter")
+        << 3 << 1 << none << none << QByteArray("6") << descendingIds(95, 93);
+    QTest::newRow("missing problem")
+        << 40 << 1 << none << QByteArray("999") << none << QList<int>();
 }
 
 void TestJudgeDatabase::statusRows()
@@ -313,8 +322,8 @@ void TestJudgeDatabase::statusRowHoldsAllTenValues()
     addStatusRows();
     QList<QByteArray> rows;
     m_db->loadStatusRows(1, 1, rows, "alice", "2", "4");
-    const QList<QByteArray> expected{"95", "Two", "1", "alice", "4", "2024-05-01 09:35:00",
-                                     "2", "100", "950", "97280"};
+    const QList<QByteArray> expected{"95", "Two", "1",   "alice", "4", "2024-05-01 09:35:00",
+                                     "2",  "100", "950", "97280"};
     QCOMPARE(rows, expected);
 }
 
@@ -398,8 +407,8 @@ void TestJudgeDatabase::standingsKeepTheBestScore()
     m_db->loadStandingRows(rows);
     const QList<QByteArray> expected{
         "2024-05-01 10:05:00", "4", "100", "alice", "1", "2",
-        "2024-05-01 10:02:00", "5", "60", "alice", "2", "1",
-        "2024-05-01 10:01:00", "7", "20", "bob", "2", "1",
+        "2024-05-01 10:02:00", "5", "60",  "alice", "2", "1",
+        "2024-05-01 10:01:00", "7", "20",  "bob",   "2", "1",
     };
     QCOMPARE(rows, expected);
 }

@@ -109,8 +109,10 @@ void TestWebCache::leastRecentlyUsedIsEvictedFirst_data()
     QTest::addColumn<bool>("lookUpAFirst");
     QTest::addColumn<QString>("evicted");
     QTest::addColumn<QString>("kept");
-    QTest::newRow("untouched: oldest goes") << false << "A" << "B";
-    QTest::newRow("A looked up: B goes") << true << "B" << "A";
+    QTest::newRow("untouched: oldest goes") << false << "A"
+                                            << "B";
+    QTest::newRow("A looked up: B goes") << true << "B"
+                                         << "A";
 }
 
 void TestWebCache::leastRecentlyUsedIsEvictedFirst()

@@ -73,7 +73,8 @@ void answer(HttpRequest& request, HttpResponse& response)
 
 QByteArray simpleResponse(const QByteArray& body)
 {
-    return "HTTP/1.1 200 OK\r\nContent-Length: " + QByteArray::number(body.size()) + "\r\n\r\n" + body;
+    return "HTTP/1.1 200 OK\r\nContent-Length: " + QByteArray::number(body.size()) + "\r\n\r\n"
+           + body;
 }
 
 /** Retries until the server answers rather than turning the client away. */
@@ -92,7 +93,8 @@ QByteArray firstServedResponse(quint16 port, const QByteArray& request)
 
 } // namespace
 
-class TestHttpConnection : public QObject {
+class TestHttpConnection : public QObject
+{
     Q_OBJECT
 private slots:
     void defaultHandlerAnswers501();
@@ -117,12 +119,15 @@ void TestHttpConnection::defaultHandlerAnswers501()
     tarnvik::HttpRequestHandler handler;
     TestServer server(&handler);
     QVERIFY(server.isListening());
-    QTest::ignoreMessage(QtCriticalMsg, "HttpRequestHandler: you need to override the service() function");
-    QTest::ignoreMessage(QtCriticalMsg, "HttpRequestHandler: you need to override the service() function");
+    QTest::ignoreMessage(QtCriticalMsg,
+                         "HttpRequestHandler: you need to override the service() function");
+    QTest::ignoreMessage(QtCriticalMsg,
+                         "HttpRequestHandler: you need to override the service() function");
     RawClient client;
     QVERIFY(client.connectTo(server.port()));
     QVERIFY(client.send("GET /anything HTTP/1.1\r\nHost: x\r\n\r\n"));
-    const QByteArray expected("HTTP/1.1 501 not implemented\r\nContent-Length: 19\r\n\r\n501 not implemented");
+    const QByteArray expected(
+        "HTTP/1.1 501 not implemented\r\nContent-Length: 19\r\n\r\n501 not implemented");
     QCOMPARE(client.readResponse(), expected);
     QVERIFY(client.send("GET /again HTTP/1.1\r\n\r\n"));
     QCOMPARE(client.readResponse(), expected);
@@ -136,7 +141,8 @@ void TestHttpConnection::abortedRequestsGet413_data()
         << QByteArray("GET /") + QByteArray(17000, 'a') + " HTTP/1.1\r\n\r\n"
         << "HttpRequest: received too many bytes";
     QTest::newRow("headers too long")
-        << QByteArray("GET / HTTP/1.1\r\n") + QByteArray("X-Filler: ").append(QByteArray(1000, 'f')).append("\r\n").repeated(17)
+        << QByteArray("GET / HTTP/1.1\r\n")
+               + QByteArray("X-Filler: ").append(QByteArray(1000, 'f')).append("\r\n").repeated(17)
                + "\r\n"
         << "HttpRequest: received too many bytes";
     QTest::newRow("declared body too large")
@@ -145,8 +151,9 @@ void TestHttpConnection::abortedRequestsGet413_data()
     QTest::newRow("negative content-length")
         << QByteArray("POST / HTTP/1.1\r\nContent-Length: -1\r\n\r\nabc")
         << "HttpRequest: received broken HTTP request, invalid content-length";
-    QTest::newRow("broken request line") << QByteArray("HELLO\r\n\r\n")
-                                         << "HttpRequest: received broken HTTP request, invalid first line";
+    QTest::newRow("broken request line")
+        << QByteArray("HELLO\r\n\r\n")
+        << "HttpRequest: received broken HTTP request, invalid first line";
     QTest::newRow("multipart too large")
         << QByteArray("POST / HTTP/1.1\r\nContent-Type: multipart/form-data; boundary=b\r\n"
                       "Content-Length: 2000000\r\n\r\n")
@@ -175,7 +182,8 @@ void TestHttpConnection::keepAliveAndPipelining()
     QVERIFY(server.isListening());
     RawClient client;
     QVERIFY(client.connectTo(server.port()));
-    QVERIFY(client.send("GET /first HTTP/1.1\r\nHost: x\r\n\r\nGET /second?q=1 HTTP/1.1\r\nHost: x\r\n\r\n"));
+    QVERIFY(client.send(
+        "GET /first HTTP/1.1\r\nHost: x\r\n\r\nGET /second?q=1 HTTP/1.1\r\nHost: x\r\n\r\n"));
     QCOMPARE(client.readResponse(), simpleResponse("path:/first"));
     QCOMPARE(client.readResponse(), simpleResponse("path:/second"));
     QVERIFY(!client.isClosed());
@@ -188,7 +196,8 @@ void TestHttpConnection::connectionClose_data()
 {
     QTest::addColumn<QByteArray>("request");
     QTest::newRow("HTTP/1.0") << QByteArray("GET /x HTTP/1.0\r\n\r\n");
-    QTest::newRow("HTTP/1.0 asking for keep-alive") << QByteArray("GET /x HTTP/1.0\r\nConnection: keep-alive\r\n\r\n");
+    QTest::newRow("HTTP/1.0 asking for keep-alive")
+        << QByteArray("GET /x HTTP/1.0\r\nConnection: keep-alive\r\n\r\n");
     QTest::newRow("close") << QByteArray("GET /x HTTP/1.1\r\nConnection: close\r\n\r\n");
     QTest::newRow("CLOSE") << QByteArray("GET /x HTTP/1.1\r\nconnection: CLOSE\r\n\r\n");
     QTest::newRow("Close") << QByteArray("GET /x HTTP/1.1\r\nCONNECTION: Close\r\n\r\n");
@@ -204,8 +213,9 @@ void TestHttpConnection::connectionClose()
     QVERIFY(client.connectTo(server.port()));
     // The second request must never be answered: the connection ends first.
     QVERIFY(client.send(request + "GET /late HTTP/1.1\r\n\r\n"));
-    QCOMPARE(client.readUntilClosed(),
-             QByteArray("HTTP/1.1 200 OK\r\nConnection: close\r\nContent-Length: 7\r\n\r\npath:/x"));
+    QCOMPARE(
+        client.readUntilClosed(),
+        QByteArray("HTTP/1.1 200 OK\r\nConnection: close\r\nContent-Length: 7\r\n\r\npath:/x"));
     QVERIFY(client.isClosed());
 }
 
@@ -245,15 +255,19 @@ void TestHttpConnection::bodyFraming_data()
     QTest::newRow("one write") << QByteArray("/one") << simpleResponse("path:/one") << true;
     QTest::newRow("several writes")
         << QByteArray("/parts")
-        << QByteArray("HTTP/1.1 200 OK\r\nTransfer-Encoding: chunked\r\n\r\n2\r\nab\r\n1\r\nc\r\n0\r\n\r\n")
+        << QByteArray(
+               "HTTP/1.1 200 OK\r\nTransfer-Encoding: chunked\r\n\r\n2\r\nab\r\n1\r\nc\r\n0\r\n\r\n")
         << true;
     QTest::newRow("declared length") << QByteArray("/declared") << simpleResponse("hello") << true;
     QTest::newRow("more than declared")
-        << QByteArray("/over") << QByteArray("HTTP/1.1 200 OK\r\nContent-Length: 2\r\n\r\nab") << false;
+        << QByteArray("/over") << QByteArray("HTTP/1.1 200 OK\r\nContent-Length: 2\r\n\r\nab")
+        << false;
     QTest::newRow("less than declared")
-        << QByteArray("/under") << QByteArray("HTTP/1.1 200 OK\r\nContent-Length: 10\r\n\r\nabc") << false;
+        << QByteArray("/under") << QByteArray("HTTP/1.1 200 OK\r\nContent-Length: 10\r\n\r\nabc")
+        << false;
     QTest::newRow("no length information")
-        << QByteArray("/selfclose") << QByteArray("HTTP/1.1 200 OK\r\nConnection: close\r\n\r\nabc") << false;
+        << QByteArray("/selfclose") << QByteArray("HTTP/1.1 200 OK\r\nConnection: close\r\n\r\nabc")
+        << false;
 }
 
 void TestHttpConnection::bodyFraming()
@@ -282,11 +296,13 @@ void TestHttpConnection::bodyLongerThanDeclared()
     FunctionHandler handler(answer);
     TestServer server(&handler);
     QVERIFY(server.isListening());
-    QTest::ignoreMessage(QtWarningMsg, "HttpRequest: received broken HTTP request, invalid first line");
+    QTest::ignoreMessage(QtWarningMsg,
+                         "HttpRequest: received broken HTTP request, invalid first line");
     RawClient client;
     QVERIFY(client.connectTo(server.port()));
-    QVERIFY(client.send("POST /echo HTTP/1.1\r\nContent-Type: text/plain\r\nContent-Length: 5\r\n\r\n"
-                        "helloXYZ\r\n"));
+    QVERIFY(
+        client.send("POST /echo HTTP/1.1\r\nContent-Type: text/plain\r\nContent-Length: 5\r\n\r\n"
+                    "helloXYZ\r\n"));
     QCOMPARE(client.readUntilClosed(), simpleResponse("body:hello") + entityTooLarge);
 }
 
@@ -295,9 +311,9 @@ void TestHttpConnection::exceptionInHandler()
     FunctionHandler handler(answer);
     TestServer server(&handler);
     QVERIFY(server.isListening());
-    QTest::ignoreMessage(QtCriticalMsg,
-                         QRegularExpression("^HttpConnectionHandler \\(0x[0-9a-f]+\\): An uncatched "
-                                            "exception occured in the request handler$"));
+    QTest::ignoreMessage(
+        QtCriticalMsg, QRegularExpression("^HttpConnectionHandler \\(0x[0-9a-f]+\\): An uncatched "
+                                          "exception occured in the request handler$"));
     RawClient client;
     QVERIFY(client.connectTo(server.port()));
     QVERIFY(client.send("GET /throw HTTP/1.1\r\n\r\n"));
@@ -338,7 +354,8 @@ void TestHttpConnection::slowReaderIsServedToTheEnd()
     client.socket()->setReadBufferSize(256 * 1024);
     QVERIFY(client.send("GET /stream HTTP/1.1\r\n\r\n"));
     const QByteArray body = bigBody(16 << 20);
-    const QByteArray head = "HTTP/1.1 200 OK\r\nContent-Length: " + QByteArray::number(body.size()) + "\r\n\r\n";
+    const QByteArray head =
+        "HTTP/1.1 200 OK\r\nContent-Length: " + QByteArray::number(body.size()) + "\r\n\r\n";
     QByteArray received;
     const QDeadlineTimer deadline(120000);
     while (received.size() < head.size() + body.size() && !deadline.hasExpired()) {

@@ -40,11 +40,13 @@ void answerWithPath(HttpRequest& request, HttpResponse& response)
 
 QByteArray simpleResponse(const QByteArray& body)
 {
-    return "HTTP/1.1 200 OK\r\nContent-Length: " + QByteArray::number(body.size()) + "\r\n\r\n" + body;
+    return "HTTP/1.1 200 OK\r\nContent-Length: " + QByteArray::number(body.size()) + "\r\n\r\n"
+           + body;
 }
 
 /** A "listener" group in a real INI file, for objects made on the test thread. */
-class ListenerSettings {
+class ListenerSettings
+{
 public:
     explicit ListenerSettings(const QVariantMap& values)
     {
@@ -93,12 +95,13 @@ bool makeCertificate(const QString& dir)
                   {"req", "-x509", "-newkey", "rsa:2048", "-nodes", "-keyout", "key.pem", "-out",
                    "cert.pem", "-days", "2", "-subj", "/CN=localhost"});
     return openssl.waitForFinished(120000) && openssl.exitStatus() == QProcess::NormalExit
-        && openssl.exitCode() == 0;
+           && openssl.exitCode() == 0;
 }
 
 } // namespace
 
-class TestHttpListener : public QObject {
+class TestHttpListener : public QObject
+{
     Q_OBJECT
 private slots:
     void fullPoolAnswers503();
@@ -228,14 +231,16 @@ void TestHttpListener::bindFailureIsReported()
     QVERIFY(occupant.listen(QHostAddress::LocalHost, 0));
     FunctionHandler handler(answerWithPath);
     ListenerSettings settings({{"host", "127.0.0.1"}, {"port", occupant.serverPort()}});
-    QTest::ignoreMessage(QtCriticalMsg,
-                         QRegularExpression(QStringLiteral("^HttpListener: Cannot bind on port %1: .+$")
-                                                .arg(occupant.serverPort())));
+    QTest::ignoreMessage(
+        QtCriticalMsg,
+        QRegularExpression(QStringLiteral("^HttpListener: Cannot bind on port %1: .+$")
+                               .arg(occupant.serverPort())));
     HttpListener listener(settings.get(), &handler);
     QVERIFY(!listener.isListening());
 
     ListenerSettings badHost({{"host", "not-an-address"}, {"port", 0}});
-    QTest::ignoreMessage(QtCriticalMsg, QRegularExpression("^HttpListener: Cannot bind on port 0: .+$"));
+    QTest::ignoreMessage(QtCriticalMsg,
+                         QRegularExpression("^HttpListener: Cannot bind on port 0: .+$"));
     HttpListener second(badHost.get(), &handler);
     QVERIFY(!second.isListening());
 }
@@ -259,7 +264,8 @@ void TestHttpListener::emptyHostListensOnEveryAddress()
     FunctionHandler handler(answerWithPath);
     TestServer server(&handler, {{"host", ""}});
     QVERIFY(server.isListening());
-    QCOMPARE(RawClient::exchange(server.port(), "GET /v4 HTTP/1.1\r\n\r\n"), simpleResponse("path:/v4"));
+    QCOMPARE(RawClient::exchange(server.port(), "GET /v4 HTTP/1.1\r\n\r\n"),
+             simpleResponse("path:/v4"));
     QTcpServer probe;
     if (!probe.listen(QHostAddress::LocalHostIPv6, 0))
         QSKIP("no IPv6 loopback on this machine");
@@ -310,7 +316,8 @@ void TestHttpListener::tlsNeedsBothFiles()
     TestServer server(&handler, {{"sslCertFile", "cert.pem"}}, dir.path());
     QVERIFY(server.isListening());
     QVERIFY(!server.listener()->getPool()->isSslEnabled());
-    QCOMPARE(RawClient::exchange(server.port(), "GET /p HTTP/1.1\r\n\r\n"), simpleResponse("path:/p"));
+    QCOMPARE(RawClient::exchange(server.port(), "GET /p HTTP/1.1\r\n\r\n"),
+             simpleResponse("path:/p"));
 }
 
 void TestHttpListener::tlsMissingFiles()
@@ -320,30 +327,37 @@ void TestHttpListener::tlsMissingFiles()
     FunctionHandler handler(answerWithPath);
     {
         const QString missing = QDir(dir.path()).filePath("missing-cert.pem");
-        QTest::ignoreMessage(QtCriticalMsg,
-                             qPrintable("HttpConnectionHandlerPool: cannot open sslCertFile " + missing));
-        TestServer server(&handler, {{"sslKeyFile", "key.pem"}, {"sslCertFile", "missing-cert.pem"}},
-                          dir.path());
+        QTest::ignoreMessage(
+            QtCriticalMsg,
+            qPrintable("HttpConnectionHandlerPool: cannot open sslCertFile " + missing));
+        TestServer server(
+            &handler, {{"sslKeyFile", "key.pem"}, {"sslCertFile", "missing-cert.pem"}}, dir.path());
         QVERIFY(!server.listener()->getPool()->isSslEnabled());
-        QCOMPARE(RawClient::exchange(server.port(), "GET /p HTTP/1.1\r\n\r\n"), simpleResponse("path:/p"));
+        QCOMPARE(RawClient::exchange(server.port(), "GET /p HTTP/1.1\r\n\r\n"),
+                 simpleResponse("path:/p"));
     }
     {
         const QString missing = QDir(dir.path()).filePath("missing-key.pem");
-        QTest::ignoreMessage(QtCriticalMsg,
-                             qPrintable("HttpConnectionHandlerPool: cannot open sslKeyFile " + missing));
-        TestServer server(&handler, {{"sslKeyFile", "missing-key.pem"}, {"sslCertFile", "cert.pem"}},
-                          dir.path());
+        QTest::ignoreMessage(
+            QtCriticalMsg,
+            qPrintable("HttpConnectionHandlerPool: cannot open sslKeyFile " + missing));
+        TestServer server(
+            &handler, {{"sslKeyFile", "missing-key.pem"}, {"sslCertFile", "cert.pem"}}, dir.path());
         QVERIFY(!server.listener()->getPool()->isSslEnabled());
     }
     {
         const QString missing = QDir(dir.path()).filePath("missing-ca.pem");
-        QTest::ignoreMessage(QtCriticalMsg,
-                             qPrintable("HttpConnectionHandlerPool: cannot open caCertFile " + missing));
+        QTest::ignoreMessage(
+            QtCriticalMsg,
+            qPrintable("HttpConnectionHandlerPool: cannot open caCertFile " + missing));
         TestServer server(&handler,
-                          {{"sslKeyFile", "key.pem"}, {"sslCertFile", "cert.pem"}, {"caCertFile", "missing-ca.pem"}},
+                          {{"sslKeyFile", "key.pem"},
+                           {"sslCertFile", "cert.pem"},
+                           {"caCertFile", "missing-ca.pem"}},
                           dir.path());
         QVERIFY(server.listener()->getPool()->isSslEnabled());
-        QCOMPARE(RawClient::exchange(server.port(), "GET /s HTTP/1.1\r\n\r\n", true), simpleResponse("path:/s"));
+        QCOMPARE(RawClient::exchange(server.port(), "GET /s HTTP/1.1\r\n\r\n", true),
+                 simpleResponse("path:/s"));
     }
 }
 
@@ -365,9 +379,9 @@ void TestHttpListener::verifyPeer()
     QTemporaryDir dir;
     QVERIFY(makeCertificate(dir.path()));
     FunctionHandler handler(answerWithPath);
-    TestServer server(&handler,
-                      {{"sslKeyFile", "key.pem"}, {"sslCertFile", "cert.pem"}, {"verifyPeer", value}},
-                      dir.path());
+    TestServer server(
+        &handler, {{"sslKeyFile", "key.pem"}, {"sslCertFile", "cert.pem"}, {"verifyPeer", value}},
+        dir.path());
     QVERIFY(server.listener()->getPool()->isSslEnabled());
     const QByteArray response = RawClient::exchange(server.port(), "GET /v HTTP/1.1\r\n\r\n", true);
     QCOMPARE(response == simpleResponse("path:/v"), clientWithoutCertificateServed);

@@ -17,7 +17,8 @@ namespace {
 using Pairs = QList<QPair<QByteArray, QByteArray>>;
 
 /** Request limits in a real INI file, as the server reads them. */
-class ListenerSettings {
+class ListenerSettings
+{
 public:
     explicit ListenerSettings(int maxRequestSize = 16000, int maxMultiPartSize = 1000000)
     {
@@ -49,7 +50,8 @@ void feed(HttpRequest& request, SocketPair& pair, const QByteArray& bytes)
 
 } // namespace
 
-class TestHttpRequest : public QObject {
+class TestHttpRequest : public QObject
+{
     Q_OBJECT
 private slots:
     void parsesRequests_data();
@@ -83,8 +85,9 @@ void TestHttpRequest::parsesRequests_data()
         << QByteArray("GET /?v=%2541 HTTP/1.0\r\n\r\n") << QByteArray("GET") << QByteArray("/")
         << QByteArray("HTTP/1.0") << Pairs{{"v", "%41"}} << QByteArray();
     QTest::newRow("urlencoded body wins over query")
-        << QByteArray("POST /f?a=query&q=1 HTTP/1.1\r\nContent-Type: application/x-www-form-urlencoded\r\n"
-                      "Content-Length: 13\r\n\r\na=body&b=%7e2")
+        << QByteArray(
+               "POST /f?a=query&q=1 HTTP/1.1\r\nContent-Type: application/x-www-form-urlencoded\r\n"
+               "Content-Length: 13\r\n\r\na=body&b=%7e2")
         << QByteArray("POST") << QByteArray("/f") << QByteArray("HTTP/1.1")
         << Pairs{{"a", "body"}, {"q", "1"}, {"b", "~2"}} << QByteArray("a=body&b=%7e2");
     QTest::newRow("body without content type is form data")
@@ -193,21 +196,23 @@ void TestHttpRequest::states_data()
     QTest::newRow("two spaces in request line")
         << QByteArray("GET  / HTTP/1.1\r\n\r\n") << 16000 << HttpRequest::abort
         << "HttpRequest: received broken HTTP request, invalid first line";
-    QTest::newRow("no protocol") << QByteArray("GET / FTP/1.1\r\n\r\n") << 16000 << HttpRequest::abort
+    QTest::newRow("no protocol") << QByteArray("GET / FTP/1.1\r\n\r\n") << 16000
+                                 << HttpRequest::abort
                                  << "HttpRequest: received broken HTTP request, invalid first line";
     QTest::newRow("two parts") << QByteArray("GET /\r\n\r\n") << 16000 << HttpRequest::abort
                                << "HttpRequest: received broken HTTP request, invalid first line";
     QTest::newRow("bare line feeds are never a line")
-        << QByteArray("GET / HTTP/1.1\nHost: x\n\n") << 16000 << HttpRequest::waitForRequest << QString();
+        << QByteArray("GET / HTTP/1.1\nHost: x\n\n") << 16000 << HttpRequest::waitForRequest
+        << QString();
     QTest::newRow("bare line feeds up to the limit")
-        << QByteArray("GET / HTTP/1.1\n") + QByteArray(200, 'h') + "\n\n" << 100 << HttpRequest::abort
-        << "HttpRequest: received too many bytes";
+        << QByteArray("GET / HTTP/1.1\n") + QByteArray(200, 'h') + "\n\n"
+        << 100 << HttpRequest::abort << "HttpRequest: received too many bytes";
     QTest::newRow("request line too long")
-        << QByteArray("GET /") + QByteArray(200, 'a') + " HTTP/1.1\r\n\r\n" << 100
-        << HttpRequest::abort << "HttpRequest: received too many bytes";
+        << QByteArray("GET /") + QByteArray(200, 'a') + " HTTP/1.1\r\n\r\n"
+        << 100 << HttpRequest::abort << "HttpRequest: received too many bytes";
     QTest::newRow("headers too long")
-        << QByteArray("GET / HTTP/1.1\r\nX-A: ") + QByteArray(60, 'a') + "\r\nX-B: "
-               + QByteArray(60, 'b') + "\r\n\r\n"
+        << QByteArray("GET / HTTP/1.1\r\nX-A: ") + QByteArray(60, 'a')
+               + "\r\nX-B: " + QByteArray(60, 'b') + "\r\n\r\n"
         << 100 << HttpRequest::abort << "HttpRequest: received too many bytes";
     QTest::newRow("declared body too large")
         << QByteArray("POST / HTTP/1.1\r\nContent-Length: 15960\r\n\r\n") << 16000
@@ -217,10 +222,12 @@ void TestHttpRequest::states_data()
         << HttpRequest::waitForBody << QString();
     QTest::newRow("negative content-length")
         << QByteArray("POST / HTTP/1.1\r\nContent-Length: -5\r\n\r\nhello") << 16000
-        << HttpRequest::abort << "HttpRequest: received broken HTTP request, invalid content-length";
+        << HttpRequest::abort
+        << "HttpRequest: received broken HTTP request, invalid content-length";
     QTest::newRow("content-length no number")
         << QByteArray("POST / HTTP/1.1\r\nContent-Length: ten\r\n\r\nhello") << 16000
-        << HttpRequest::abort << "HttpRequest: received broken HTTP request, invalid content-length";
+        << HttpRequest::abort
+        << "HttpRequest: received broken HTTP request, invalid content-length";
     QTest::newRow("body shorter than declared")
         << QByteArray("POST / HTTP/1.1\r\nContent-Length: 10\r\n\r\nhello") << 16000
         << HttpRequest::waitForBody << QString();
@@ -251,7 +258,8 @@ void TestHttpRequest::bodyComesInPieces()
     ListenerSettings settings;
     SocketPair pair;
     HttpRequest request(settings.get());
-    feed(request, pair, "POST /b HTTP/1.1\r\nContent-Type: text/plain\r\nContent-Length: 10\r\n\r\nhel");
+    feed(request, pair,
+         "POST /b HTTP/1.1\r\nContent-Type: text/plain\r\nContent-Length: 10\r\n\r\nhel");
     QCOMPARE(request.getStatus(), HttpRequest::waitForBody);
     feed(request, pair, "lo wo");
     QCOMPARE(request.getStatus(), HttpRequest::waitForBody);

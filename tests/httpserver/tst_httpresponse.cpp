@@ -44,7 +44,8 @@ QByteArray onTheWire(const Script& script, bool* mismatch = nullptr)
 
 } // namespace
 
-class TestHttpResponse : public QObject {
+class TestHttpResponse : public QObject
+{
     Q_OBJECT
 private slots:
     void writesResponses_data();
@@ -68,22 +69,27 @@ void TestHttpResponse::writesResponses_data()
         << Script([](HttpResponse& r) { r.write("hello", true); })
         << QByteArray("HTTP/1.1 200 OK\r\nContent-Length: 5\r\n\r\nhello") << false;
     QTest::newRow("several writes are chunked")
-        << Script([](HttpResponse& r) { r.write("ab"); r.write("c", true); })
+        << Script([](HttpResponse& r) {
+               r.write("ab");
+               r.write("c", true);
+           })
         << QByteArray("HTTP/1.1 200 OK\r\nTransfer-Encoding: chunked\r\n\r\n"
                       "2\r\nab\r\n1\r\nc\r\n0\r\n\r\n")
         << false;
     QTest::newRow("chunk sizes in lower-case hex")
-        << Script([](HttpResponse& r) { r.write(QByteArray(300, 'x')); r.write(QByteArray(), true); })
+        << Script([](HttpResponse& r) {
+               r.write(QByteArray(300, 'x'));
+               r.write(QByteArray(), true);
+           })
         << QByteArray("HTTP/1.1 200 OK\r\nTransfer-Encoding: chunked\r\n\r\n12c\r\n")
                + QByteArray(300, 'x') + "\r\n0\r\n\r\n"
         << false;
-    QTest::newRow("connection close is not chunked")
-        << Script([](HttpResponse& r) {
-               r.setHeader("Connection", "close");
-               r.write("ab");
-               r.write("c", true);
-           })
-        << QByteArray("HTTP/1.1 200 OK\r\nConnection: close\r\n\r\nabc") << false;
+    QTest::newRow("connection close is not chunked") << Script([](HttpResponse& r) {
+        r.setHeader("Connection", "close");
+        r.write("ab");
+        r.write("c", true);
+    }) << QByteArray("HTTP/1.1 200 OK\r\nConnection: close\r\n\r\nabc")
+                                                     << false;
     QTest::newRow("connection close in lower case and any letter case")
         << Script([](HttpResponse& r) {
                r.setHeader("connection", "ClOsE");
@@ -101,12 +107,15 @@ void TestHttpResponse::writesResponses_data()
         << QByteArray("HTTP/1.1 200 OK\r\nCache-Control: max-age=60\r\nContent-Length: 2\r\n"
                       "Content-Type: text/plain\r\nX-Number: 42\r\n\r\nhi")
         << false;
-    QTest::newRow("status and empty body")
-        << Script([](HttpResponse& r) { r.setStatus(404, "not found"); r.write(QByteArray(), true); })
-        << QByteArray("HTTP/1.1 404 not found\r\nContent-Length: 0\r\n\r\n") << false;
+    QTest::newRow("status and empty body") << Script([](HttpResponse& r) {
+        r.setStatus(404, "not found");
+        r.write(QByteArray(), true);
+    }) << QByteArray("HTTP/1.1 404 not found\r\nContent-Length: 0\r\n\r\n")
+                                           << false;
     QTest::newRow("redirect")
         << Script([](HttpResponse& r) { r.redirect("/login"); })
-        << QByteArray("HTTP/1.1 303 See Other\r\nContent-Length: 8\r\nLocation: /login\r\n\r\nRedirect")
+        << QByteArray(
+               "HTTP/1.1 303 See Other\r\nContent-Length: 8\r\nLocation: /login\r\n\r\nRedirect")
         << false;
     QTest::newRow("cookies by name, last of a name wins, nameless dropped")
         << Script([](HttpResponse& r) {
@@ -116,8 +125,9 @@ void TestHttpResponse::writesResponses_data()
                r.setCookie(HttpCookie("", "nameless", 0));
                r.write("x", true);
            })
-        << QByteArray("HTTP/1.1 200 OK\r\nContent-Length: 1\r\n"
-                      "Set-Cookie: a=second; Path=/; Version=1\r\nSet-Cookie: b=1; Version=1\r\n\r\nx")
+        << QByteArray(
+               "HTTP/1.1 200 OK\r\nContent-Length: 1\r\n"
+               "Set-Cookie: a=second; Path=/; Version=1\r\nSet-Cookie: b=1; Version=1\r\n\r\nx")
         << false;
     QTest::newRow("declared length in several writes is not chunked")
         << Script([](HttpResponse& r) {
@@ -127,34 +137,29 @@ void TestHttpResponse::writesResponses_data()
                r.write(QByteArray(), true);
            })
         << QByteArray("HTTP/1.1 200 OK\r\nContent-Length: 5\r\n\r\nhello") << false;
-    QTest::newRow("never more than declared")
-        << Script([](HttpResponse& r) {
-               r.setHeader("Content-Length", 4);
-               r.write("abc");
-               r.write("defg", true);
-           })
-        << QByteArray("HTTP/1.1 200 OK\r\nContent-Length: 4\r\n\r\nabcd") << true;
-    QTest::newRow("less than declared")
-        << Script([](HttpResponse& r) {
-               r.setHeader("content-length", "10");
-               r.write("abc");
-               r.write(QByteArray(), true);
-           })
-        << QByteArray("HTTP/1.1 200 OK\r\ncontent-length: 10\r\n\r\nabc") << true;
-    QTest::newRow("one write replaces a declared length")
-        << Script([](HttpResponse& r) {
-               r.setHeader("content-length", "10");
-               r.write("abc", true);
-           })
-        << QByteArray("HTTP/1.1 200 OK\r\nContent-Length: 3\r\n\r\nabc") << false;
-    QTest::newRow("unusable declared length falls back to chunks")
-        << Script([](HttpResponse& r) {
-               r.setHeader("Content-Length", "-3");
-               r.write("ab");
-               r.write(QByteArray(), true);
-           })
-        << QByteArray("HTTP/1.1 200 OK\r\nTransfer-Encoding: chunked\r\n\r\n2\r\nab\r\n0\r\n\r\n")
-        << false;
+    QTest::newRow("never more than declared") << Script([](HttpResponse& r) {
+        r.setHeader("Content-Length", 4);
+        r.write("abc");
+        r.write("defg", true);
+    }) << QByteArray("HTTP/1.1 200 OK\r\nContent-Length: 4\r\n\r\nabcd")
+                                              << true;
+    QTest::newRow("less than declared") << Script([](HttpResponse& r) {
+        r.setHeader("content-length", "10");
+        r.write("abc");
+        r.write(QByteArray(), true);
+    }) << QByteArray("HTTP/1.1 200 OK\r\ncontent-length: 10\r\n\r\nabc")
+                                        << true;
+    QTest::newRow("one write replaces a declared length") << Script([](HttpResponse& r) {
+        r.setHeader("content-length", "10");
+        r.write("abc", true);
+    }) << QByteArray("HTTP/1.1 200 OK\r\nContent-Length: 3\r\n\r\nabc")
+                                                          << false;
+    QTest::newRow("unusable declared length falls back to chunks") << Script([](HttpResponse& r) {
+        r.setHeader("Content-Length", "-3");
+        r.write("ab");
+        r.write(QByteArray(), true);
+    }) << QByteArray("HTTP/1.1 200 OK\r\nTransfer-Encoding: chunked\r\n\r\n2\r\nab\r\n0\r\n\r\n")
+                                                                   << false;
 }
 
 void TestHttpResponse::writesResponses()
@@ -197,7 +202,8 @@ void TestHttpResponse::cookieRendering_data()
     QTest::addColumn<HttpCookie>("cookie");
     QTest::addColumn<QByteArray>("rendered");
     QTest::newRow("name value max-age path")
-        << HttpCookie("sid", "42", 3600, "/") << QByteArray("sid=42; Max-Age=3600; Path=/; Version=1");
+        << HttpCookie("sid", "42", 3600, "/")
+        << QByteArray("sid=42; Max-Age=3600; Path=/; Version=1");
     QTest::newRow("all attributes in order")
         << HttpCookie("n", "v", -1, "/p", "c", "example.org", true, true, "Lax")
         << QByteArray("n=v; Comment=c; Domain=example.org; Max-Age=-1; Path=/p; Secure; HttpOnly; "
@@ -244,8 +250,8 @@ void TestHttpResponse::splitCSV_data()
     QTest::addColumn<QByteArray>("source");
     QTest::addColumn<QList<QByteArray>>("parts");
     QTest::newRow("simple") << QByteArray("a=1; b=2") << QList<QByteArray>{"a=1", "b=2"};
-    QTest::newRow("quoted semicolon") << QByteArray("a=1; b=\"x;y\"; a=3")
-                                      << QList<QByteArray>{"a=1", "b=x;y", "a=3"};
+    QTest::newRow("quoted semicolon")
+        << QByteArray("a=1; b=\"x;y\"; a=3") << QList<QByteArray>{"a=1", "b=x;y", "a=3"};
     QTest::newRow("comma is ordinary") << QByteArray("a=1,2;b") << QList<QByteArray>{"a=1,2", "b"};
     QTest::newRow("empty parts dropped") << QByteArray(" ; a ;; ") << QList<QByteArray>{"a"};
     QTest::newRow("nothing") << QByteArray() << QList<QByteArray>();

@@ -130,7 +130,7 @@ void TestHttpSession::selfAssignmentKeepsTheSession()
 {
     HttpSession session(true);
     session.set("k", 1);
-    HttpSession &alias = session;
+    HttpSession& alias = session;
     session = alias;
     QVERIFY(!session.isNull());
     QCOMPARE(session.get("k").toInt(), 1);
@@ -163,7 +163,7 @@ void TestHttpSession::handlesAreUsableFromSeveralThreads()
         }));
         threads.back()->start();
     }
-    for (const auto &thread : threads)
+    for (const auto& thread : threads)
         QVERIFY(thread->wait(120000));
     // 50 distinct keys per thread, none lost to a race.
     QCOMPARE(shared.getAll().size(), threadCount * 50);

@@ -27,11 +27,14 @@ namespace {
 /// A reply whose body lists the probe's findings as "key=value" lines.
 struct Reply : ParsedReply
 {
-    Reply(const ParsedReply &parsed) : ParsedReply(parsed) {}
-
-    QByteArray field(const QByteArray &key) const
+    Reply(const ParsedReply& parsed)
+        : ParsedReply(parsed)
     {
-        for (const QByteArray &line : body.split('\n')) {
+    }
+
+    QByteArray field(const QByteArray& key) const
+    {
+        for (const QByteArray& line : body.split('\n')) {
             if (line.startsWith(key + '='))
                 return line.mid(key.size() + 1);
         }
@@ -39,7 +42,7 @@ struct Reply : ParsedReply
     }
 };
 
-Reply parseReply(const QByteArray &raw)
+Reply parseReply(const QByteArray& raw)
 {
     return ParsedReply::parse(raw);
 }
@@ -52,9 +55,12 @@ Reply parseReply(const QByteArray &raw)
 class SessionProbe : public HttpRequestHandler
 {
 public:
-    explicit SessionProbe(HttpSessionStore *store) : store(store) {}
+    explicit SessionProbe(HttpSessionStore* store)
+        : store(store)
+    {
+    }
 
-    void service(HttpRequest &request, HttpResponse &response) override
+    void service(HttpRequest& request, HttpResponse& response) override
     {
         const bool create = request.getParameter("create") == "1";
         HttpSession session = store->getSession(request, response, create);
@@ -72,7 +78,7 @@ public:
     }
 
 private:
-    HttpSessionStore *store;
+    HttpSessionStore* store;
 };
 
 /// A session store on its own "sessions" settings group, plus a server that
@@ -80,7 +86,7 @@ private:
 class SessionFixture
 {
 public:
-    explicit SessionFixture(const QVariantMap &sessionSettings = QVariantMap())
+    explicit SessionFixture(const QVariantMap& sessionSettings = QVariantMap())
     {
         const QString file = dir.filePath("config.ini");
         {
@@ -96,7 +102,7 @@ public:
         server.reset(new TestServer(probe.get()));
     }
 
-    Reply get(const QByteArray &query, const QByteArray &cookieHeader = QByteArray()) const
+    Reply get(const QByteArray& query, const QByteArray& cookieHeader = QByteArray()) const
     {
         QByteArray request = "GET /probe?" + query + " HTTP/1.1\r\nHost: localhost\r\n";
         if (!cookieHeader.isEmpty())
@@ -212,9 +218,9 @@ void TestHttpSessionStore::validCookieFindsAndRenewsSession()
     const Reply second = fixture.get("create=1", "sessionid=" + id);
     QCOMPARE(second.field("id"), id);
     QCOMPARE(second.field("visits"), QByteArray("2"));
-    QCOMPARE(second.values("Set-Cookie"),
-             QList<QByteArray>{"sessionid=" + id
-                               + "; Max-Age=3600; HttpOnly; SameSite=Lax; Version=1"});
+    QCOMPARE(
+        second.values("Set-Cookie"),
+        QList<QByteArray>{"sessionid=" + id + "; Max-Age=3600; HttpOnly; SameSite=Lax; Version=1"});
     QCOMPARE(fixture.drainAll(), 1);
 }
 
@@ -354,7 +360,7 @@ void TestHttpSessionStore::lookupByIdRefreshes()
 void TestHttpSessionStore::timerDrivesTheSweep()
 {
     SessionFixture fixture(QVariantMap{{"expirationTime", 1000}});
-    QTimer *timer = fixture.store->findChild<QTimer *>();
+    QTimer* timer = fixture.store->findChild<QTimer*>();
     QVERIFY(timer);
     QVERIFY(timer->isActive());
     QCOMPARE(timer->interval(), 60000);
@@ -395,7 +401,7 @@ void TestHttpSessionStore::concurrentVisitorsGetTheirOwnSessions()
         }));
         threads.back()->start();
     }
-    for (const auto &thread : threads)
+    for (const auto& thread : threads)
         QVERIFY(thread->wait(240000));
     QCOMPARE(good.load(), threadCount * rounds);
     QCOMPARE(fixture.drainAll(), threadCount);

@@ -17,7 +17,8 @@ using tarnvik::HttpResponse;
 
 namespace {
 
-struct Part {
+struct Part
+{
     QByteArray headers;
     QByteArray content;
 };
@@ -38,11 +39,12 @@ QByteArray multipartBody(const QByteArray& boundary, const Parts& parts, bool cl
     return body;
 }
 
-QByteArray postRequest(const QByteArray& path, const QByteArray& contentType, const QByteArray& body,
-                       qint64 declaredLength = -1)
+QByteArray postRequest(const QByteArray& path, const QByteArray& contentType,
+                       const QByteArray& body, qint64 declaredLength = -1)
 {
     return "POST " + path + " HTTP/1.1\r\nContent-Type: " + contentType + "\r\nContent-Length: "
-        + QByteArray::number(declaredLength >= 0 ? declaredLength : body.size()) + "\r\n\r\n" + body;
+           + QByteArray::number(declaredLength >= 0 ? declaredLength : body.size()) + "\r\n\r\n"
+           + body;
 }
 
 /** Lists parameters and uploaded files; /file answers with one uploaded file's bytes. */
@@ -61,7 +63,7 @@ void dump(HttpRequest& request, HttpResponse& response)
         if (QTemporaryFile* file = request.getUploadedFile(name)) {
             const QByteArray content = file->readAll();
             text += "F " + name + " " + QByteArray::number(content.size()) + " "
-                + QCryptographicHash::hash(content, QCryptographicHash::Md5).toHex() + "\n";
+                    + QCryptographicHash::hash(content, QCryptographicHash::Md5).toHex() + "\n";
         }
     }
     response.write(text, true);
@@ -74,7 +76,8 @@ QByteArray md5(const QByteArray& data)
 
 QByteArray ok(const QByteArray& body)
 {
-    return "HTTP/1.1 200 OK\r\nContent-Length: " + QByteArray::number(body.size()) + "\r\n\r\n" + body;
+    return "HTTP/1.1 200 OK\r\nContent-Length: " + QByteArray::number(body.size()) + "\r\n\r\n"
+           + body;
 }
 
 const QByteArray entityTooLarge =
@@ -84,7 +87,8 @@ const QByteArray entityTooLarge =
 
 Q_DECLARE_METATYPE(Parts)
 
-class TestMultipart : public QObject {
+class TestMultipart : public QObject
+{
     Q_OBJECT
 private slots:
     void initTestCase();
@@ -120,8 +124,9 @@ int TestMultipart::leftoverFiles() const
     // open descriptors into the scratch directory count as well as entries.
     const QString dir = QDir(scratch.path()).canonicalPath();
     int count = QDir(dir).entryList({"httprequest-*"}, QDir::Files | QDir::Hidden).size();
-    const QFileInfoList descriptors = QDir(QStringLiteral("/proc/self/fd"))
-        .entryInfoList(QDir::AllEntries | QDir::System | QDir::NoDotAndDotDot);
+    const QFileInfoList descriptors =
+        QDir(QStringLiteral("/proc/self/fd"))
+            .entryInfoList(QDir::AllEntries | QDir::System | QDir::NoDotAndDotDot);
     for (const QFileInfo& descriptor : descriptors) {
         if (descriptor.symLinkTarget().startsWith(dir + QLatin1Char('/')))
             ++count;
@@ -146,20 +151,22 @@ void TestMultipart::parsesForms_data()
                                  {disposition("name=\"upload\"; filename=\"a.bin\"")
                                       + "\r\nContent-Type: application/octet-stream",
                                   binary}})
-        << "P name=Ada Lovelace\nP upload=a.bin\nF upload " + QByteArray::number(binary.size()) + ' '
-               + md5(binary) + "\n"
+        << "P name=Ada Lovelace\nP upload=a.bin\nF upload " + QByteArray::number(binary.size())
+               + ' ' + md5(binary) + "\n"
         << QString();
-    QTest::newRow("quoted boundary")
-        << QByteArray("multipart/form-data; boundary=\"q-b\"")
-        << multipartBody("q-b", {{disposition("name=\"k\""), "v"}}) << QByteArray("P k=v\n") << QString();
-    QTest::newRow("empty file")
-        << QByteArray("multipart/form-data; boundary=b")
-        << multipartBody("b", {{disposition("name=\"f\"; filename=\"empty.txt\""), ""}})
-        << "P f=empty.txt\nF f 0 " + md5(QByteArray()) + "\n" << QString();
+    QTest::newRow("quoted boundary") << QByteArray("multipart/form-data; boundary=\"q-b\"")
+                                     << multipartBody("q-b", {{disposition("name=\"k\""), "v"}})
+                                     << QByteArray("P k=v\n") << QString();
+    QTest::newRow("empty file") << QByteArray("multipart/form-data; boundary=b")
+                                << multipartBody(
+                                       "b",
+                                       {{disposition("name=\"f\"; filename=\"empty.txt\""), ""}})
+                                << "P f=empty.txt\nF f 0 " + md5(QByteArray()) + "\n"
+                                << QString();
     QTest::newRow("file field without file name is a text field")
         << QByteArray("multipart/form-data; boundary=b")
-        << multipartBody("b", {{disposition("name=\"f\"; filename=\"\""), ""}}) << QByteArray("P f=\n")
-        << QString();
+        << multipartBody("b", {{disposition("name=\"f\"; filename=\"\""), ""}})
+        << QByteArray("P f=\n") << QString();
     QTest::newRow("file part followed directly by the boundary")
         << QByteArray("multipart/form-data; boundary=b")
         << QByteArray("--b\r\n" + disposition("name=\"f\"; filename=\"x\"") + "\r\n\r\n--b\r\n"
@@ -176,22 +183,25 @@ void TestMultipart::parsesForms_data()
         << QByteArray("P ok=2\n") << QString();
     QTest::newRow("missing closing boundary")
         << QByteArray("multipart/form-data; boundary=b")
-        << multipartBody("b", {{disposition("name=\"a\""), "1"},
-                               {disposition("name=\"u\"; filename=\"cut.txt\""), "lost"}},
+        << multipartBody("b",
+                         {{disposition("name=\"a\""), "1"},
+                          {disposition("name=\"u\"; filename=\"cut.txt\""), "lost"}},
                          false)
         << QByteArray("P a=1\n") << QString();
     QTest::newRow("boundary inside file content")
         << QByteArray("multipart/form-data; boundary=b")
-        << multipartBody("b", {{disposition("name=\"u\"; filename=\"f.txt\""), "abc\r\n--b\r\nxyz"}})
-        << "P u=f.txt\nF u 3 " + md5("abc") + "\n" << QString();
-    QTest::newRow("repeated field")
-        << QByteArray("multipart/form-data; boundary=b")
-        << multipartBody("b", {{disposition("name=\"r\""), "one"}, {disposition("name=\"r\""), "two"}})
-        << QByteArray("P r=two\nP r=one\n") << QString();
+        << multipartBody("b",
+                         {{disposition("name=\"u\"; filename=\"f.txt\""), "abc\r\n--b\r\nxyz"}})
+        << "P u=f.txt\nF u 3 " + md5("abc") + "\n"
+        << QString();
+    QTest::newRow("repeated field") << QByteArray("multipart/form-data; boundary=b")
+                                    << multipartBody("b", {{disposition("name=\"r\""), "one"},
+                                                           {disposition("name=\"r\""), "two"}})
+                                    << QByteArray("P r=two\nP r=one\n") << QString();
     QTest::newRow("query wins over a form field")
         << QByteArray("multipart/form-data; boundary=b")
-        << multipartBody("b", {{disposition("name=\"q\""), "form"}}) << QByteArray("P q=query\nP q=form\n")
-        << QString();
+        << multipartBody("b", {{disposition("name=\"q\""), "form"}})
+        << QByteArray("P q=query\nP q=form\n") << QString();
 }
 
 void TestMultipart::parsesForms()
@@ -207,9 +217,10 @@ void TestMultipart::parsesForms()
     if (!warning.isEmpty())
         QTest::ignoreMessage(QtWarningMsg, warning.toLatin1().constData());
     const QByteArray path = QTest::currentDataTag() == QByteArray("query wins over a form field")
-        ? QByteArray("/dump?q=query")
-        : QByteArray("/dump");
-    QCOMPARE(RawClient::exchange(server.port(), postRequest(path, contentType, body)), ok(expected));
+                                ? QByteArray("/dump?q=query")
+                                : QByteArray("/dump");
+    QCOMPARE(RawClient::exchange(server.port(), postRequest(path, contentType, body)),
+             ok(expected));
     QTRY_COMPARE_WITH_TIMEOUT(leftoverFiles(), 0, 30000);
 }
 
@@ -223,8 +234,9 @@ void TestMultipart::uploadsComeBackByteIdentical_data()
     for (int i = 0; i < 256; ++i)
         everyByte.append(char(i));
     QTest::newRow("every byte value") << everyByte.repeated(40);
-    QTest::newRow("lines longer than a read")
-        << QByteArray(200000, 'L') + "\n" + QByteArray(65536, 'M') + "\r\n" + QByteArray(70000, 'N');
+    QTest::newRow("lines longer than a read") << QByteArray(200000, 'L') + "\n"
+                                                     + QByteArray(65536, 'M') + "\r\n"
+                                                     + QByteArray(70000, 'N');
 }
 
 void TestMultipart::uploadsComeBackByteIdentical()
@@ -234,10 +246,11 @@ void TestMultipart::uploadsComeBackByteIdentical()
     TestServer server(&handler);
     QVERIFY(server.isListening());
     const QByteArray body =
-        multipartBody("----formBoundary7MA4YWxk", {{disposition("name=\"upload\"; filename=\"data.bin\""), content}});
+        multipartBody("----formBoundary7MA4YWxk",
+                      {{disposition("name=\"upload\"; filename=\"data.bin\""), content}});
     const QByteArray reply = RawClient::exchange(
-        server.port(),
-        postRequest("/file?field=upload", "multipart/form-data; boundary=----formBoundary7MA4YWxk", body));
+        server.port(), postRequest("/file?field=upload",
+                                   "multipart/form-data; boundary=----formBoundary7MA4YWxk", body));
     QCOMPARE(reply.size(), ok(content).size());
     QVERIFY(reply == ok(content));
     QTRY_COMPARE_WITH_TIMEOUT(leftoverFiles(), 0, 30000);
@@ -250,8 +263,8 @@ void TestMultipart::sizeLimit()
     QVERIFY(server.isListening());
     const QByteArray contentType("multipart/form-data; boundary=b");
     const QByteArray head = multipartBody("b", {{disposition("name=\"f\"; filename=\"x\""), ""}});
-    const QByteArray exact = multipartBody("b", {{disposition("name=\"f\"; filename=\"x\""),
-                                                   QByteArray(1000 - head.size(), 'x')}});
+    const QByteArray exact = multipartBody(
+        "b", {{disposition("name=\"f\"; filename=\"x\""), QByteArray(1000 - head.size(), 'x')}});
     QCOMPARE(exact.size(), 1000);
 
     QTest::ignoreMessage(QtWarningMsg, "HttpRequest: received too many multipart bytes");
@@ -260,8 +273,8 @@ void TestMultipart::sizeLimit()
     QVERIFY(atLimit.send(postRequest("/dump", contentType, exact)));
     QCOMPARE(atLimit.readUntilClosed(), entityTooLarge);
 
-    const QByteArray below = multipartBody("b", {{disposition("name=\"f\"; filename=\"x\""),
-                                                   QByteArray(999 - head.size(), 'x')}});
+    const QByteArray below = multipartBody(
+        "b", {{disposition("name=\"f\"; filename=\"x\""), QByteArray(999 - head.size(), 'x')}});
     QCOMPARE(RawClient::exchange(server.port(), postRequest("/dump", contentType, below)),
              ok("P f=x\nF f " + QByteArray::number(999 - head.size()) + " "
                 + md5(QByteArray(999 - head.size(), 'x')) + "\n"));
@@ -273,10 +286,12 @@ void TestMultipart::declaredLongerThanSent()
     FunctionHandler handler(dump);
     TestServer server(&handler, {{"readTimeout", 300}});
     QVERIFY(server.isListening());
-    const QByteArray body = multipartBody("b", {{disposition("name=\"f\"; filename=\"x\""), "data"}});
+    const QByteArray body =
+        multipartBody("b", {{disposition("name=\"f\"; filename=\"x\""), "data"}});
     RawClient client;
     QVERIFY(client.connectTo(server.port()));
-    QVERIFY(client.send(postRequest("/dump", "multipart/form-data; boundary=b", body, body.size() + 50)));
+    QVERIFY(client.send(
+        postRequest("/dump", "multipart/form-data; boundary=b", body, body.size() + 50)));
     QVERIFY(client.waitForClosed(30000));
     QCOMPARE(client.readUntilClosed(0), QByteArray());
     QTRY_COMPARE_WITH_TIMEOUT(leftoverFiles(), 0, 30000);
@@ -287,13 +302,16 @@ void TestMultipart::declaredShorterThanSent()
     FunctionHandler handler(dump);
     TestServer server(&handler);
     QVERIFY(server.isListening());
-    const QByteArray body = multipartBody("b", {{disposition("name=\"t\""), "kept"},
-                                                {disposition("name=\"f\"; filename=\"x\""), "data"}});
+    const QByteArray body =
+        multipartBody("b", {{disposition("name=\"t\""), "kept"},
+                            {disposition("name=\"f\"; filename=\"x\""), "data"}});
     // The last line, "--b--", falls outside the declared body and reads as a broken request.
-    QTest::ignoreMessage(QtWarningMsg, "HttpRequest: received broken HTTP request, invalid first line");
+    QTest::ignoreMessage(QtWarningMsg,
+                         "HttpRequest: received broken HTTP request, invalid first line");
     RawClient client;
     QVERIFY(client.connectTo(server.port()));
-    QVERIFY(client.send(postRequest("/dump", "multipart/form-data; boundary=b", body, body.size() - 7)));
+    QVERIFY(client.send(
+        postRequest("/dump", "multipart/form-data; boundary=b", body, body.size() - 7)));
     // Without its closing boundary line the file part is incomplete and dropped.
     QCOMPARE(client.readUntilClosed(), ok("P t=kept\n") + entityTooLarge);
     QTRY_COMPARE_WITH_TIMEOUT(leftoverFiles(), 0, 30000);
@@ -304,13 +322,13 @@ void TestMultipart::clientLeavesMidUpload()
     FunctionHandler handler(dump);
     TestServer server(&handler, {{"maxThreads", 1}});
     QVERIFY(server.isListening());
-    const QByteArray body = multipartBody("b", {{disposition("name=\"f\"; filename=\"x\""),
-                                                 QByteArray(300000, 'u')}});
+    const QByteArray body =
+        multipartBody("b", {{disposition("name=\"f\"; filename=\"x\""), QByteArray(300000, 'u')}});
     {
         RawClient leaving;
         QVERIFY(leaving.connectTo(server.port()));
-        QVERIFY(leaving.send(postRequest("/dump", "multipart/form-data; boundary=b", body.left(150000),
-                                         body.size())));
+        QVERIFY(leaving.send(postRequest("/dump", "multipart/form-data; boundary=b",
+                                         body.left(150000), body.size())));
         QTRY_VERIFY_WITH_TIMEOUT(leftoverFiles() == 1, 30000); // the body is being stored
         leaving.close();
     }

@@ -21,12 +21,12 @@ namespace {
 
 using Reply = ParsedReply;
 
-Reply parseReply(const QByteArray &raw)
+Reply parseReply(const QByteArray& raw)
 {
     return ParsedReply::parse(raw);
 }
 
-QByteArray getRequest(const QByteArray &target)
+QByteArray getRequest(const QByteArray& target)
 {
     return "GET " + target + " HTTP/1.1\r\nHost: localhost\r\n\r\n";
 }
@@ -47,7 +47,7 @@ QByteArray randomBytes(int size)
 class StaticFixture
 {
 public:
-    explicit StaticFixture(const QVariantMap &fileSettings = QVariantMap{{"path", "www"}})
+    explicit StaticFixture(const QVariantMap& fileSettings = QVariantMap{{"path", "www"}})
     {
         QDir(dir.path()).mkpath("www");
         const QString file = dir.filePath("config.ini");
@@ -66,7 +66,7 @@ public:
 
     QString docroot() const { return dir.filePath("www"); }
 
-    bool writeFile(const QString &relativePath, const QByteArray &content) const
+    bool writeFile(const QString& relativePath, const QByteArray& content) const
     {
         const QString path = docroot() + '/' + relativePath;
         QDir().mkpath(QFileInfo(path).absolutePath());
@@ -74,7 +74,7 @@ public:
         return file.open(QIODevice::WriteOnly) && file.write(content) == content.size();
     }
 
-    Reply get(const QByteArray &target) const
+    Reply get(const QByteArray& target) const
     {
         return parseReply(RawClient::exchange(server->port(), getRequest(target)));
     }
@@ -132,10 +132,11 @@ void TestStaticFileController::contentTypeBySuffix_data()
     QTest::newRow("gif") << "a.gif" << utf8 << QByteArray("image/gif");
     QTest::newRow("pdf") << "a.pdf" << utf8 << QByteArray("application/pdf");
     QTest::newRow("txt") << "a.txt" << utf8 << QByteArray("text/plain; charset=UTF-8");
-    QTest::newRow("txt latin1") << "a.txt" << "ISO-8859-1"
-                                << QByteArray("text/plain; charset=ISO-8859-1");
+    QTest::newRow("txt latin1") << "a.txt"
+                                << "ISO-8859-1" << QByteArray("text/plain; charset=ISO-8859-1");
     QTest::newRow("html") << "a.html" << utf8 << QByteArray("text/html; charset=UTF-8");
-    QTest::newRow("htm") << "a.htm" << "GBK" << QByteArray("text/html; charset=GBK");
+    QTest::newRow("htm") << "a.htm"
+                         << "GBK" << QByteArray("text/html; charset=GBK");
     QTest::newRow("css") << "a.css" << utf8 << QByteArray("text/css");
     QTest::newRow("js") << "a.js" << utf8 << QByteArray("text/javascript");
     QTest::newRow("svg") << "a.svg" << utf8 << QByteArray("image/svg+xml");
@@ -326,8 +327,8 @@ void TestStaticFileController::documentRootResolution_data()
     // "www" holds the file; the configuration directory is its parent.
     QTest::newRow("relative to the configuration") << "www" << QByteArray("/f.txt");
     QTest::newRow("relative with dot") << "./www/" << QByteArray("/f.txt");
-    QTest::newRow("default is the configuration directory") << QString()
-                                                             << QByteArray("/www/f.txt");
+    QTest::newRow("default is the configuration directory")
+        << QString() << QByteArray("/www/f.txt");
     QTest::newRow("absolute") << "<absolute>" << QByteArray("/f.txt");
 }
 
@@ -438,17 +439,17 @@ void TestStaticFileController::cacheTimeZeroNeverExpires()
 void TestStaticFileController::cacheBudgetEvictsLeastRecentlyUsed()
 {
     StaticFixture fixture(QVariantMap{{"path", "www"}, {"cacheSize", 250}});
-    for (const char *name : {"a", "b", "c"})
+    for (const char* name : {"a", "b", "c"})
         QVERIFY(fixture.writeFile(QString(name) + ".txt", QByteArray(100, name[0])));
     QVERIFY(fixture.writeFile("huge.txt", QByteArray(300, 'h')));
 
     QCOMPARE(fixture.get("/a.txt").body, QByteArray(100, 'a'));
     QCOMPARE(fixture.get("/b.txt").body, QByteArray(100, 'b'));
-    QCOMPARE(fixture.get("/a.txt").body, QByteArray(100, 'a')); // a is now the most recent
-    QCOMPARE(fixture.get("/c.txt").body, QByteArray(100, 'c')); // room is made by dropping b
+    QCOMPARE(fixture.get("/a.txt").body, QByteArray(100, 'a'));    // a is now the most recent
+    QCOMPARE(fixture.get("/c.txt").body, QByteArray(100, 'c'));    // room is made by dropping b
     QCOMPARE(fixture.get("/huge.txt").body, QByteArray(300, 'h')); // over budget: not kept
 
-    for (const char *name : {"a", "b", "c", "huge"})
+    for (const char* name : {"a", "b", "c", "huge"})
         QVERIFY(fixture.writeFile(QString(name) + ".txt", "changed"));
     QCOMPARE(fixture.get("/a.txt").body, QByteArray(100, 'a'));
     QCOMPARE(fixture.get("/c.txt").body, QByteArray(100, 'c'));
@@ -476,7 +477,7 @@ void TestStaticFileController::otherSpellingsAreNotCached()
     QVERIFY(fixture.writeFile("sub/a.txt", "old"));
     QVERIFY(fixture.writeFile("sub/index.html", "old"));
 
-    for (const QByteArray &request : {target, QByteArray("/sub/a.txt")}) {
+    for (const QByteArray& request : {target, QByteArray("/sub/a.txt")}) {
         const Reply reply = fixture.get(request);
         QCOMPARE(reply.statusLine, QByteArray("HTTP/1.1 200 OK"));
         QCOMPARE(reply.body, QByteArray("old"));
@@ -512,8 +513,8 @@ void TestStaticFileController::keepAliveAfterFiles()
 
     RawClient client;
     QVERIFY(client.connectTo(fixture.server->port()));
-    for (const QByteArray target : {"/big.bin", "/small.txt", "/missing", "/small.txt",
-                                     "/big.bin"}) {
+    for (const QByteArray target :
+         {"/big.bin", "/small.txt", "/missing", "/small.txt", "/big.bin"}) {
         QVERIFY(client.send(getRequest(target)));
         const Reply reply = parseReply(client.readResponse());
         if (target == "/missing") {
@@ -557,7 +558,7 @@ void TestStaticFileController::concurrentRequestsShareTheCache()
         }));
         threads.back()->start();
     }
-    for (const auto &thread : threads)
+    for (const auto& thread : threads)
         QVERIFY(thread->wait(240000));
     QCOMPARE(good.load(), threadCount * rounds);
 }

@@ -38,24 +38,42 @@ void TestPageHelpers::resultTables_data()
     QTest::addColumn<int>("code");
     QTest::addColumn<QString>("name");
     QTest::addColumn<QString>("color");
-    QTest::newRow("0 waiting") << 0 << "等待测评" << "#909090";
-    QTest::newRow("1 preparing") << 1 << "准备测评" << "#909090";
-    QTest::newRow("2 compiling") << 2 << "编译" << "#909090";
-    QTest::newRow("3 running") << 3 << "运行" << "#909090";
-    QTest::newRow("4 accepted") << 4 << "正确" << "green";
-    QTest::newRow("5 format") << 5 << "格式错误" << "red";
-    QTest::newRow("6 wrong") << 6 << "答案错误" << "red";
-    QTest::newRow("7 time") << 7 << "时间超限" << "orange";
-    QTest::newRow("8 memory") << 8 << "内存超限" << "orange";
-    QTest::newRow("9 unused") << 9 << "" << "";
-    QTest::newRow("10 runtime") << 10 << "运行时错误" << "orange";
-    QTest::newRow("11 compile") << 11 << "编译错误" << "orange";
-    QTest::newRow("12 unused") << 12 << "" << "";
-    QTest::newRow("13 unused") << 13 << "" << "";
-    QTest::newRow("14 data") << 14 << "数据错误" << "#909090";
-    QTest::newRow("15 requirements") << 15 << "不符要求" << "cyan4";
-    QTest::newRow("below range") << -1 << "" << "";
-    QTest::newRow("above range") << 16 << "" << "";
+    QTest::newRow("0 waiting") << 0 << "等待测评"
+                               << "#909090";
+    QTest::newRow("1 preparing") << 1 << "准备测评"
+                                 << "#909090";
+    QTest::newRow("2 compiling") << 2 << "编译"
+                                 << "#909090";
+    QTest::newRow("3 running") << 3 << "运行"
+                               << "#909090";
+    QTest::newRow("4 accepted") << 4 << "正确"
+                                << "green";
+    QTest::newRow("5 format") << 5 << "格式错误"
+                              << "red";
+    QTest::newRow("6 wrong") << 6 << "答案错误"
+                             << "red";
+    QTest::newRow("7 time") << 7 << "时间超限"
+                            << "orange";
+    QTest::newRow("8 memory") << 8 << "内存超限"
+                              << "orange";
+    QTest::newRow("9 unused") << 9 << ""
+                              << "";
+    QTest::newRow("10 runtime") << 10 << "运行时错误"
+                                << "orange";
+    QTest::newRow("11 compile") << 11 << "编译错误"
+                                << "orange";
+    QTest::newRow("12 unused") << 12 << ""
+                               << "";
+    QTest::newRow("13 unused") << 13 << ""
+                               << "";
+    QTest::newRow("14 data") << 14 << "数据错误"
+                             << "#909090";
+    QTest::newRow("15 requirements") << 15 << "不符要求"
+                                     << "cyan4";
+    QTest::newRow("below range") << -1 << ""
+                                 << "";
+    QTest::newRow("above range") << 16 << ""
+                                 << "";
 }
 
 void TestPageHelpers::resultTables()
@@ -109,7 +127,8 @@ void TestPageHelpers::everyForbiddenCharacterRejectsAName()
     for (const QChar c : forbidden) {
         const QString name = QStringLiteral("ok") + c + QStringLiteral("ok");
         if (!isIllegalUserName(name))
-            QFAIL(qPrintable(QStringLiteral("accepted U+%1").arg(c.unicode(), 4, 16, QLatin1Char('0'))));
+            QFAIL(qPrintable(
+                QStringLiteral("accepted U+%1").arg(c.unicode(), 4, 16, QLatin1Char('0'))));
     }
     const QString ascii = QStringLiteral("\\'\" +-*/#$%&@|~^`,;.?!()[]{}<>");
     QCOMPARE(ascii.size(), 30);
@@ -122,8 +141,8 @@ void TestPageHelpers::matchMinutes_data()
     QTest::addColumn<QString>("startTime");
     QTest::addColumn<QString>("at");
     QTest::addColumn<int>("minutes");
-    const QString start = QString::number(
-        QDateTime(QDate(2024, 3, 5), QTime(9, 30, 0)).toMSecsSinceEpoch());
+    const QString start =
+        QString::number(QDateTime(QDate(2024, 3, 5), QTime(9, 30, 0)).toMSecsSinceEpoch());
     QTest::newRow("119 s after") << start << "2024-03-05 09:31:59" << 1;
     QTest::newRow("61 s before") << start << "2024-03-05 09:28:59" << -1;
     QTest::newRow("59 s after") << start << "2024-03-05 09:30:59" << 0;
@@ -133,7 +152,8 @@ void TestPageHelpers::matchMinutes_data()
 
     // Without a valid start the clock runs from the epoch.
     const QString at = QStringLiteral("2024-01-01 00:00:00");
-    const int sinceEpoch = int(QDateTime::fromString(at, "yyyy-MM-dd hh:mm:ss").toSecsSinceEpoch() / 60);
+    const int sinceEpoch =
+        int(QDateTime::fromString(at, "yyyy-MM-dd hh:mm:ss").toSecsSinceEpoch() / 60);
     QTest::newRow("no match started") << QString() << at << sinceEpoch;
     QTest::newRow("start not a number") << QString("soon") << at << sinceEpoch;
 }
@@ -175,10 +195,10 @@ void TestPageHelpers::htmlEscape_data()
 {
     QTest::addColumn<QByteArray>("input");
     QTest::addColumn<QByteArray>("expected");
-    QTest::newRow("attribute") << QByteArray("a=\"x\"/") << QByteArray("a&#x3D;&quot;x&quot;&#x2F;");
-    QTest::newRow("all seven")
-        << QByteArray("<>\"'/`=")
-        << QByteArray("&lt;&gt;&quot;&#39;&#x2F;&#x60;&#x3D;");
+    QTest::newRow("attribute") << QByteArray("a=\"x\"/")
+                               << QByteArray("a&#x3D;&quot;x&quot;&#x2F;");
+    QTest::newRow("all seven") << QByteArray("<>\"'/`=")
+                               << QByteArray("&lt;&gt;&quot;&#39;&#x2F;&#x60;&#x3D;");
     QTest::newRow("ampersand stays") << QByteArray("a&&b") << QByteArray("a&&b");
     QTest::newRow("line breaks stay") << QByteArray("x\r\ny\n") << QByteArray("x\r\ny\n");
     QTest::newRow("program") << QByteArray("if(a<b)c='/';")

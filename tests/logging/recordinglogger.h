@@ -9,7 +9,7 @@
 class RecordingLogger : public tarnvik::Logger
 {
 public:
-    RecordingLogger(const QString &msgFormat, QtMsgType minLevel, int bufferSize)
+    RecordingLogger(const QString& msgFormat, QtMsgType minLevel, int bufferSize)
         : Logger(msgFormat, QStringLiteral("hh:mm:ss.zzz"), minLevel, bufferSize)
     {
     }
@@ -18,7 +18,7 @@ public:
     QStringList lines;
 
 protected:
-    void write(const tarnvik::LogRecord &record) override
+    void write(const tarnvik::LogRecord& record) override
     {
         lines.append(record.format(msgFormat, timestampFormat).chopped(1));
     }

@@ -13,8 +13,8 @@ class StderrCapture
 public:
     StderrCapture();
     ~StderrCapture();
-    StderrCapture(const StderrCapture &) = delete;
-    StderrCapture &operator=(const StderrCapture &) = delete;
+    StderrCapture(const StderrCapture&) = delete;
+    StderrCapture& operator=(const StderrCapture&) = delete;
 
     /** Everything written to standard error since construction. */
     QByteArray text() const;

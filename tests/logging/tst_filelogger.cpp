@@ -24,16 +24,17 @@ namespace {
 
 const int waitLimit = 15000;
 
-QByteArray readFile(const QString &path)
+QByteArray readFile(const QString& path)
 {
     QFile file(path);
     return file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray();
 }
 
-bool writeFile(const QString &path, const QByteArray &content)
+bool writeFile(const QString& path, const QByteArray& content)
 {
     QFile file(path);
-    return file.open(QIODevice::WriteOnly | QIODevice::Truncate) && file.write(content) == content.size();
+    return file.open(QIODevice::WriteOnly | QIODevice::Truncate)
+           && file.write(content) == content.size();
 }
 
 /**
@@ -43,27 +44,28 @@ bool writeFile(const QString &path, const QByteArray &content)
 class LogConfig
 {
 public:
-    LogConfig(const QString &path, const QStringList &entries) : path(path)
+    LogConfig(const QString& path, const QStringList& entries)
+        : path(path)
     {
         rewrite(entries);
         settings.reset(new QSettings(path, QSettings::IniFormat));
         settings->beginGroup(QStringLiteral("logging"));
     }
 
-    void rewrite(const QStringList &entries) const
+    void rewrite(const QStringList& entries) const
     {
         const QByteArray text = "[logging]\n" + entries.join(QLatin1Char('\n')).toUtf8() + '\n';
         QVERIFY(writeFile(path, text));
     }
 
-    QSettings *group() const { return settings.data(); }
+    QSettings* group() const { return settings.data(); }
 
 private:
     QString path;
     QScopedPointer<QSettings> settings;
 };
 
-int runFatalChild(int argc, char **argv)
+int runFatalChild(int argc, char** argv)
 {
     QCoreApplication app(argc, argv);
     QSettings settings(QString::fromLocal8Bit(argv[2]), QSettings::IniFormat);
@@ -111,7 +113,7 @@ private slots:
 private:
     QtMessageHandler previousHandler = nullptr;
     QScopedPointer<QTemporaryDir> dir;
-    QString path(const QString &name) const { return dir->filePath(name); }
+    QString path(const QString& name) const { return dir->filePath(name); }
 };
 
 void FileLoggerTest::init()
@@ -158,8 +160,9 @@ void FileLoggerTest::minLevelNames()
     QFETCH(QByteArray, written);
 
     StderrCapture capture;
-    const LogConfig config(path(QStringLiteral("config.ini")),
-                           { QStringLiteral("fileName=app.log"), QStringLiteral("msgFormat={msg}"), entry });
+    const LogConfig config(
+        path(QStringLiteral("config.ini")),
+        {QStringLiteral("fileName=app.log"), QStringLiteral("msgFormat={msg}"), entry});
     FileLogger logger(config.group(), 0);
     logger.log(QtDebugMsg, QStringLiteral("D"));
     logger.log(QtInfoMsg, QStringLiteral("I"));
@@ -175,10 +178,14 @@ void FileLoggerTest::relativeFileName_data()
     QTest::addColumn<QString>("fileName");
     QTest::addColumn<QString>("expected");
 
-    QTest::newRow("subdirectory") << "logs/server.log" << "conf/logs/server.log";
-    QTest::newRow("parent directory") << "../server.log" << "server.log";
-    QTest::newRow("plain name") << "server.log" << "conf/server.log";
-    QTest::newRow("absolute") << "<dir>/abs/server.log" << "abs/server.log";
+    QTest::newRow("subdirectory") << "logs/server.log"
+                                  << "conf/logs/server.log";
+    QTest::newRow("parent directory") << "../server.log"
+                                      << "server.log";
+    QTest::newRow("plain name") << "server.log"
+                                << "conf/server.log";
+    QTest::newRow("absolute") << "<dir>/abs/server.log"
+                              << "abs/server.log";
 }
 
 void FileLoggerTest::relativeFileName()
@@ -192,8 +199,9 @@ void FileLoggerTest::relativeFileName()
     const QString expectedPath = path(expected);
 
     StderrCapture capture;
-    const LogConfig config(path(QStringLiteral("conf/config.ini")),
-                           { QStringLiteral("fileName=") + fileName, QStringLiteral("msgFormat={msg}") });
+    const LogConfig config(
+        path(QStringLiteral("conf/config.ini")),
+        {QStringLiteral("fileName=") + fileName, QStringLiteral("msgFormat={msg}")});
     FileLogger logger(config.group(), 0);
     logger.log(QtInfoMsg, QStringLiteral("placed"));
 
@@ -205,10 +213,12 @@ void FileLoggerTest::missingFileNameFallsBackToStderr()
 {
     // Without the key the name resolves to the configuration directory itself.
     const QString dirPath = QDir::cleanPath(dir->path());
-    QTest::ignoreMessage(QtWarningMsg, QRegularExpression(QStringLiteral("^Cannot open log file %1: .+$")
-                                                              .arg(QRegularExpression::escape(dirPath))));
+    QTest::ignoreMessage(QtWarningMsg,
+                         QRegularExpression(QStringLiteral("^Cannot open log file %1: .+$")
+                                                .arg(QRegularExpression::escape(dirPath))));
     StderrCapture capture;
-    const LogConfig config(path(QStringLiteral("config.ini")), { QStringLiteral("msgFormat=[{msg}]") });
+    const LogConfig config(path(QStringLiteral("config.ini")),
+                           {QStringLiteral("msgFormat=[{msg}]")});
     FileLogger logger(config.group(), 0);
     logger.log(QtInfoMsg, QStringLiteral("fallback"));
 
@@ -219,7 +229,7 @@ void FileLoggerTest::infoIsFlushedAtOnceOthersByTimer()
 {
     StderrCapture capture;
     const LogConfig config(path(QStringLiteral("config.ini")),
-                           { QStringLiteral("fileName=app.log"), QStringLiteral("msgFormat={msg}") });
+                           {QStringLiteral("fileName=app.log"), QStringLiteral("msgFormat={msg}")});
     FileLogger logger(config.group(), 0);
     const QString logFile = path(QStringLiteral("app.log"));
 
@@ -240,8 +250,9 @@ void FileLoggerTest::infoIsFlushedAtOnceOthersByTimer()
 void FileLoggerTest::formatsWithCommas()
 {
     StderrCapture capture;
-    const LogConfig config(path(QStringLiteral("config.ini")),
-                           { QStringLiteral("fileName=app.log"), QStringLiteral("msgFormat={type}, {msg}") });
+    const LogConfig config(
+        path(QStringLiteral("config.ini")),
+        {QStringLiteral("fileName=app.log"), QStringLiteral("msgFormat={type}, {msg}")});
     FileLogger logger(config.group(), 0);
     logger.log(QtInfoMsg, QStringLiteral("first"));
     QCOMPARE(readFile(path(QStringLiteral("app.log"))), QByteArray("INFO    , first\n"));
@@ -253,14 +264,17 @@ void FileLoggerTest::rotation_data()
     QTest::addColumn<QList<int>>("existing");
     QTest::addColumn<QStringList>("expected");
 
-    QTest::newRow("first backup") << 3 << QList<int>() << QStringList { "1=new" };
-    QTest::newRow("limit reached") << 3 << QList<int> { 1, 2, 3 } << QStringList { "1=new", "2=old1", "3=old2" };
-    QTest::newRow("limit below count") << 2 << QList<int> { 1, 2, 3 } << QStringList { "1=new", "2=old1" };
-    QTest::newRow("no limit") << 0 << QList<int> { 1, 2, 3 }
-                              << QStringList { "1=new", "2=old1", "3=old2", "4=old3" };
-    QTest::newRow("gap, no limit") << 0 << QList<int> { 1, 3 } << QStringList { "1=new", "2=old1", "3=old3" };
-    QTest::newRow("gap, limit 1") << 1 << QList<int> { 1, 3 } << QStringList { "1=new", "3=old3" };
-    QTest::newRow("only later backups") << 0 << QList<int> { 2 } << QStringList { "1=new", "2=old2" };
+    QTest::newRow("first backup") << 3 << QList<int>() << QStringList{"1=new"};
+    QTest::newRow("limit reached")
+        << 3 << QList<int>{1, 2, 3} << QStringList{"1=new", "2=old1", "3=old2"};
+    QTest::newRow("limit below count")
+        << 2 << QList<int>{1, 2, 3} << QStringList{"1=new", "2=old1"};
+    QTest::newRow("no limit") << 0 << QList<int>{1, 2, 3}
+                              << QStringList{"1=new", "2=old1", "3=old2", "4=old3"};
+    QTest::newRow("gap, no limit")
+        << 0 << QList<int>{1, 3} << QStringList{"1=new", "2=old1", "3=old3"};
+    QTest::newRow("gap, limit 1") << 1 << QList<int>{1, 3} << QStringList{"1=new", "3=old3"};
+    QTest::newRow("only later backups") << 0 << QList<int>{2} << QStringList{"1=new", "2=old2"};
 }
 
 void FileLoggerTest::rotation()
@@ -271,20 +285,25 @@ void FileLoggerTest::rotation()
 
     const QString logFile = path(QStringLiteral("app.log"));
     for (int number : existing)
-        QVERIFY(writeFile(QStringLiteral("%1.%2").arg(logFile).arg(number), "old" + QByteArray::number(number) + '\n'));
+        QVERIFY(writeFile(QStringLiteral("%1.%2").arg(logFile).arg(number),
+                          "old" + QByteArray::number(number) + '\n'));
 
     StderrCapture capture;
     const LogConfig config(path(QStringLiteral("config.ini")),
-                           { QStringLiteral("fileName=app.log"), QStringLiteral("msgFormat={msg}"),
-                             QStringLiteral("maxSize=1"), QStringLiteral("maxBackups=%1").arg(maxBackups) });
+                           {QStringLiteral("fileName=app.log"), QStringLiteral("msgFormat={msg}"),
+                            QStringLiteral("maxSize=1"),
+                            QStringLiteral("maxBackups=%1").arg(maxBackups)});
     FileLogger logger(config.group(), 0);
     logger.log(QtInfoMsg, QStringLiteral("new"));
-    QTRY_COMPARE_WITH_TIMEOUT(readFile(logFile + QStringLiteral(".1")), QByteArray("new\n"), waitLimit);
+    QTRY_COMPARE_WITH_TIMEOUT(readFile(logFile + QStringLiteral(".1")), QByteArray("new\n"),
+                              waitLimit);
 
     QStringList backups;
-    const QStringList names = QDir(dir->path()).entryList({ QStringLiteral("app.log.*") }, QDir::Files, QDir::Name);
-    for (const QString &name : names)
-        backups << name.mid(8) + QLatin1Char('=') + QString::fromUtf8(readFile(path(name))).trimmed();
+    const QStringList names =
+        QDir(dir->path()).entryList({QStringLiteral("app.log.*")}, QDir::Files, QDir::Name);
+    for (const QString& name : names)
+        backups << name.mid(8) + QLatin1Char('=')
+                       + QString::fromUtf8(readFile(path(name))).trimmed();
     QCOMPARE(backups, expected);
     QVERIFY(QFile::exists(logFile));
     QCOMPARE(readFile(logFile), QByteArray());
@@ -294,16 +313,18 @@ void FileLoggerTest::rotationStartsNewFile()
 {
     StderrCapture capture;
     const LogConfig config(path(QStringLiteral("config.ini")),
-                           { QStringLiteral("fileName=app.log"), QStringLiteral("msgFormat={msg}"),
-                             QStringLiteral("maxSize=5") });
+                           {QStringLiteral("fileName=app.log"), QStringLiteral("msgFormat={msg}"),
+                            QStringLiteral("maxSize=5")});
     FileLogger logger(config.group(), 0);
     const QString logFile = path(QStringLiteral("app.log"));
 
     logger.log(QtInfoMsg, QStringLiteral("first"));
-    QTRY_COMPARE_WITH_TIMEOUT(readFile(logFile + QStringLiteral(".1")), QByteArray("first\n"), waitLimit);
+    QTRY_COMPARE_WITH_TIMEOUT(readFile(logFile + QStringLiteral(".1")), QByteArray("first\n"),
+                              waitLimit);
     logger.log(QtInfoMsg, QStringLiteral("second"));
     QCOMPARE(readFile(logFile), QByteArray("second\n"));
-    QTRY_COMPARE_WITH_TIMEOUT(readFile(logFile + QStringLiteral(".1")), QByteArray("second\n"), waitLimit);
+    QTRY_COMPARE_WITH_TIMEOUT(readFile(logFile + QStringLiteral(".1")), QByteArray("second\n"),
+                              waitLimit);
     QCOMPARE(readFile(logFile + QStringLiteral(".2")), QByteArray("first\n"));
     QVERIFY(!QFile::exists(logFile + QStringLiteral(".3")));
 }
@@ -327,8 +348,8 @@ void FileLoggerTest::rotationThreshold()
 
     StderrCapture capture;
     const LogConfig config(path(QStringLiteral("config.ini")),
-                           { QStringLiteral("fileName=app.log"), QStringLiteral("msgFormat={msg}"),
-                             QStringLiteral("maxSize=") + maxSize });
+                           {QStringLiteral("fileName=app.log"), QStringLiteral("msgFormat={msg}"),
+                            QStringLiteral("maxSize=") + maxSize});
     FileLogger logger(config.group(), 0);
     const QString logFile = path(QStringLiteral("app.log"));
     const QString backup = logFile + QStringLiteral(".1");
@@ -345,8 +366,8 @@ void FileLoggerTest::reloadChangesLevel()
 {
     StderrCapture capture;
     const LogConfig config(path(QStringLiteral("config.ini")),
-                           { QStringLiteral("fileName=app.log"), QStringLiteral("msgFormat={msg}"),
-                             QStringLiteral("minLevel=ALL") });
+                           {QStringLiteral("fileName=app.log"), QStringLiteral("msgFormat={msg}"),
+                            QStringLiteral("minLevel=ALL")});
     FileLogger logger(config.group(), 100);
     const QString logFile = path(QStringLiteral("app.log"));
 
@@ -361,16 +382,16 @@ void FileLoggerTest::reloadChangesLevel()
     };
 
     QVERIFY(written(QtDebugMsg));
-    config.rewrite({ QStringLiteral("fileName=app.log"), QStringLiteral("msgFormat={msg}"),
-                     QStringLiteral("minLevel=WARN") });
+    config.rewrite({QStringLiteral("fileName=app.log"), QStringLiteral("msgFormat={msg}"),
+                    QStringLiteral("minLevel=WARN")});
     QTRY_VERIFY_WITH_TIMEOUT(!written(QtDebugMsg), waitLimit);
     QVERIFY(!written(QtInfoMsg));
     QVERIFY(written(QtWarningMsg));
 
     // A name in the wrong case leaves the level alone; the changed format
     // shows that this version of the file has been read.
-    config.rewrite({ QStringLiteral("fileName=app.log"), QStringLiteral("msgFormat=>{msg}"),
-                     QStringLiteral("minLevel=warn") });
+    config.rewrite({QStringLiteral("fileName=app.log"), QStringLiteral("msgFormat=>{msg}"),
+                    QStringLiteral("minLevel=warn")});
     QTRY_VERIFY_WITH_TIMEOUT((logger.log(QtCriticalMsg, QStringLiteral("format")),
                               readFile(logFile).endsWith(">format\n")),
                              waitLimit);
@@ -383,20 +404,21 @@ void FileLoggerTest::reloadChangesLevel()
 void FileLoggerTest::reloadChangesFile()
 {
     StderrCapture capture;
-    const LogConfig config(path(QStringLiteral("config.ini")),
-                           { QStringLiteral("fileName=first.log"), QStringLiteral("msgFormat={msg}") });
+    const LogConfig config(
+        path(QStringLiteral("config.ini")),
+        {QStringLiteral("fileName=first.log"), QStringLiteral("msgFormat={msg}")});
     FileLogger logger(config.group(), 100);
     logger.log(QtInfoMsg, QStringLiteral("one"));
 
-    config.rewrite({ QStringLiteral("fileName=second.log"), QStringLiteral("msgFormat={msg}") });
+    config.rewrite({QStringLiteral("fileName=second.log"), QStringLiteral("msgFormat={msg}")});
     const QString second = path(QStringLiteral("second.log"));
     QTRY_VERIFY_WITH_TIMEOUT(QFile::exists(second), waitLimit);
     logger.log(QtInfoMsg, QStringLiteral("two"));
 
     QCOMPARE(readFile(path(QStringLiteral("first.log"))), QByteArray("one\n"));
     QCOMPARE(readFile(second), QByteArray("two\n"));
-    QCOMPARE(capture.text(), "Logging to " + path(QStringLiteral("first.log")).toLocal8Bit() + "\nLogging to "
-                                 + second.toLocal8Bit() + '\n');
+    QCOMPARE(capture.text(), "Logging to " + path(QStringLiteral("first.log")).toLocal8Bit()
+                                 + "\nLogging to " + second.toLocal8Bit() + '\n');
 }
 
 void FileLoggerTest::writeErrorFallsBackToStderr()
@@ -405,8 +427,9 @@ void FileLoggerTest::writeErrorFallsBackToStderr()
         QSKIP("needs /dev/full to produce a write error");
 
     StderrCapture capture;
-    const LogConfig config(path(QStringLiteral("config.ini")),
-                           { QStringLiteral("fileName=/dev/full"), QStringLiteral("msgFormat={msg}") });
+    const LogConfig config(
+        path(QStringLiteral("config.ini")),
+        {QStringLiteral("fileName=/dev/full"), QStringLiteral("msgFormat={msg}")});
     FileLogger logger(config.group(), 0);
     logger.installAsMessageHandler();
     qInfo("lost line");
@@ -422,12 +445,12 @@ void FileLoggerTest::writeErrorFallsBackToStderr()
 void FileLoggerTest::openFailureWhileLoggingDoesNotDeadlock()
 {
     StderrCapture capture;
-    const LogConfig config(path(QStringLiteral("config.ini")),
-                           { QStringLiteral("fileName=good.log"), QStringLiteral("msgFormat={msg}") });
+    const LogConfig config(path(QStringLiteral("config.ini")), {QStringLiteral("fileName=good.log"),
+                                                                QStringLiteral("msgFormat={msg}")});
     FileLogger logger(config.group(), 0);
     logger.installAsMessageHandler();
 
-    std::atomic<bool> stop { false };
+    std::atomic<bool> stop{false};
     std::vector<std::unique_ptr<QThread>> workers;
     for (int t = 0; t < 3; ++t) {
         workers.emplace_back(QThread::create([&stop, t] {
@@ -440,14 +463,16 @@ void FileLoggerTest::openFailureWhileLoggingDoesNotDeadlock()
     // while the workers compete for it.
     for (int round = 0; round < 40; ++round) {
         config.group()->setValue(QStringLiteral("fileName"),
-                                 round % 2 ? QStringLiteral("good.log") : QStringLiteral("no/such/dir.log"));
+                                 round % 2 ? QStringLiteral("good.log")
+                                           : QStringLiteral("no/such/dir.log"));
         logger.reloadSettings();
     }
     stop = true;
-    for (const auto &worker : workers)
+    for (const auto& worker : workers)
         QVERIFY(worker->wait(60000));
 
-    QVERIFY(capture.text().contains("Cannot open log file " + path(QStringLiteral("no/such/dir.log")).toLocal8Bit()));
+    QVERIFY(capture.text().contains("Cannot open log file "
+                                    + path(QStringLiteral("no/such/dir.log")).toLocal8Bit()));
     const QList<QByteArray> lines = readFile(path(QStringLiteral("good.log"))).split('\n');
     QVERIFY(lines.size() > 1);
     const QRegularExpression whole(QStringLiteral("^worker \\d line \\d+$"));
@@ -470,8 +495,9 @@ void FileLoggerTest::manyThreads()
 
     StderrCapture capture;
     const LogConfig config(path(QStringLiteral("config.ini")),
-                           { QStringLiteral("fileName=app.log"), QStringLiteral("msgFormat={currentUser}|{msg}"),
-                             QStringLiteral("maxSize=%1").arg(maxSize) });
+                           {QStringLiteral("fileName=app.log"),
+                            QStringLiteral("msgFormat={currentUser}|{msg}"),
+                            QStringLiteral("maxSize=%1").arg(maxSize)});
     FileLogger logger(config.group(), 0);
     logger.installAsMessageHandler();
 
@@ -489,15 +515,16 @@ void FileLoggerTest::manyThreads()
         }));
         threads.back()->start();
     }
-    for (const auto &thread : threads) {
+    for (const auto& thread : threads) {
         // The rotation runs on this thread's timer while the workers log.
         QTRY_VERIFY_WITH_TIMEOUT(thread->isFinished(), 120000);
     }
 
     const auto allLines = [this] {
         QByteArray all;
-        const QStringList names = QDir(dir->path()).entryList({ QStringLiteral("app.log*") }, QDir::Files);
-        for (const QString &name : names)
+        const QStringList names =
+            QDir(dir->path()).entryList({QStringLiteral("app.log*")}, QDir::Files);
+        for (const QString& name : names)
             all += readFile(path(name));
         return all;
     };
@@ -520,19 +547,21 @@ void FileLoggerTest::manyThreads()
 
 void FileLoggerTest::fatalIsLoggedThenAborts()
 {
-    const LogConfig config(path(QStringLiteral("config.ini")),
-                           { QStringLiteral("fileName=app.log"), QStringLiteral("msgFormat={type}|{msg}") });
+    const LogConfig config(
+        path(QStringLiteral("config.ini")),
+        {QStringLiteral("fileName=app.log"), QStringLiteral("msgFormat={type}|{msg}")});
     QProcess child;
     child.setWorkingDirectory(dir->path());
     child.start(QCoreApplication::applicationFilePath(),
-                { QStringLiteral("--fatal-child"), path(QStringLiteral("config.ini")) });
+                {QStringLiteral("--fatal-child"), path(QStringLiteral("config.ini"))});
     QVERIFY(child.waitForStarted(60000));
     QVERIFY(child.waitForFinished(60000));
     QCOMPARE(child.exitStatus(), QProcess::CrashExit);
-    QCOMPARE(readFile(path(QStringLiteral("app.log"))), QByteArray("INFO    |child started\nFATAL   |fatal ending\n"));
+    QCOMPARE(readFile(path(QStringLiteral("app.log"))),
+             QByteArray("INFO    |child started\nFATAL   |fatal ending\n"));
 }
 
-int main(int argc, char **argv)
+int main(int argc, char** argv)
 {
     if (argc == 3 && qstrcmp(argv[1], "--fatal-child") == 0)
         return runFatalChild(argc, argv);

@@ -17,10 +17,13 @@ namespace {
 class NestingLogger : public RecordingLogger
 {
 public:
-    NestingLogger() : RecordingLogger(QStringLiteral("{msg}"), QtDebugMsg, 0) {}
+    NestingLogger()
+        : RecordingLogger(QStringLiteral("{msg}"), QtDebugMsg, 0)
+    {
+    }
 
 protected:
-    void write(const LogRecord &record) override
+    void write(const LogRecord& record) override
     {
         RecordingLogger::write(record);
         qWarning("nested message from write");
@@ -30,11 +33,16 @@ protected:
 QString typeLabel(int type)
 {
     switch (type) {
-    case QtDebugMsg: return QStringLiteral("debug");
-    case QtInfoMsg: return QStringLiteral("info");
-    case QtWarningMsg: return QStringLiteral("warning");
-    case QtCriticalMsg: return QStringLiteral("critical");
-    case QtFatalMsg: return QStringLiteral("fatal");
+    case QtDebugMsg:
+        return QStringLiteral("debug");
+    case QtInfoMsg:
+        return QStringLiteral("info");
+    case QtWarningMsg:
+        return QStringLiteral("warning");
+    case QtCriticalMsg:
+        return QStringLiteral("critical");
+    case QtFatalMsg:
+        return QStringLiteral("fatal");
     }
     return QStringLiteral("type%1").arg(type);
 }
@@ -95,34 +103,38 @@ void LoggerTest::format_data()
 
     const QString dotted = QStringLiteral("dd.MM.yyyy hh:mm:ss.zzz");
     const QStringList none;
-    const QStringList alice { QStringLiteral("currentUser=alice") };
+    const QStringList alice{QStringLiteral("currentUser=alice")};
 
     QTest::newRow("default format") << "{timestamp} {type} {msg}" << dotted << int(QtWarningMsg)
                                     << "text" << none << "24.12.2024 10:00:00.123 WARNING  text\n";
-    QTest::newRow("other timestamp format") << "{timestamp}" << "yyyy-MM-dd hh:mm:ss.zzz"
-                                            << int(QtInfoMsg) << "x" << none
-                                            << "2024-12-24 10:00:00.123\n";
-    QTest::newRow("debug name") << "[{type}]" << dotted << int(QtDebugMsg) << "x" << none << "[DEBUG   ]\n";
-    QTest::newRow("info name") << "[{type}]" << dotted << int(QtInfoMsg) << "x" << none << "[INFO    ]\n";
-    QTest::newRow("critical name") << "[{type}]" << dotted << int(QtCriticalMsg) << "x" << none << "[CRITICAL]\n";
-    QTest::newRow("fatal name") << "[{type}]" << dotted << int(QtFatalMsg) << "x" << none << "[FATAL   ]\n";
+    QTest::newRow("other timestamp format") << "{timestamp}"
+                                            << "yyyy-MM-dd hh:mm:ss.zzz" << int(QtInfoMsg) << "x"
+                                            << none << "2024-12-24 10:00:00.123\n";
+    QTest::newRow("debug name") << "[{type}]" << dotted << int(QtDebugMsg) << "x" << none
+                                << "[DEBUG   ]\n";
+    QTest::newRow("info name") << "[{type}]" << dotted << int(QtInfoMsg) << "x" << none
+                               << "[INFO    ]\n";
+    QTest::newRow("critical name")
+        << "[{type}]" << dotted << int(QtCriticalMsg) << "x" << none << "[CRITICAL]\n";
+    QTest::newRow("fatal name") << "[{type}]" << dotted << int(QtFatalMsg) << "x" << none
+                                << "[FATAL   ]\n";
     // 7 is the largest number a QtMsgType can hold (its values need three
     // bits); anything beyond would not be a message type at all.
-    QTest::newRow("unknown type keeps placeholder") << "[{type}] {typeNr}" << dotted << 7 << "x" << none
-                                                    << "[{type}] 7\n";
+    QTest::newRow("unknown type keeps placeholder")
+        << "[{type}] {typeNr}" << dotted << 7 << "x" << none << "[{type}] 7\n";
     QTest::newRow("type number") << "{typeNr}" << dotted << int(QtInfoMsg) << "x" << none << "4\n";
-    QTest::newRow("source location") << "{file}:{line} {function}" << dotted << int(QtDebugMsg) << "x"
-                                     << none << "main.cpp:42 run\n";
-    QTest::newRow("every occurrence") << "{msg}/{msg} {line}{line}" << dotted << int(QtDebugMsg) << "a"
-                                      << none << "a/a 4242\n";
-    QTest::newRow("placeholder inside message") << "{msg}" << dotted << int(QtDebugMsg) << "at {line}"
-                                                << none << "at 42\n";
-    QTest::newRow("variable") << "{currentUser} {msg}" << dotted << int(QtDebugMsg) << "hello" << alice
-                              << "alice hello\n";
-    QTest::newRow("unknown variable kept") << "{nobody} {msg}" << dotted << int(QtDebugMsg) << "hello"
-                                           << alice << "{nobody} hello\n";
-    QTest::newRow("no variables") << "{currentUser} {msg}" << dotted << int(QtDebugMsg) << "hello" << none
-                                  << "{currentUser} hello\n";
+    QTest::newRow("source location") << "{file}:{line} {function}" << dotted << int(QtDebugMsg)
+                                     << "x" << none << "main.cpp:42 run\n";
+    QTest::newRow("every occurrence")
+        << "{msg}/{msg} {line}{line}" << dotted << int(QtDebugMsg) << "a" << none << "a/a 4242\n";
+    QTest::newRow("placeholder inside message")
+        << "{msg}" << dotted << int(QtDebugMsg) << "at {line}" << none << "at 42\n";
+    QTest::newRow("variable") << "{currentUser} {msg}" << dotted << int(QtDebugMsg) << "hello"
+                              << alice << "alice hello\n";
+    QTest::newRow("unknown variable kept")
+        << "{nobody} {msg}" << dotted << int(QtDebugMsg) << "hello" << alice << "{nobody} hello\n";
+    QTest::newRow("no variables") << "{currentUser} {msg}" << dotted << int(QtDebugMsg) << "hello"
+                                  << none << "{currentUser} hello\n";
 }
 
 void LoggerTest::format()
@@ -135,8 +147,9 @@ void LoggerTest::format()
     QFETCH(QString, expected);
 
     LogRecord record;
-    for (const QString &pair : variables)
-        record.variables.insert(pair.section(QLatin1Char('='), 0, 0), pair.section(QLatin1Char('='), 1));
+    for (const QString& pair : variables)
+        record.variables.insert(pair.section(QLatin1Char('='), 0, 0),
+                                pair.section(QLatin1Char('='), 1));
     record.timestamp = QDateTime(QDate(2024, 12, 24), QTime(10, 0, 0, 123));
     record.type = QtMsgType(type);
     record.threadId = QThread::currentThreadId();
@@ -166,19 +179,21 @@ void LoggerTest::levels_data()
     QTest::addColumn<bool>("written");
 
     // For each message type: the minLevel values at which it is written.
-    const QList<QPair<int, QList<int>>> table {
-        { QtDebugMsg, { QtDebugMsg } },
-        { QtInfoMsg, { QtDebugMsg, QtInfoMsg } },
-        { QtWarningMsg, { QtDebugMsg, QtInfoMsg, QtWarningMsg } },
-        { QtCriticalMsg, { QtDebugMsg, QtInfoMsg, QtWarningMsg, QtCriticalMsg } },
-        { QtFatalMsg, { QtDebugMsg, QtInfoMsg, QtWarningMsg, QtCriticalMsg, QtFatalMsg, 7 } },
-        { 6, { QtDebugMsg, QtInfoMsg, QtWarningMsg, QtCriticalMsg, QtFatalMsg, 7 } },
+    const QList<QPair<int, QList<int>>> table{
+        {QtDebugMsg, {QtDebugMsg}},
+        {QtInfoMsg, {QtDebugMsg, QtInfoMsg}},
+        {QtWarningMsg, {QtDebugMsg, QtInfoMsg, QtWarningMsg}},
+        {QtCriticalMsg, {QtDebugMsg, QtInfoMsg, QtWarningMsg, QtCriticalMsg}},
+        {QtFatalMsg, {QtDebugMsg, QtInfoMsg, QtWarningMsg, QtCriticalMsg, QtFatalMsg, 7}},
+        {6, {QtDebugMsg, QtInfoMsg, QtWarningMsg, QtCriticalMsg, QtFatalMsg, 7}},
     };
-    const QList<int> minLevels { QtDebugMsg, QtInfoMsg, QtWarningMsg, QtCriticalMsg, QtFatalMsg, 7 };
-    for (const auto &entry : table) {
+    const QList<int> minLevels{QtDebugMsg, QtInfoMsg, QtWarningMsg, QtCriticalMsg, QtFatalMsg, 7};
+    for (const auto& entry : table) {
         for (int minLevel : minLevels) {
-            const QString name = QStringLiteral("%1 at min %2").arg(typeLabel(entry.first), typeLabel(minLevel));
-            QTest::newRow(qPrintable(name)) << minLevel << entry.first << entry.second.contains(minLevel);
+            const QString name =
+                QStringLiteral("%1 at min %2").arg(typeLabel(entry.first), typeLabel(minLevel));
+            QTest::newRow(qPrintable(name))
+                << minLevel << entry.first << entry.second.contains(minLevel);
         }
     }
 }
@@ -191,7 +206,8 @@ void LoggerTest::levels()
 
     RecordingLogger logger(QStringLiteral("{typeNr} {msg}"), QtMsgType(minLevel), 0);
     logger.log(QtMsgType(type), QStringLiteral("probe"));
-    const QStringList expected = written ? QStringList { QStringLiteral("%1 probe").arg(type) } : QStringList();
+    const QStringList expected =
+        written ? QStringList{QStringLiteral("%1 probe").arg(type)} : QStringList();
     QCOMPARE(logger.lines, expected);
 }
 
@@ -203,14 +219,15 @@ void LoggerTest::bufferWritesLastMessagesBeforeTheTrigger()
     QVERIFY(logger.lines.isEmpty());
 
     logger.log(QtWarningMsg, QStringLiteral("warning"));
-    const QStringList expected { QStringLiteral("DEBUG    debug 4"), QStringLiteral("DEBUG    debug 5"),
-                                 QStringLiteral("WARNING  warning") };
+    const QStringList expected{QStringLiteral("DEBUG    debug 4"),
+                               QStringLiteral("DEBUG    debug 5"),
+                               QStringLiteral("WARNING  warning")};
     QCOMPARE(logger.lines, expected);
 
     // The buffer was emptied by writing it.
     logger.lines.clear();
     logger.log(QtCriticalMsg, QStringLiteral("again"));
-    QCOMPARE(logger.lines, QStringList { QStringLiteral("CRITICAL again") });
+    QCOMPARE(logger.lines, QStringList{QStringLiteral("CRITICAL again")});
 }
 
 void LoggerTest::bufferKeepsCreationContext()
@@ -241,7 +258,7 @@ void LoggerTest::clearDiscardsBuffer()
     logger.log(QtInfoMsg, QStringLiteral("held 2"));
     logger.clear(true, false);
     logger.log(QtWarningMsg, QStringLiteral("written"));
-    QCOMPARE(logger.lines, QStringList { QStringLiteral("alice written") });
+    QCOMPARE(logger.lines, QStringList{QStringLiteral("alice written")});
 }
 
 void LoggerTest::variablesAndClear()
@@ -254,8 +271,8 @@ void LoggerTest::variablesAndClear()
     logger.clear(true, true);
     logger.log(QtInfoMsg, QStringLiteral("third"));
 
-    const QStringList expected { QStringLiteral("alice first"), QStringLiteral("alice second"),
-                                 QStringLiteral("{currentUser} third") };
+    const QStringList expected{QStringLiteral("alice first"), QStringLiteral("alice second"),
+                               QStringLiteral("{currentUser} third")};
     QCOMPARE(logger.lines, expected);
 }
 
@@ -273,8 +290,8 @@ void LoggerTest::variablesArePerThread()
     QVERIFY(thread->wait(60000));
     logger.log(QtInfoMsg, QStringLiteral("main"));
 
-    const QStringList expected { QStringLiteral("{currentUser} unset in worker"), QStringLiteral("bob worker"),
-                                 QStringLiteral("alice main") };
+    const QStringList expected{QStringLiteral("{currentUser} unset in worker"),
+                               QStringLiteral("bob worker"), QStringLiteral("alice main")};
     QCOMPARE(logger.lines, expected);
 }
 
@@ -287,8 +304,8 @@ void LoggerTest::handlerRoutesMessagesToLogger()
     qWarning("kept %d", 3);
     qCritical("kept %d", 4);
 
-    const QStringList expected { QStringLiteral("INFO    |kept 2"), QStringLiteral("WARNING |kept 3"),
-                                 QStringLiteral("CRITICAL|kept 4") };
+    const QStringList expected{QStringLiteral("INFO    |kept 2"), QStringLiteral("WARNING |kept 3"),
+                               QStringLiteral("CRITICAL|kept 4")};
     QCOMPARE(logger.lines, expected);
 }
 
@@ -299,7 +316,7 @@ void LoggerTest::destroyingLoggerRemovesHandler()
         RecordingLogger logger(QStringLiteral("{msg}"), QtDebugMsg, 0);
         logger.installAsMessageHandler();
         qWarning("while installed");
-        QCOMPARE(logger.lines, QStringList { QStringLiteral("while installed") });
+        QCOMPARE(logger.lines, QStringList{QStringLiteral("while installed")});
     }
     // The default handling is back: the message reaches standard error.
     qWarning("after destruction");
@@ -314,14 +331,15 @@ void LoggerTest::messageFromInsideWriteGoesToStderr()
     NestingLogger logger;
     logger.installAsMessageHandler();
     qInfo("outer message");
-    QCOMPARE(logger.lines, QStringList { QStringLiteral("outer message") });
+    QCOMPARE(logger.lines, QStringList{QStringLiteral("outer message")});
     QCOMPARE(capture.text(), QByteArray("nested message from write\n"));
 }
 
 void LoggerTest::baseLoggerWritesToStderr()
 {
     StderrCapture capture;
-    Logger logger(QStringLiteral("{type}|{msg}|{currentUser}"), QStringLiteral("hh"), QtWarningMsg, 0);
+    Logger logger(QStringLiteral("{type}|{msg}|{currentUser}"), QStringLiteral("hh"), QtWarningMsg,
+                  0);
     Logger::set(QStringLiteral("currentUser"), QStringLiteral("carol"));
     logger.log(QtInfoMsg, QStringLiteral("below level"));
     logger.log(QtCriticalMsg, QStringLiteral("to stderr"));

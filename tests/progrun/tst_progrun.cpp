@@ -30,7 +30,7 @@ struct Stats
     QString limitBytes;
 };
 
-QString closingMessages(const QString &status, qint32 code)
+QString closingMessages(const QString& status, qint32 code)
 {
     return QStringLiteral("Program execution complete\nStatus: \"%1\"\nExit code: %2\n"
                           "------------------------\n")
@@ -65,12 +65,12 @@ private slots:
     void version();
 
 private:
-    QString path(const QString &name) const { return m_dir->filePath(name); }
-    RunResult run(const QStringList &arguments, const QByteArray &input = QByteArray(),
-                  const QString &workingDirectory = QString()) const;
-    Stats readStats(const QString &file) const;
-    void writeFile(const QString &file, const QByteArray &content) const;
-    QByteArray readFile(const QString &file) const;
+    QString path(const QString& name) const { return m_dir->filePath(name); }
+    RunResult run(const QStringList& arguments, const QByteArray& input = QByteArray(),
+                  const QString& workingDirectory = QString()) const;
+    Stats readStats(const QString& file) const;
+    void writeFile(const QString& file, const QByteArray& content) const;
+    QByteArray readFile(const QString& file) const;
 
     QScopedPointer<QTemporaryDir> m_dir;
 };
@@ -86,8 +86,8 @@ void tst_Progrun::cleanup()
     m_dir.reset();
 }
 
-RunResult tst_Progrun::run(const QStringList &arguments, const QByteArray &input,
-                           const QString &workingDirectory) const
+RunResult tst_Progrun::run(const QStringList& arguments, const QByteArray& input,
+                           const QString& workingDirectory) const
 {
     RunResult result;
     QProcess runner;
@@ -110,7 +110,7 @@ RunResult tst_Progrun::run(const QStringList &arguments, const QByteArray &input
     return result;
 }
 
-Stats tst_Progrun::readStats(const QString &file) const
+Stats tst_Progrun::readStats(const QString& file) const
 {
     Stats stats;
     const QByteArray content = readFile(file);
@@ -134,14 +134,14 @@ Stats tst_Progrun::readStats(const QString &file) const
     return stats;
 }
 
-void tst_Progrun::writeFile(const QString &file, const QByteArray &content) const
+void tst_Progrun::writeFile(const QString& file, const QByteArray& content) const
 {
     QFile out(file);
     QVERIFY(out.open(QIODevice::WriteOnly));
     QCOMPARE(out.write(content), qint64(content.size()));
 }
 
-QByteArray tst_Progrun::readFile(const QString &file) const
+QByteArray tst_Progrun::readFile(const QString& file) const
 {
     QFile in(file);
     if (!in.open(QIODevice::ReadOnly))
@@ -175,20 +175,17 @@ void tst_Progrun::outcomes_data()
     const QString timeLimit = QStringLiteral("Time limit exceeded");
     const QString memoryLimit = QStringLiteral("Memory limit exceeded");
 
-    QTest::newRow("own exit code 3")
-        << QStringList() << exitcode << QStringList() << normal << 3 << 3
-        << defaultLimit << qulonglong(0) << "no";
-    QTest::newRow("own exit code 0")
-        << QStringList() << exitcode << QStringList{"0"} << normal << 0 << 0
-        << defaultLimit << qulonglong(0) << "no";
+    QTest::newRow("own exit code 3") << QStringList() << exitcode << QStringList() << normal << 3
+                                     << 3 << defaultLimit << qulonglong(0) << "no";
+    QTest::newRow("own exit code 0") << QStringList() << exitcode << QStringList{"0"} << normal << 0
+                                     << 0 << defaultLimit << qulonglong(0) << "no";
     // Between fork and exec the program is a copy of the runner, which is
     // bigger than a small limit; that copy is not the program.
     QTest::newRow("small limit, small program")
         << QStringList{"-m", "1536"} << exitcode << QStringList{"0"} << normal << 0 << 0
         << QStringLiteral("1572864") << qulonglong(0) << "no";
-    QTest::newRow("time limit")
-        << QStringList{"-t", "300"} << sleeper << QStringList{"20000"} << timeLimit
-        << tle << 201 << defaultLimit << qulonglong(0) << "no";
+    QTest::newRow("time limit") << QStringList{"-t", "300"} << sleeper << QStringList{"20000"}
+                                << timeLimit << tle << 201 << defaultLimit << qulonglong(0) << "no";
     QTest::newRow("memory limit stops a running program")
         << QStringList{"-m", "32768", "-t", "20000"} << memhog << QStringList{"256", "20000"}
         << memoryLimit << mle << 202 << QStringLiteral("33554432") << 32 * MiB + 1024 << "yes";
@@ -197,33 +194,29 @@ void tst_Progrun::outcomes_data()
     QTest::newRow("over the limit before the first tick")
         << QStringList{"-m", "4096", "-t", "20000"} << memhog << QStringList{"16", "0"}
         << memoryLimit << mle << 202 << QStringLiteral("4194304") << 4 * MiB + 1024 << "any";
-    QTest::newRow("both limits")
-        << QStringList{"-t", "1000", "-m", "8192"} << memhog << QStringList{"64", "20000"}
-        << memoryLimit << mle << 202 << QStringLiteral("8388608") << 8 * MiB + 1024 << "any";
+    QTest::newRow("both limits") << QStringList{"-t", "1000", "-m", "8192"} << memhog
+                                 << QStringList{"64", "20000"} << memoryLimit << mle << 202
+                                 << QStringLiteral("8388608") << 8 * MiB + 1024 << "any";
     // Sleeps past the time limit and touches its memory only when asked to
     // terminate, while no tick can run: the end of the run must still see it.
     QTest::newRow("memory taken during the termination grace")
-        << QStringList{"-t", "300", "-m", "4096"} << memhog
-        << QStringList{"24", "20000", "on-term"} << memoryLimit << mle << 202
-        << QStringLiteral("4194304") << 4 * MiB + 1024 << "any";
-    QTest::newRow("crash")
-        << QStringList() << crasher << QStringList() << QStringLiteral("Process crashed")
-        << crash << 203 << defaultLimit << qulonglong(0) << "no";
+        << QStringList{"-t", "300", "-m", "4096"} << memhog << QStringList{"24", "20000", "on-term"}
+        << memoryLimit << mle << 202 << QStringLiteral("4194304") << 4 * MiB + 1024 << "any";
+    QTest::newRow("crash") << QStringList() << crasher << QStringList()
+                           << QStringLiteral("Process crashed") << crash << 203 << defaultLimit
+                           << qulonglong(0) << "no";
     QTest::newRow("-m 0 disables the memory limit")
-        << QStringList{"-m", "0", "-t", "20000"} << memhog << QStringList{"48", "0"}
-        << normal << 0 << 0
-        << QStringLiteral("0") << 48 * MiB << "no";
+        << QStringList{"-m", "0", "-t", "20000"} << memhog << QStringList{"48", "0"} << normal << 0
+        << 0 << QStringLiteral("0") << 48 * MiB << "no";
     QTest::newRow("memory limit that is not a number reads as 0")
-        << QStringList{"-m", "lots", "-t", "20000"} << memhog << QStringList{"48", "0"}
-        << normal << 0 << 0
-        << QStringLiteral("0") << 48 * MiB << "no";
+        << QStringList{"-m", "lots", "-t", "20000"} << memhog << QStringList{"48", "0"} << normal
+        << 0 << 0 << QStringLiteral("0") << 48 * MiB << "no";
     QTest::newRow("limit in bytes beyond 32 bits")
         << QStringList{"-m", "8388608"} << exitcode << QStringList{"5"} << normal << 5 << 5
         << QStringLiteral("8589934592") << qulonglong(0) << "no";
     QTest::newRow("limit beyond 32 bits of KB is the largest, not wrapped")
         << QStringList{"-m", "4294967297", "-t", "20000"} << memhog << QStringList{"32", "0"}
-        << normal << 0 << 0
-        << QStringLiteral("4398046510080") << 32 * MiB << "no";
+        << normal << 0 << 0 << QStringLiteral("4398046510080") << 32 * MiB << "no";
 }
 
 void tst_Progrun::outcomes()
@@ -242,8 +235,8 @@ void tst_Progrun::outcomes()
     const QString statsFile = path(QStringLiteral("stats.txt"));
     writeFile(statsFile, QByteArray("stale statistics line\n").repeated(20));
 
-    const RunResult result = run(QStringList(options) << "--stats" << statsFile << "--"
-                                                      << program << programArguments);
+    const RunResult result =
+        run(QStringList(options) << "--stats" << statsFile << "--" << program << programArguments);
     QVERIFY(result.finished);
     QCOMPARE(result.exitStatus, runnerStatus);
 
@@ -283,8 +276,7 @@ void tst_Progrun::timeLimitedRunTime_data()
     // The limit is 1 s and the grace after the termination request 1 s. The
     // upper bounds leave room for a loaded machine, but a timer that never
     // fires lets the sleeper run its 20 s and a missing kill lets it too.
-    QTest::newRow("ends on the termination request")
-        << QStringList{"20000"} << 1.0 << 2.0;
+    QTest::newRow("ends on the termination request") << QStringList{"20000"} << 1.0 << 2.0;
     QTest::newRow("ignores the termination request and is killed")
         << QStringList{"20000", "ignore-term"} << 2.0 << 4.0;
 }
@@ -296,9 +288,9 @@ void tst_Progrun::timeLimitedRunTime()
     QFETCH(double, below);
 
     const QString statsFile = path(QStringLiteral("stats.txt"));
-    const RunResult result = run(QStringList{"-t", "1000", "--stats", statsFile, "--",
-                                             QStringLiteral(HELPER_SLEEPER)}
-                                 << sleeperArguments);
+    const RunResult result =
+        run(QStringList{"-t", "1000", "--stats", statsFile, "--", QStringLiteral(HELPER_SLEEPER)}
+            << sleeperArguments);
     QVERIFY(result.finished);
     QCOMPARE(result.exitStatus, 201);
 
@@ -319,9 +311,9 @@ void tst_Progrun::redirections()
     writeFile(outputFile, QByteArray("an older and much longer output ").repeated(50));
 
     // Arguments that look like options reach the program unchanged after "--".
-    const RunResult result = run({"--ri", inputFile, "--ro", outputFile, "--err", errorFile,
-                                  "--", QStringLiteral(HELPER_COPIER), "first arg", "--second",
-                                  "-t", "", "last"});
+    const RunResult result =
+        run({"--ri", inputFile, "--ro", outputFile, "--err", errorFile, "--",
+             QStringLiteral(HELPER_COPIER), "first arg", "--second", "-t", "", "last"});
     QVERIFY(result.finished);
     QCOMPARE(result.exitStatus, 0);
     QVERIFY(result.err.endsWith(closingMessages("Process finished normally", 0).toUtf8()));
@@ -374,9 +366,9 @@ void tst_Progrun::unredirectedOutputIsDiscarded()
     // for 1.5 s. Kept in a pipe, that output would swell the inner runner by
     // hundreds of MB.
     const QString statsFile = path(QStringLiteral("stats.txt"));
-    const RunResult result = run({"-m", "0", "-t", "60000", "--stats", statsFile, "--",
-                                  QStringLiteral(PROGRUN_PATH), "-t", "1500",
-                                  QStringLiteral(HELPER_CHATTER)});
+    const RunResult result =
+        run({"-m", "0", "-t", "60000", "--stats", statsFile, "--", QStringLiteral(PROGRUN_PATH),
+             "-t", "1500", QStringLiteral(HELPER_CHATTER)});
     QVERIFY(result.finished);
     // The inner runner's time-limit status, passed on as an ordinary exit code.
     QCOMPARE(result.exitStatus, 201);
@@ -437,8 +429,8 @@ void tst_Progrun::usageErrors_data()
         << QStringList{"--bogus", program} << "ProgramRunner: Unknown option 'bogus'.\n";
     QTest::newRow("long option with one dash")
         << QStringList{"-ri", "in.txt", program} << "ProgramRunner: Unknown options: r, i.\n";
-    QTest::newRow("missing value") << QStringList{program, "-t"}
-                                   << "ProgramRunner: Missing value after '-t'.\n";
+    QTest::newRow("missing value")
+        << QStringList{program, "-t"} << "ProgramRunner: Missing value after '-t'.\n";
 }
 
 void tst_Progrun::usageErrors()
@@ -475,11 +467,11 @@ void tst_Progrun::help()
         "program +User program to run",
         "args +Arguments for user program \\(optional\\)",
     };
-    for (const QString &line : optionLines)
+    for (const QString& line : optionLines)
         QVERIFY2(text.contains(QRegularExpression("\n +" + line)), qPrintable(line));
     // The exit statuses of the three verdicts are documented.
-    for (const char *status : {"201 when the time limit", "202 when the memory limit",
-                               "203 when the program crashes"})
+    for (const char* status :
+         {"201 when the time limit", "202 when the memory limit", "203 when the program crashes"})
         QVERIFY2(text.simplified().contains(status), status);
 }
 

@@ -4,11 +4,11 @@
 #include <QList>
 #include <QNetworkInterface>
 
-ChildProcess::ChildProcess(const QString &program, const QProcessEnvironment &environment,
-                           const QString &workingDirectory)
-    : program(program)
-    , environment(environment)
-    , workingDirectory(workingDirectory)
+ChildProcess::ChildProcess(const QString& program, const QProcessEnvironment& environment,
+                           const QString& workingDirectory)
+    : program(program),
+      environment(environment),
+      workingDirectory(workingDirectory)
 {
 }
 
@@ -20,7 +20,7 @@ ChildProcess::~ChildProcess()
     }
 }
 
-CommandResult ChildProcess::run(const QStringList &arguments) const
+CommandResult ChildProcess::run(const QStringList& arguments) const
 {
     QProcess child;
     child.setProcessEnvironment(environment);
@@ -39,7 +39,7 @@ CommandResult ChildProcess::run(const QStringList &arguments) const
     return result;
 }
 
-bool ChildProcess::start(const QStringList &arguments)
+bool ChildProcess::start(const QStringList& arguments)
 {
     running.reset(new QProcess);
     runningOut.clear();
@@ -50,7 +50,7 @@ bool ChildProcess::start(const QStringList &arguments)
     return running->waitForStarted(deadlineMs);
 }
 
-QProcess &ChildProcess::process()
+QProcess& ChildProcess::process()
 {
     return *running;
 }
@@ -76,8 +76,8 @@ QByteArray ChildProcess::err()
 CommandResult ChildProcess::waitForEnd()
 {
     CommandResult result;
-    result.finished = running->state() == QProcess::NotRunning
-                      || running->waitForFinished(deadlineMs);
+    result.finished =
+        running->state() == QProcess::NotRunning || running->waitForFinished(deadlineMs);
     collect();
     result.exitStatus = running->exitStatus();
     result.exitCode = running->exitCode();
@@ -86,12 +86,12 @@ CommandResult ChildProcess::waitForEnd()
     return result;
 }
 
-bool endedCleanly(const CommandResult &result)
+bool endedCleanly(const CommandResult& result)
 {
     return result.finished && result.exitStatus == QProcess::NormalExit && result.exitCode == 0;
 }
 
-QByteArray withoutAddressLines(const QByteArray &out)
+QByteArray withoutAddressLines(const QByteArray& out)
 {
     QByteArray rest;
     const QList<QByteArray> lines = out.split('\n');
@@ -109,9 +109,9 @@ QByteArray expectedAddressLines()
 {
     QByteArray lines;
     const QList<QNetworkInterface> interfaces = QNetworkInterface::allInterfaces();
-    for (const QNetworkInterface &interface : interfaces) {
+    for (const QNetworkInterface& interface : interfaces) {
         const QList<QNetworkAddressEntry> entries = interface.addressEntries();
-        for (const QNetworkAddressEntry &entry : entries) {
+        for (const QNetworkAddressEntry& entry : entries) {
             const QHostAddress address = entry.ip();
             if (address.protocol() == QAbstractSocket::IPv4Protocol
                 && address.toString() != QLatin1String("127.0.0.1"))

@@ -27,19 +27,19 @@ struct CommandResult
 class ChildProcess
 {
 public:
-    ChildProcess(const QString &program, const QProcessEnvironment &environment,
-                 const QString &workingDirectory);
+    ChildProcess(const QString& program, const QProcessEnvironment& environment,
+                 const QString& workingDirectory);
     ~ChildProcess();
 
-    ChildProcess(const ChildProcess &) = delete;
-    ChildProcess &operator=(const ChildProcess &) = delete;
+    ChildProcess(const ChildProcess&) = delete;
+    ChildProcess& operator=(const ChildProcess&) = delete;
 
     /** Runs to the end; gives up (and kills the child) after a generous
         deadline, reported as finished == false. */
-    CommandResult run(const QStringList &arguments) const;
+    CommandResult run(const QStringList& arguments) const;
 
-    bool start(const QStringList &arguments);
-    QProcess &process();
+    bool start(const QStringList& arguments);
+    QProcess& process();
     /** Everything the running child wrote so far. */
     QByteArray out();
     QByteArray err();
@@ -60,10 +60,10 @@ private:
 };
 
 /** True when the command ended on its own, normally, with exit code 0. */
-bool endedCleanly(const CommandResult &result);
+bool endedCleanly(const CommandResult& result);
 
 /** Lines of text without the local address lines every invocation prints. */
-QByteArray withoutAddressLines(const QByteArray &out);
+QByteArray withoutAddressLines(const QByteArray& out);
 /** The "Local host IP is :" lines the machine's interfaces call for. */
 QByteArray expectedAddressLines();
 

@@ -10,7 +10,7 @@
 
 namespace {
 
-void report(const QString &line)
+void report(const QString& line)
 {
     std::printf("%s\n", line.toLocal8Bit().constData());
     std::fflush(stdout);
@@ -19,7 +19,7 @@ void report(const QString &line)
 class ServiceProbe : public Service<QCoreApplication>
 {
 public:
-    ServiceProbe(int argc, char **argv)
+    ServiceProbe(int argc, char** argv)
         : Service<QCoreApplication>(argc, argv, QStringLiteral("ServiceProbe"))
     {
     }
@@ -27,7 +27,8 @@ public:
 protected:
     void start() override
     {
-        report(QStringLiteral("start ") + QCoreApplication::arguments().mid(1).join(QLatin1Char(' ')));
+        report(QStringLiteral("start ")
+               + QCoreApplication::arguments().mid(1).join(QLatin1Char(' ')));
         if (qEnvironmentVariableIsSet("PROBE_EXIT_CODE"))
             QCoreApplication::exit(qEnvironmentVariableIntValue("PROBE_EXIT_CODE"));
     }
@@ -39,7 +40,7 @@ protected:
 
 } // namespace
 
-int main(int argc, char *argv[])
+int main(int argc, char* argv[])
 {
     ServiceProbe probe(argc, argv);
     return probe.exec();

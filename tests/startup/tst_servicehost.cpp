@@ -40,9 +40,9 @@ private slots:
 
 private:
     QProcessEnvironment environment() const;
-    ChildProcess *newChild() const;
-    void startService(ChildProcess &service, const QStringList &arguments = {});
-    void runQuietly(const QStringList &arguments);
+    ChildProcess* newChild() const;
+    void startService(ChildProcess& service, const QStringList& arguments = {});
+    void runQuietly(const QStringList& arguments);
     QString socketPath() const;
 
     QScopedPointer<QTemporaryDir> dir;
@@ -68,7 +68,7 @@ QProcessEnvironment TestServiceHost::environment() const
     return env;
 }
 
-ChildProcess *TestServiceHost::newChild() const
+ChildProcess* TestServiceHost::newChild() const
 {
     return new ChildProcess(probeProgram, environment(), dir->path());
 }
@@ -78,13 +78,13 @@ QString TestServiceHost::socketPath() const
     return dir->filePath(QStringLiteral("control/ServiceProbe.sock"));
 }
 
-void TestServiceHost::startService(ChildProcess &service, const QStringList &arguments)
+void TestServiceHost::startService(ChildProcess& service, const QStringList& arguments)
 {
     QVERIFY(service.start(arguments));
     QTRY_VERIFY_WITH_TIMEOUT(service.out().startsWith("start"), ChildProcess::deadlineMs);
 }
 
-void TestServiceHost::runQuietly(const QStringList &arguments)
+void TestServiceHost::runQuietly(const QStringList& arguments)
 {
     const QScopedPointer<ChildProcess> client(newChild());
     const CommandResult result = client->run(arguments);
@@ -133,10 +133,10 @@ void TestServiceHost::serviceModeDeliversEveryRequest()
     QVERIFY(QFileInfo::exists(socketPath()));
 
     const QList<QStringList> requests = {
-        {"-p"}, {"-pause"}, {"-r"}, {"-resume"}, {"-c", "7"}, {"-command", "-42"},
-        {"-c"}, {"-c", "seven"},
+        {"-p"},      {"-pause"},          {"-r"}, {"-resume"},
+        {"-c", "7"}, {"-command", "-42"}, {"-c"}, {"-c", "seven"},
     };
-    for (const QStringList &request : requests)
+    for (const QStringList& request : requests)
         runQuietly(request);
     runQuietly({"-t"});
 

@@ -42,7 +42,7 @@ quint16 freePort()
 
 /** The listener is created a moment after the logger that announces
     start-up, so a refused connection is tried again until the deadline. */
-bool connectWhenListening(QTcpSocket &client, quint16 port)
+bool connectWhenListening(QTcpSocket& client, quint16 port)
 {
     QElapsedTimer clock;
     clock.start();
@@ -56,13 +56,13 @@ bool connectWhenListening(QTcpSocket &client, quint16 port)
     return false;
 }
 
-QByteArray readFile(const QString &path)
+QByteArray readFile(const QString& path)
 {
     QFile file(path);
     return file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray();
 }
 
-bool writeFile(const QString &path, const QByteArray &content)
+bool writeFile(const QString& path, const QByteArray& content)
 {
     if (!QDir().mkpath(QFileInfo(path).absolutePath()))
         return false;
@@ -70,7 +70,7 @@ bool writeFile(const QString &path, const QByteArray &content)
     return file.open(QIODevice::WriteOnly) && file.write(content) == content.size();
 }
 
-QByteArray configText(quint16 port, const QString &logFile)
+QByteArray configText(quint16 port, const QString& logFile)
 {
     return QStringLiteral("[listener]\nport=%1\nhost=127.0.0.1\n[logging]\nfileName=%2\n"
                           "[files]\npath=docroot\n")
@@ -110,12 +110,12 @@ private slots:
 
 private:
     QString root() const;
-    QString installProgram(const QString &binDir) const;
+    QString installProgram(const QString& binDir) const;
     QProcessEnvironment environment() const;
-    ChildProcess *newChild(const QString &program) const;
-    CommandResult runOk(const QString &program, const QStringList &arguments) const;
+    ChildProcess* newChild(const QString& program) const;
+    CommandResult runOk(const QString& program, const QStringList& arguments) const;
     QString unitFile() const;
-    void startService(ChildProcess &service, const QStringList &arguments = {});
+    void startService(ChildProcess& service, const QStringList& arguments = {});
 
     QScopedPointer<QTemporaryDir> dir;
 };
@@ -140,7 +140,7 @@ QString TestStartup::root() const
     return QFileInfo(dir->path()).canonicalFilePath();
 }
 
-QString TestStartup::installProgram(const QString &binDir) const
+QString TestStartup::installProgram(const QString& binDir) const
 {
     const QString target = root() + QLatin1Char('/') + binDir + QStringLiteral("/judgeweb");
     if (!QDir().mkpath(QFileInfo(target).absolutePath()) || !QFile::copy(builtProgram, target))
@@ -162,12 +162,12 @@ QProcessEnvironment TestStartup::environment() const
     return env;
 }
 
-ChildProcess *TestStartup::newChild(const QString &program) const
+ChildProcess* TestStartup::newChild(const QString& program) const
 {
     return new ChildProcess(program, environment(), root() + QStringLiteral("/work"));
 }
 
-CommandResult TestStartup::runOk(const QString &program, const QStringList &arguments) const
+CommandResult TestStartup::runOk(const QString& program, const QStringList& arguments) const
 {
     const QScopedPointer<ChildProcess> child(newChild(program));
     const CommandResult result = child->run(arguments);
@@ -182,7 +182,7 @@ QString TestStartup::unitFile() const
     return root() + QStringLiteral("/units/OrvakWebApp.service");
 }
 
-void TestStartup::startService(ChildProcess &service, const QStringList &arguments)
+void TestStartup::startService(ChildProcess& service, const QStringList& arguments)
 {
     QVERIFY(service.start(arguments));
     // The file logger announces its file once start-up has created it.
@@ -204,7 +204,8 @@ void TestStartup::helpPrintsUsage()
 
     const CommandResult result = runOk(program, {option});
     QCOMPARE(result.exitCode, 0);
-    QCOMPARE(result.out, expectedAddressLines() + QString::fromLatin1(usageText).arg(program).toLocal8Bit());
+    QCOMPARE(result.out,
+             expectedAddressLines() + QString::fromLatin1(usageText).arg(program).toLocal8Bit());
     QCOMPARE(result.err, QByteArray());
 }
 
@@ -227,7 +228,7 @@ void TestStartup::addressesPrintedForEveryOption()
     QCOMPARE(result.exitCode, 0);
     QVERIFY(result.out.startsWith(expectedAddressLines()));
     const QList<QByteArray> lines = result.out.split('\n');
-    for (const QByteArray &line : lines) {
+    for (const QByteArray& line : lines) {
         if (!line.startsWith("Local host IP is :"))
             continue;
         const QHostAddress address(QString::fromUtf8(line.mid(18)));
@@ -243,9 +244,9 @@ void TestStartup::versionWhenNeitherInstalledNorRunning()
 
     const CommandResult result = runOk(program, {"-version"});
     QCOMPARE(result.exitCode, 0);
-    QCOMPARE(withoutAddressLines(result.out),
-             "The service\n\tOrvakWebApp\n\t" + program.toLocal8Bit()
-                 + "\n\nis not installed and not running\n\n");
+    QCOMPARE(withoutAddressLines(result.out), "The service\n\tOrvakWebApp\n\t"
+                                                  + program.toLocal8Bit()
+                                                  + "\n\nis not installed and not running\n\n");
 }
 
 void TestStartup::installAndUninstall()
@@ -276,7 +277,8 @@ void TestStartup::installAndUninstall()
 
     result = runOk(program, {"-u"});
     QCOMPARE(result.exitCode, 0);
-    QCOMPARE(withoutAddressLines(result.out), QByteArray("The service OrvakWebApp has been uninstalled.\n"));
+    QCOMPARE(withoutAddressLines(result.out),
+             QByteArray("The service OrvakWebApp has been uninstalled.\n"));
     QCOMPARE(result.err, QByteArray());
     QVERIFY(!QFileInfo::exists(unitFile()));
 
@@ -296,7 +298,8 @@ void TestStartup::installWithAccountStoresNoPassword()
 
     const CommandResult result = runOk(program, {"-i", "judge", "s3cr3t-Pa55"});
     QCOMPARE(result.exitCode, 0);
-    QVERIFY(withoutAddressLines(result.out).startsWith("The service OrvakWebApp has been installed under: "));
+    QVERIFY(withoutAddressLines(result.out)
+                .startsWith("The service OrvakWebApp has been installed under: "));
     const QByteArray unit = readFile(unitFile());
     QVERIFY(unit.contains("\nUser=judge\n"));
     QVERIFY(!unit.contains("s3cr3t-Pa55"));
@@ -372,15 +375,16 @@ void TestStartup::missingConfigurationIsFatal()
     QVERIFY(result.finished);
     QCOMPARE(result.exitStatus, QProcess::CrashExit);
     QCOMPARE(result.out, expectedAddressLines());
-    const QByteArray expected = QStringLiteral(
-        "%1/config.ini not found\n"
-        "%1/etc/config.ini not found\n"
-        "%1/../etc/config.ini not found\n"
-        "%1/../OrvakWebApp/etc/config.ini not found\n"
-        "%1/../../OrvakWebApp/etc/config.ini not found\n"
-        "/etc/opt/config.ini not found\n"
-        "/etc/config.ini not found\n"
-        "Cannot find config file config.ini\n").arg(binDir).toLocal8Bit();
+    const QByteArray expected = QStringLiteral("%1/config.ini not found\n"
+                                               "%1/etc/config.ini not found\n"
+                                               "%1/../etc/config.ini not found\n"
+                                               "%1/../OrvakWebApp/etc/config.ini not found\n"
+                                               "%1/../../OrvakWebApp/etc/config.ini not found\n"
+                                               "/etc/opt/config.ini not found\n"
+                                               "/etc/config.ini not found\n"
+                                               "Cannot find config file config.ini\n")
+                                    .arg(binDir)
+                                    .toLocal8Bit();
     QCOMPARE(result.err, expected);
 }
 
@@ -389,15 +393,18 @@ void TestStartup::configBesideProgramWins()
     const QString program = installProgram(QStringLiteral("bin"));
     QVERIFY(!program.isEmpty());
     const QString binDir = QFileInfo(program).absolutePath();
-    QVERIFY(writeFile(binDir + QStringLiteral("/config.ini"), configText(0, QStringLiteral("first.log"))));
-    QVERIFY(writeFile(binDir + QStringLiteral("/etc/config.ini"), configText(0, QStringLiteral("second.log"))));
+    QVERIFY(writeFile(binDir + QStringLiteral("/config.ini"),
+                      configText(0, QStringLiteral("first.log"))));
+    QVERIFY(writeFile(binDir + QStringLiteral("/etc/config.ini"),
+                      configText(0, QStringLiteral("second.log"))));
 
     const QScopedPointer<ChildProcess> service(newChild(program));
     startService(*service);
     QVERIFY(service->err().contains("Logging to " + binDir.toLocal8Bit() + "/first.log\n"));
     QVERIFY(endedCleanly(runOk(program, {"-t"})));
     QVERIFY(endedCleanly(service->waitForEnd()));
-    QVERIFY(readFile(binDir + QStringLiteral("/first.log")).contains("OrvakWebServer has been stopped"));
+    QVERIFY(readFile(binDir + QStringLiteral("/first.log"))
+                .contains("OrvakWebServer has been stopped"));
     QVERIFY(!QFileInfo::exists(binDir + QStringLiteral("/etc/second.log")));
 }
 
@@ -408,7 +415,8 @@ void TestStartup::configThroughParentEtcUsedByCanonicalPath()
     // install/etc is a link into another tree: the canonical path of the
     // file is where relative paths of the configuration must point.
     const QString realEtc = root() + QStringLiteral("/real/etc");
-    QVERIFY(writeFile(realEtc + QStringLiteral("/config.ini"), configText(0, QStringLiteral("judgeweb.log"))));
+    QVERIFY(writeFile(realEtc + QStringLiteral("/config.ini"),
+                      configText(0, QStringLiteral("judgeweb.log"))));
     QVERIFY(QFile::link(realEtc, root() + QStringLiteral("/install/etc")));
 
     const QScopedPointer<ChildProcess> service(newChild(program));
@@ -426,7 +434,8 @@ void TestStartup::consoleModeServesFiles()
     const QString binDir = QFileInfo(program).absolutePath();
     const quint16 port = freePort();
     QVERIFY(port != 0);
-    QVERIFY(writeFile(binDir + QStringLiteral("/config.ini"), configText(port, QStringLiteral("judgeweb.log"))));
+    QVERIFY(writeFile(binDir + QStringLiteral("/config.ini"),
+                      configText(port, QStringLiteral("judgeweb.log"))));
     const QByteArray content("served from the document root\n");
     QVERIFY(writeFile(binDir + QStringLiteral("/docroot/hello.txt"), content));
 
@@ -470,7 +479,8 @@ void TestStartup::serviceStops()
     const QString program = installProgram(QStringLiteral("bin"));
     QVERIFY(!program.isEmpty());
     const QString binDir = QFileInfo(program).absolutePath();
-    QVERIFY(writeFile(binDir + QStringLiteral("/config.ini"), configText(0, QStringLiteral("judgeweb.log"))));
+    QVERIFY(writeFile(binDir + QStringLiteral("/config.ini"),
+                      configText(0, QStringLiteral("judgeweb.log"))));
 
     const QScopedPointer<ChildProcess> service(newChild(program));
     startService(*service);
@@ -490,7 +500,8 @@ void TestStartup::serviceStops()
     }
 
     QVERIFY(endedCleanly(service->waitForEnd()));
-    QVERIFY(readFile(binDir + QStringLiteral("/judgeweb.log")).contains("OrvakWebServer has been stopped"));
+    QVERIFY(readFile(binDir + QStringLiteral("/judgeweb.log"))
+                .contains("OrvakWebServer has been stopped"));
 
     status = runOk(program, {"-v"});
     QVERIFY(withoutAddressLines(status.out).endsWith("is not installed and not running\n\n"));
@@ -512,7 +523,8 @@ void TestStartup::secondServiceCannotStart()
     QCOMPARE(refused.exitStatus, QProcess::NormalExit);
     QCOMPARE(refused.exitCode, 252); // -4 as an 8-bit exit status
     QCOMPARE(refused.out, expectedAddressLines());
-    QVERIFY2(refused.err.endsWith("The service OrvakWebApp could not start\n"), refused.err.constData());
+    QVERIFY2(refused.err.endsWith("The service OrvakWebApp could not start\n"),
+             refused.err.constData());
     // It gave up before start-up: no logger announced a file.
     QVERIFY(!refused.err.contains("Logging to"));
 

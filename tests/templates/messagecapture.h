@@ -10,9 +10,11 @@
  * Collects the messages of every thread while it exists and puts the previous
  * message handler back when it goes out of scope.
  */
-class MessageCapture {
+class MessageCapture
+{
 public:
-    MessageCapture() : previous(qInstallMessageHandler(&MessageCapture::handle))
+    MessageCapture()
+        : previous(qInstallMessageHandler(&MessageCapture::handle))
     {
         QMutexLocker locker(&mutex());
         current() = this;

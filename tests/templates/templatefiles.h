@@ -12,9 +12,14 @@
  * A scratch configuration directory: "etc/config.ini" with a "templates"
  * group and the template files in "etc/tpl". Everything is removed with it.
  */
-class TemplateFiles {
+class TemplateFiles
+{
 public:
-    TemplateFiles() : templateDir(root.path() + "/etc/tpl") { QDir().mkpath(templateDir); }
+    TemplateFiles()
+        : templateDir(root.path() + "/etc/tpl")
+    {
+        QDir().mkpath(templateDir);
+    }
 
     bool isValid() const { return root.isValid(); }
     QString rootPath() const { return root.path(); }

@@ -44,7 +44,8 @@ bool resolveBlocks(QString& text, const QString& startTag, const QString& elseTa
         QString kept;
         if (start < els && els < end) {
             const int elseFrom = els + elseTag.size();
-            kept = keepFirst ? text.mid(bodyFrom, els - bodyFrom) : text.mid(elseFrom, end - elseFrom);
+            kept =
+                keepFirst ? text.mid(bodyFrom, els - bodyFrom) : text.mid(elseFrom, end - elseFrom);
         } else if (keepFirst) {
             kept = text.mid(bodyFrom, end - bodyFrom);
         }
@@ -109,7 +110,8 @@ int loop(QString& text, const QString& name, int repetitions, QStringList& warni
 
 Q_DECLARE_METATYPE(Operation)
 
-class TestTemplate : public QObject {
+class TestTemplate : public QObject
+{
     Q_OBJECT
 private slots:
     void operations_data();
@@ -137,8 +139,8 @@ void TestTemplate::operations_data()
 
     const auto condition = [](const char* tag, const char* text, bool value, const char* expected,
                               int count) {
-        QTest::newRow(tag) << QString(text) << Operation::Condition << "x" << QString() << value << 0
-                           << QString(expected) << count;
+        QTest::newRow(tag) << QString(text) << Operation::Condition << "x" << QString() << value
+                           << 0 << QString(expected) << count;
     };
     const auto variable = [](const char* tag, const QString& text, const char* name,
                              const QString& value, const QString& expected, int count) {
@@ -177,13 +179,14 @@ void TestTemplate::operations_data()
     variable("dotted name", "<td>{probinfo0.Id}</td>", "probinfo0.Id", "17", "<td>17</td>", 1);
     variable("blanks belong to the tag", "{ v}{v }", "v", "V", "{ v}{v }", 0);
     variable("UTF-16 text around", QString::fromUtf8("\xF0\x9F\x98\x80{v}\xC3\xA4"), "v",
-             QString::fromUtf8("\xE2\x82\xAC"), QString::fromUtf8("\xF0\x9F\x98\x80\xE2\x82\xAC\xC3\xA4"),
-             1);
+             QString::fromUtf8("\xE2\x82\xAC"),
+             QString::fromUtf8("\xF0\x9F\x98\x80\xE2\x82\xAC\xC3\xA4"), 1);
 
     loop("none with else", "{loop row}X{else row}none{end row}", 0, "none", 1);
     loop("none without else", "{loop row}X{end row}", 0, "", 1);
     loop("negative count", "<{loop row}X{else row}none{end row}>", -3, "<none>", 1);
-    loop("items renumbered", "{loop row}[{row.v}]{end row}", 3, "[{row0.v}][{row1.v}][{row2.v}]", 1);
+    loop("items renumbered", "{loop row}[{row.v}]{end row}", 3, "[{row0.v}][{row1.v}][{row2.v}]",
+         1);
     loop("plain name copied unchanged", "{loop row}{row}{end row}", 2, "{row}{row}", 1);
     loop("text without the loop", "text without {loop other}", 5, "text without {loop other}", 0);
     loop("else part dropped for items", "{loop row}<{row.a}>{else row}none{end row}", 2,
@@ -194,9 +197,10 @@ void TestTemplate::operations_data()
     loop("names that only start alike", "{loop row}{rows.a}{if rowx.b}{end row}", 2,
          "{rows.a}{if rowx.b}{rows.a}{if rowx.b}", 1);
     loop("two blocks of one name", "{loop row}a{end row}-{loop row}b{end row}", 2, "aa-bb", 2);
-    loop("ten and more items", "{loop row}{row.i}{end row}", 11,
-         "{row0.i}{row1.i}{row2.i}{row3.i}{row4.i}{row5.i}{row6.i}{row7.i}{row8.i}{row9.i}{row10.i}",
-         1);
+    loop(
+        "ten and more items", "{loop row}{row.i}{end row}", 11,
+        "{row0.i}{row1.i}{row2.i}{row3.i}{row4.i}{row5.i}{row6.i}{row7.i}{row8.i}{row9.i}{row10.i}",
+        1);
 }
 
 void TestTemplate::operations()
@@ -277,11 +281,10 @@ void TestTemplate::controllerFillsLoopRows()
     QCOMPARE(page.setCondition("admin", false), 3);
     QCOMPARE(page.setVariable("title", "Problems"), 1);
 
-    QCOMPARE(static_cast<const QString&>(page),
-             QString("<h1>Problems</h1>"
-                     "<tr><td>1001</td><td>no</td></tr>"
-                     "<tr><td>1002</td><td>yes</td></tr>"
-                     "<tr><td>1003</td><td>no</td></tr>"));
+    QCOMPARE(static_cast<const QString&>(page), QString("<h1>Problems</h1>"
+                                                        "<tr><td>1001</td><td>no</td></tr>"
+                                                        "<tr><td>1002</td><td>yes</td></tr>"
+                                                        "<tr><td>1003</td><td>no</td></tr>"));
 }
 
 void TestTemplate::missingEndTagWarnsEvenWithWarningsOff_data()
@@ -297,8 +300,8 @@ void TestTemplate::missingEndTagWarnsEvenWithWarningsOff_data()
     const QString loopEnd = "Template: missing loop end {end x} in page";
     for (const bool on : {false, true}) {
         const QByteArray suffix = on ? " (warnings on)" : " (warnings off)";
-        QTest::newRow("if" + suffix) << "a{if x}b" << Operation::Condition << on << "a{if x}b" << 0
-                                     << conditionEnd;
+        QTest::newRow("if" + suffix)
+            << "a{if x}b" << Operation::Condition << on << "a{if x}b" << 0 << conditionEnd;
         QTest::newRow("ifnot" + suffix) << "a{ifnot x}b{else x}c" << Operation::Condition << on
                                         << "a{ifnot x}b{else x}c" << 0 << conditionEnd;
         QTest::newRow("if after a resolved block" + suffix)
@@ -307,11 +310,11 @@ void TestTemplate::missingEndTagWarnsEvenWithWarningsOff_data()
         QTest::newRow("ifnot after the if blocks" + suffix)
             << "{if x}A{end x}{ifnot x}B" << Operation::Condition << on << "A{ifnot x}B" << 1
             << conditionEnd;
-        QTest::newRow("loop" + suffix) << "a{loop x}{x.v}" << Operation::Loop << on
-                                       << "a{loop x}{x.v}" << 0 << loopEnd;
+        QTest::newRow("loop" + suffix)
+            << "a{loop x}{x.v}" << Operation::Loop << on << "a{loop x}{x.v}" << 0 << loopEnd;
         QTest::newRow("loop after an expanded block" + suffix)
-            << "{loop x}{x.v}{end x}|{loop x}B" << Operation::Loop << on
-            << "{x0.v}{x1.v}|{loop x}B" << 1 << loopEnd;
+            << "{loop x}{x.v}{end x}|{loop x}B" << Operation::Loop << on << "{x0.v}{x1.v}|{loop x}B"
+            << 1 << loopEnd;
     }
 }
 
@@ -327,7 +330,8 @@ void TestTemplate::missingEndTagWarnsEvenWithWarningsOff()
     MessageCapture messages;
     Template page(text, "page");
     page.enableWarnings(warningsOn);
-    const int returned = operation == Operation::Loop ? page.loop("x", 2) : page.setCondition("x", true);
+    const int returned =
+        operation == Operation::Loop ? page.loop("x", 2) : page.setCondition("x", true);
 
     QCOMPARE(returned, count);
     QCOMPARE(static_cast<const QString&>(page), expected);
@@ -341,8 +345,9 @@ void TestTemplate::missingTagWarningsOnlyWhenEnabled_data()
 
     QTest::newRow("variable") << Operation::Variable
                               << "Template: missing variable {user} in status-de";
-    QTest::newRow("condition") << Operation::Condition
-                               << "Template: missing condition {if user} or {ifnot user} in status-de";
+    QTest::newRow("condition")
+        << Operation::Condition
+        << "Template: missing condition {if user} or {ifnot user} in status-de";
     QTest::newRow("loop") << Operation::Loop << "Template: missing loop {loop user} in status-de";
 }
 
@@ -394,9 +399,10 @@ void TestTemplate::agreesWithPlainReplacement()
     // Random texts made of tags, tag fragments and text; each step must give
     // the same text, count and warnings as the plain one-replace-at-a-time way.
     static const char* const pieces[] = {
-        "{if x}", "{ifnot x}", "{else x}", "{end x}", "{loop x}", "{x}", "{x.a}", "{if x.a}",
-        "{end x.a}", "{else x.a}", "{loop x.a}", "{ifnot x.a}", "{x0.a}", "{if y}", "{end y}",
-        "{y}", "a", "b", "{", "}", "x", " ", "{if ", "{end ", "{loop ", "x}", "{x."};
+        "{if x}",   "{ifnot x}", "{else x}",   "{end x}",    "{loop x}",    "{x}",    "{x.a}",
+        "{if x.a}", "{end x.a}", "{else x.a}", "{loop x.a}", "{ifnot x.a}", "{x0.a}", "{if y}",
+        "{end y}",  "{y}",       "a",          "b",          "{",           "}",      "x",
+        " ",        "{if ",      "{end ",      "{loop ",     "x}",          "{x."};
     static const char* const names[] = {"x", "y", "x.a", "x0.a"};
     static const char* const values[] = {"", "V", "{x}", "{if x}", "a longer value", "{end x}"};
 
@@ -441,7 +447,8 @@ void TestTemplate::agreesWithPlainReplacement()
                 break;
             }
             }
-            const QByteArray context = "text " + text.toUtf8() + ", step " + QByteArray::number(step);
+            const QByteArray context =
+                "text " + text.toUtf8() + ", step " + QByteArray::number(step);
             QVERIFY2(static_cast<const QString&>(page) == expected,
                      (context + ": " + page.toUtf8() + " != " + expected.toUtf8()).constData());
             QVERIFY2(count == expectedCount, context.constData());

@@ -24,7 +24,8 @@ QString text(const Template& page)
 
 } // namespace
 
-class TestTemplateCache : public QObject {
+class TestTemplateCache : public QObject
+{
     Q_OBJECT
 private slots:
     void keepsDocumentWithinCacheTime();

@@ -12,7 +12,8 @@ using tarnvik::TemplateLoader;
 namespace {
 
 /** Remembers every candidate name that the loader asks for. */
-class RecordingLoader : public TemplateLoader {
+class RecordingLoader : public TemplateLoader
+{
 public:
     using TemplateLoader::TemplateLoader;
 
@@ -32,7 +33,8 @@ QString text(const Template& page)
 
 } // namespace
 
-class TestTemplateLoader : public QObject {
+class TestTemplateLoader : public QObject
+{
     Q_OBJECT
 private slots:
     void languageFallback_data();
@@ -184,7 +186,8 @@ void TestTemplateLoader::unreadableCandidateIsSkipped()
     QCOMPARE(text(page), QString("plain page"));
     const QStringList criticals = messages.criticals();
     QCOMPARE(criticals.size(), 1);
-    const QString prefix = "TemplateLoader: cannot load file " + dir.templatePath() + "/page-de.tpl, ";
+    const QString prefix =
+        "TemplateLoader: cannot load file " + dir.templatePath() + "/page-de.tpl, ";
     QVERIFY2(criticals.first().startsWith(prefix), qPrintable(criticals.first()));
     QVERIFY(criticals.first().size() > prefix.size());
 }
@@ -249,14 +252,14 @@ void TestTemplateLoader::encoding_data()
     QTest::newRow("UTF-8") << "UTF-8" << QByteArray("caf\xC3\xA9 \xE7\xAD\x89\xE5\xBE\x85")
                            << QString::fromUtf8("caf\xC3\xA9 \xE7\xAD\x89\xE5\xBE\x85")
                            << QStringList();
-    QTest::newRow("Latin-1") << "ISO-8859-1" << QByteArray("caf\xE9") << QString::fromUtf8("caf\xC3\xA9")
-                             << QStringList();
-    QTest::newRow("line ends unchanged") << "UTF-8" << QByteArray("a\r\nb\rc\n")
-                                         << QString("a\r\nb\rc\n") << QStringList();
-    QTest::newRow("unknown encoding") << "no-such-encoding" << QByteArray("plain ASCII")
-                                      << QString("plain ASCII")
-                                      << QStringList{"TemplateLoader: unknown encoding no-such-encoding, "
-                                                     "using the locale encoding"};
+    QTest::newRow("Latin-1") << "ISO-8859-1" << QByteArray("caf\xE9")
+                             << QString::fromUtf8("caf\xC3\xA9") << QStringList();
+    QTest::newRow("line ends unchanged")
+        << "UTF-8" << QByteArray("a\r\nb\rc\n") << QString("a\r\nb\rc\n") << QStringList();
+    QTest::newRow("unknown encoding")
+        << "no-such-encoding" << QByteArray("plain ASCII") << QString("plain ASCII")
+        << QStringList{"TemplateLoader: unknown encoding no-such-encoding, "
+                       "using the locale encoding"};
 }
 
 void TestTemplateLoader::encoding()

@@ -10,12 +10,18 @@
 class ClockedWebCache : public WebCache
 {
 public:
-    explicit ClockedWebCache(QObject* parent = nullptr) : WebCache(parent) {}
+    explicit ClockedWebCache(QObject* parent = nullptr)
+        : WebCache(parent)
+    {
+    }
 
     void advance(qint64 ms) { m_offset.fetchAndAddOrdered(ms); }
 
 protected:
-    qint64 currentTimeMs() const override { return WebCache::currentTimeMs() + m_offset.loadAcquire(); }
+    qint64 currentTimeMs() const override
+    {
+        return WebCache::currentTimeMs() + m_offset.loadAcquire();
+    }
 
 private:
     QAtomicInteger<qint64> m_offset{0};

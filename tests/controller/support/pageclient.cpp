@@ -1,6 +1,5 @@
 #include "pageclient.h"
 
-
 #include "rawclient.h"
 
 namespace {
@@ -46,7 +45,8 @@ PageReply parseReply(const QByteArray& bytes)
         const QByteArray line = lines.at(i).trimmed();
         const int colon = line.indexOf(':');
         if (colon > 0)
-            reply.headers.append({line.left(colon).trimmed().toLower(), line.mid(colon + 1).trimmed()});
+            reply.headers.append(
+                {line.left(colon).trimmed().toLower(), line.mid(colon + 1).trimmed()});
     }
     const QByteArray rest = bytes.mid(headEnd + 4);
     if (reply.header("transfer-encoding").toLower() == "chunked") {
@@ -107,21 +107,21 @@ PageReply PageClient::get(const QByteArray& target,
 
 PageReply PageClient::post(const QByteArray& target, const QByteArray& formBody)
 {
-    return send("POST", target, formBody,
-                {{"Content-Type", "application/x-www-form-urlencoded"}});
+    return send("POST", target, formBody, {{"Content-Type", "application/x-www-form-urlencoded"}});
 }
 
 PageReply PageClient::raw(const QByteArray& requestHead, const QByteArray& body)
 {
-    const PageReply reply = parseReply(RawClient::exchange(m_port, requestHead + body, false, kTimeoutMs));
+    const PageReply reply =
+        parseReply(RawClient::exchange(m_port, requestHead + body, false, kTimeoutMs));
     keepCookies(reply);
     return reply;
 }
 
 bool PageClient::login(const QByteArray& user, const QByteArray& password)
 {
-    const PageReply reply = post("/check", "username=" + formValue(user) + "&password="
-                                               + formValue(password));
+    const PageReply reply =
+        post("/check", "username=" + formValue(user) + "&password=" + formValue(password));
     if (reply.status != 303)
         return false;
     return get("/left").values().value("IsLogin") == QLatin1String("yes");
@@ -131,7 +131,8 @@ PageReply PageClient::send(const QByteArray& method, const QByteArray& target,
                            const QByteArray& body,
                            const QList<QPair<QByteArray, QByteArray>>& extraHeaders)
 {
-    QByteArray head = method + ' ' + target + " HTTP/1.1\r\nHost: 127.0.0.1\r\nConnection: close\r\n";
+    QByteArray head =
+        method + ' ' + target + " HTTP/1.1\r\nHost: 127.0.0.1\r\nConnection: close\r\n";
     const QByteArray cookies = cookieHeader();
     if (!cookies.isEmpty())
         head += "Cookie: " + cookies + "\r\n";

@@ -230,7 +230,8 @@ bool PageFixture::addProblem(const ProblemRow& r)
 
 int PageFixture::addSubmission(const SubmissionRow& r)
 {
-    const QString time = r.submitTime.isEmpty() ? localTime(QDateTime::currentDateTime()) : r.submitTime;
+    const QString time =
+        r.submitTime.isEmpty() ? localTime(QDateTime::currentDateTime()) : r.submitTime;
     if (!exec("insert into solution (code,uid,pid,lang,result,ip,submitime,score,time,memory)"
               " values (?,?,?,?,?,?,?,?,?,?)",
               {r.code, r.user, r.problem, r.lang, r.result, QStringLiteral("127.0.0.1"), time,

@@ -19,7 +19,7 @@ class FileLogger;
 class HttpSessionStore;
 class StaticFileController;
 class TemplateCache;
-}
+} // namespace tarnvik
 
 // What the judging program's settings store holds for a test process.
 struct JudgeStore

@@ -8,14 +8,15 @@
 namespace tarnvik {
 class HttpRequest;
 class HttpResponse;
-}
+} // namespace tarnvik
 
 /**
   A request handler that runs a given function, so each test can state
   its own answer. The function runs on connection threads: whatever it
   shares with the test must be guarded.
 */
-class FunctionHandler : public tarnvik::HttpRequestHandler {
+class FunctionHandler : public tarnvik::HttpRequestHandler
+{
 public:
     using Function = std::function<void(tarnvik::HttpRequest&, tarnvik::HttpResponse&)>;
 

@@ -1,21 +1,21 @@
 #include "parsedreply.h"
 
-QList<QByteArray> ParsedReply::values(const QByteArray &name) const
+QList<QByteArray> ParsedReply::values(const QByteArray& name) const
 {
     QList<QByteArray> found;
-    for (const auto &header : headers) {
+    for (const auto& header : headers) {
         if (header.first.compare(name, Qt::CaseInsensitive) == 0)
             found.append(header.second);
     }
     return found;
 }
 
-QByteArray ParsedReply::value(const QByteArray &name) const
+QByteArray ParsedReply::value(const QByteArray& name) const
 {
     return values(name).value(0);
 }
 
-ParsedReply ParsedReply::parse(const QByteArray &raw)
+ParsedReply ParsedReply::parse(const QByteArray& raw)
 {
     ParsedReply reply;
     const int end = raw.indexOf("\r\n\r\n");

@@ -13,12 +13,12 @@ struct ParsedReply
     QByteArray body;
 
     /** Every value of a header, in arrival order; the name in any case. */
-    QList<QByteArray> values(const QByteArray &name) const;
+    QList<QByteArray> values(const QByteArray& name) const;
     /** The first value of a header, or empty. */
-    QByteArray value(const QByteArray &name) const;
+    QByteArray value(const QByteArray& name) const;
 
     /** Splits the raw bytes of one reply (headers end at the empty line). */
-    static ParsedReply parse(const QByteArray &raw);
+    static ParsedReply parse(const QByteArray& raw);
 };
 
 #endif // HTTPSERVER_PARSEDREPLY_H

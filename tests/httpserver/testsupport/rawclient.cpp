@@ -104,7 +104,8 @@ bool RawClient::completeResponseLength(qint64& length) const
             if (lineEnd < 0)
                 return false;
             bool ok = false;
-            const qint64 size = buffer.mid(int(position), int(lineEnd - position)).toLongLong(&ok, 16);
+            const qint64 size =
+                buffer.mid(int(position), int(lineEnd - position)).toLongLong(&ok, 16);
             if (!ok)
                 return false;
             position = lineEnd + 2 + size + 2;
@@ -181,7 +182,8 @@ QTcpSocket* RawClient::socket() const
 QByteArray RawClient::exchange(quint16 port, const QByteArray& request, bool tls, int timeoutMs)
 {
     RawClient client(tls);
-    if (!client.connectTo(port, QHostAddress::LocalHost, timeoutMs) || !client.send(request, timeoutMs))
+    if (!client.connectTo(port, QHostAddress::LocalHost, timeoutMs)
+        || !client.send(request, timeoutMs))
         return QByteArray();
     return client.readResponse(timeoutMs);
 }

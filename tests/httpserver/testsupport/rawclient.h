@@ -14,7 +14,8 @@ class QTcpSocket;
   is encrypted and any certificate is accepted. Every wait is bounded by a
   deadline.
 */
-class RawClient {
+class RawClient
+{
 public:
     explicit RawClient(bool tls = false);
     ~RawClient();

@@ -20,9 +20,8 @@ SocketPair::~SocketPair() = default;
 
 bool SocketPair::isConnected() const
 {
-    return clientSocket && serverSocket
-        && clientSocket->state() == QAbstractSocket::ConnectedState
-        && serverSocket->state() == QAbstractSocket::ConnectedState;
+    return clientSocket && serverSocket && clientSocket->state() == QAbstractSocket::ConnectedState
+           && serverSocket->state() == QAbstractSocket::ConnectedState;
 }
 
 QTcpSocket* SocketPair::client() const

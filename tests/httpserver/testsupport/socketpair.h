@@ -12,7 +12,8 @@ class QTcpSocket;
   Two connected loopback TCP sockets living on the calling thread, for
   feeding exact bytes to code that reads from a server-side socket.
 */
-class SocketPair {
+class SocketPair
+{
 public:
     SocketPair();
     ~SocketPair();

@@ -14,7 +14,7 @@ class QThread;
 namespace tarnvik {
 class HttpListener;
 class HttpRequestHandler;
-}
+} // namespace tarnvik
 
 /**
   A real HTTP server on 127.0.0.1 for tests.
@@ -27,7 +27,8 @@ class HttpRequestHandler;
   "port" to 0 (a free port). The destructor stops the listener, which ends
   every connection thread, and removes what it created.
 */
-class TestServer {
+class TestServer
+{
 public:
     explicit TestServer(tarnvik::HttpRequestHandler* handler,
                         const QVariantMap& listenerSettings = QVariantMap(),
