@@ -25,10 +25,10 @@ test: build
 CXX_SOURCES = $(shell git ls-files '*.cpp' '*.h' 2>/dev/null)
 
 format: deps
-	clang-format -i $(CXX_SOURCES)
+	@clang-format -i $(CXX_SOURCES)
 
 format-check: deps
-	clang-format --dry-run --Werror $(CXX_SOURCES)
+	@clang-format --dry-run --Werror $(CXX_SOURCES) && echo "format check: every C++ file follows .clang-format"
 
 # The same tests built with AddressSanitizer and UndefinedBehaviorSanitizer;
 # any report fails the test that caused it. Qt itself is not instrumented:

@@ -11,6 +11,7 @@
 #include "judgedatabase.h"
 #include "pagehelpers.h"
 #include "pagerules.h"
+#include "usernamerules.h"
 
 LoginController::LoginController(QObject* parent)
     : tarnvik::HttpRequestHandler(parent)

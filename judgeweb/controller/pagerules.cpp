@@ -6,7 +6,7 @@
 #include "httpsession.h"
 #include "judgesettings.h"
 #include "judgevalues.h"
-#include "resultcodes.h"
+#include "resultcode.h"
 
 namespace PageRules {
 

@@ -7,6 +7,7 @@
 #include "pagehelpers.h"
 #include "pagerules.h"
 #include "templatecache.h"
+#include "usernamerules.h"
 
 RegController::RegController(QObject* parent)
     : tarnvik::HttpRequestHandler(parent)

@@ -1,23 +1,10 @@
 #include "pagehelpers.h"
 
-#include "forbiddencharacters.h"
 #include "judgevalues.h"
 
 #include <QDateTime>
-#include <QSet>
 
 namespace {
-
-const QSet<QChar>& forbiddenSet()
-{
-    static const QSet<QChar> set = [] {
-        QSet<QChar> chars;
-        for (const QChar c : forbiddenUserNameCharacters())
-            chars.insert(c);
-        return chars;
-    }();
-    return set;
-}
 
 // Stored texts may carry a terminating zero; nothing after it is content.
 QString decodeUpToZero(const QByteArray& bytes)
@@ -49,18 +36,6 @@ const char* htmlEntityFor(char c)
 }
 
 } // namespace
-
-bool isIllegalUserName(const QString& name)
-{
-    // Every forbidden character lies in the Basic Multilingual Plane, so a
-    // surrogate half of the name can never match one of them by accident.
-    const QSet<QChar>& forbidden = forbiddenSet();
-    for (const QChar c : name) {
-        if (forbidden.contains(c))
-            return true;
-    }
-    return false;
-}
 
 int minutesSinceMatchStart(const QString& dateTime)
 {

@@ -4,9 +4,6 @@
 #include <QByteArray>
 #include <QString>
 
-// True when the name contains any character user names may not have.
-bool isIllegalUserName(const QString& name);
-
 // Whole minutes from matchStartTime to the given "yyyy-MM-dd hh:mm:ss"
 // local time, truncated toward zero; 0 when the text does not parse.
 int minutesSinceMatchStart(const QString& dateTime);

@@ -1,10 +1,7 @@
-#include "forbiddencharacters.h"
 #include "judgevalues.h"
 #include "pagehelpers.h"
-#include "resultcodes.h"
 
 #include <QDateTime>
-#include <QSet>
 #include <QThread>
 #include <QtTest>
 
@@ -15,13 +12,6 @@ class TestPageHelpers : public QObject
     Q_OBJECT
 
 private slots:
-    void resultTables_data();
-    void resultTables();
-
-    void userNames_data();
-    void userNames();
-    void everyForbiddenCharacterRejectsAName();
-
     void matchMinutes_data();
     void matchMinutes();
 
@@ -32,109 +22,6 @@ private slots:
 
     void matchStartTimeIsNeverSeenHalfWritten();
 };
-
-void TestPageHelpers::resultTables_data()
-{
-    QTest::addColumn<int>("code");
-    QTest::addColumn<QString>("name");
-    QTest::addColumn<QString>("color");
-    QTest::newRow("0 waiting") << 0 << "等待测评"
-                               << "#909090";
-    QTest::newRow("1 preparing") << 1 << "准备测评"
-                                 << "#909090";
-    QTest::newRow("2 compiling") << 2 << "编译"
-                                 << "#909090";
-    QTest::newRow("3 running") << 3 << "运行"
-                               << "#909090";
-    QTest::newRow("4 accepted") << 4 << "正确"
-                                << "green";
-    QTest::newRow("5 format") << 5 << "格式错误"
-                              << "red";
-    QTest::newRow("6 wrong") << 6 << "答案错误"
-                             << "red";
-    QTest::newRow("7 time") << 7 << "时间超限"
-                            << "orange";
-    QTest::newRow("8 memory") << 8 << "内存超限"
-                              << "orange";
-    QTest::newRow("9 unused") << 9 << ""
-                              << "";
-    QTest::newRow("10 runtime") << 10 << "运行时错误"
-                                << "orange";
-    QTest::newRow("11 compile") << 11 << "编译错误"
-                                << "orange";
-    QTest::newRow("12 unused") << 12 << ""
-                               << "";
-    QTest::newRow("13 unused") << 13 << ""
-                               << "";
-    QTest::newRow("14 data") << 14 << "数据错误"
-                             << "#909090";
-    QTest::newRow("15 requirements") << 15 << "不符要求"
-                                     << "cyan4";
-    QTest::newRow("below range") << -1 << ""
-                                 << "";
-    QTest::newRow("above range") << 16 << ""
-                                 << "";
-}
-
-void TestPageHelpers::resultTables()
-{
-    QFETCH(int, code);
-    QFETCH(QString, name);
-    QFETCH(QString, color);
-    QCOMPARE(resultNames.value(code), name);
-    QCOMPARE(resultColors.value(code), color);
-}
-
-void TestPageHelpers::userNames_data()
-{
-    QTest::addColumn<QString>("name");
-    QTest::addColumn<bool>("illegal");
-    QTest::newRow("latin") << "Alice" << false;
-    QTest::newRow("underscore digit") << "Bob_2" << false;
-    QTest::newRow("ideographs") << "张三" << false;
-    QTest::newRow("empty") << "" << false;
-    QTest::newRow("emoji outside the list") << "cat\U0001F408" << false;
-    QTest::newRow("space") << "Alice Smith" << true;
-    QTest::newRow("full stop") << "a.b" << true;
-    QTest::newRow("full-width parentheses") << "张（三）" << true;
-    QTest::newRow("euro sign") << "€uro" << true;
-    QTest::newRow("backslash at the end") << "name\\" << true;
-    QTest::newRow("apostrophe first") << "'x" << true;
-    QTest::newRow("quotation mark") << "a\"b" << true;
-    QTest::newRow("greek") << "αlpha" << true;
-    QTest::newRow("cyrillic") << "Иван" << true;
-    QTest::newRow("hiragana") << "さくら" << true;
-    QTest::newRow("box drawing") << "a┼b" << true;
-    QTest::newRow("parenthesised numeral") << "㈠" << true;
-    QTest::newRow("iteration mark") << "人々" << true;
-}
-
-void TestPageHelpers::userNames()
-{
-    QFETCH(QString, name);
-    QFETCH(bool, illegal);
-    QCOMPARE(isIllegalUserName(name), illegal);
-}
-
-void TestPageHelpers::everyForbiddenCharacterRejectsAName()
-{
-    const QString& forbidden = forbiddenUserNameCharacters();
-    QSet<QChar> distinct;
-    for (const QChar c : forbidden)
-        distinct.insert(c);
-    QCOMPARE(forbidden.size(), 647);
-    QCOMPARE(distinct.size(), 647);
-    for (const QChar c : forbidden) {
-        const QString name = QStringLiteral("ok") + c + QStringLiteral("ok");
-        if (!isIllegalUserName(name))
-            QFAIL(qPrintable(
-                QStringLiteral("accepted U+%1").arg(c.unicode(), 4, 16, QLatin1Char('0'))));
-    }
-    const QString ascii = QStringLiteral("\\'\" +-*/#$%&@|~^`,;.?!()[]{}<>");
-    QCOMPARE(ascii.size(), 30);
-    for (const QChar c : ascii)
-        QVERIFY(distinct.contains(c));
-}
 
 void TestPageHelpers::matchMinutes_data()
 {

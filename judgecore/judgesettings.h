@@ -1,5 +1,5 @@
-#ifndef JUDGESETTINGS_H
-#define JUDGESETTINGS_H
+#ifndef JUDGECORE_JUDGESETTINGS_H
+#define JUDGECORE_JUDGESETTINGS_H
 
 #include "compilerinfo.h"
 
@@ -9,15 +9,20 @@
 #include <QString>
 #include <QStringList>
 
+#include <memory>
+
 class QSettings;
 
-// Read-only view of the judging program's own settings store
-// (organisation "Plumex", application "OrvakOJ"). The web server loads it
-// once at start-up and never writes a key back.
+// Read-only view of the judge settings store (organisation "Plumex",
+// application "OrvakOJ"; keys in settingskeys.h). The web server and the
+// judge load it once at start-up and never write a key back.
 class JudgeSettings
 {
 public:
     JudgeSettings();
+
+    // The store itself, for the one program that writes it.
+    static std::unique_ptr<QSettings> openStore();
 
     void load();
 
@@ -56,4 +61,4 @@ private:
 // The process-wide instance; start-up calls load() before serving.
 extern JudgeSettings judgeSettings;
 
-#endif // JUDGESETTINGS_H
+#endif // JUDGECORE_JUDGESETTINGS_H

@@ -1,5 +1,5 @@
-#ifndef COMPILERINFO_H
-#define COMPILERINFO_H
+#ifndef JUDGECORE_COMPILERINFO_H
+#define JUDGECORE_COMPILERINFO_H
 
 #include <QString>
 
@@ -16,4 +16,4 @@ struct CompilerInfo
     QString locationFileName; // last path component of location
 };
 
-#endif // COMPILERINFO_H
+#endif // JUDGECORE_COMPILERINFO_H

@@ -1,4 +1,4 @@
-#include "resultcodes.h"
+#include "resultcode.h"
 
 const QStringList resultNames = {
     QStringLiteral("等待测评"),
@@ -37,3 +37,13 @@ const QStringList resultColors = {
     QStringLiteral("#909090"),
     QStringLiteral("cyan4"),
 };
+
+QString ResultCode::name(int code)
+{
+    return resultNames.value(code);
+}
+
+QString ResultCode::color(int code)
+{
+    return resultColors.value(code);
+}

@@ -1,5 +1,5 @@
-#ifndef FORBIDDENCHARACTERS_H
-#define FORBIDDENCHARACTERS_H
+#ifndef JUDGECORE_FORBIDDENCHARACTERS_H
+#define JUDGECORE_FORBIDDENCHARACTERS_H
 
 #include <QString>
 
@@ -7,4 +7,4 @@
 // data so the list can be read and amended without touching the check.
 const QString& forbiddenUserNameCharacters();
 
-#endif // FORBIDDENCHARACTERS_H
+#endif // JUDGECORE_FORBIDDENCHARACTERS_H

@@ -1,0 +1,56 @@
+#ifndef JUDGECORE_JUDGESCHEMA_H
+#define JUDGECORE_JUDGESCHEMA_H
+
+#include <QString>
+#include <QStringList>
+
+class QSqlDatabase;
+
+// The tables of the judge database, shared by the web server (which reads
+// everything and inserts users and submissions), the judge (which writes
+// verdicts) and the organiser's tool (which creates the database and keeps
+// problems, the match list and accounts).
+//
+// Units as the pages show them: problem.timelimit in milliseconds,
+// problem.memorylimit in MB; solution.time in milliseconds,
+// solution.memory in bytes, solution.score 0 … 100.
+namespace JudgeSchema {
+
+// Column positions of table "problem": the pages read it with "select *".
+enum ProblemColumn : int {
+    ProblemId = 0,
+    ProblemTitle,
+    ProblemDesc,
+    ProblemInput,
+    ProblemOutput,
+    ProblemSampleInput,
+    ProblemSampleOutput,
+    ProblemTips,
+    ProblemMemoryLimit,
+    ProblemTimeLimit,
+    ProblemAccepted,
+    ProblemSubmitted,
+    ProblemData, // the test data archive (testdataarchive.h)
+};
+
+// The four shared tables, in their fixed column order.
+QStringList tableStatements();
+
+// Tables of the judge's own (compiler messages, worker heartbeats): created
+// when missing, never altering the shared ones.
+QStringList judgeTableStatements();
+
+// Indexes the pages' and the judge's statements rely on; all "if not exists".
+QStringList indexStatements();
+
+// Creates every table and index in one transaction and switches the file to
+// write-ahead logging, so the pages read while the judge writes. For a new,
+// empty database; false with the database's message on failure.
+bool create(QSqlDatabase& database, QString* error);
+
+// Adds whatever judge tables and indexes are missing; safe on every start.
+bool ensureJudgeTables(QSqlDatabase& database, QString* error);
+
+} // namespace JudgeSchema
+
+#endif // JUDGECORE_JUDGESCHEMA_H

@@ -1,0 +1,162 @@
+#include "judgeschema.h"
+
+#include <QSqlDatabase>
+#include <QSqlQuery>
+#include <QSqlRecord>
+#include <QTemporaryDir>
+#include <QtTest>
+
+// The schema on a real SQLite file: the shared tables keep the column
+// order the pages read by position, the file is in write-ahead-log mode,
+// and the judge's own tables can be added to any existing database.
+class TestJudgeSchema : public QObject
+{
+    Q_OBJECT
+
+private slots:
+    void init();
+    void cleanup();
+
+    void columnsKeepTheirOrder_data();
+    void columnsKeepTheirOrder();
+    void newDatabaseUsesWriteAheadLog();
+    void defaultsOfANewSubmission();
+    void userNamesAreUnique();
+    void judgeTablesAreAddedToAnOlderDatabase();
+    void createRefusesADatabaseThatHasTheTables();
+
+private:
+    QStringList columnsOf(const QString& table);
+
+    QTemporaryDir m_dir;
+    QSqlDatabase m_db;
+};
+
+void TestJudgeSchema::init()
+{
+    m_db = QSqlDatabase::addDatabase(QStringLiteral("QSQLITE"), QStringLiteral("schema"));
+    m_db.setDatabaseName(m_dir.filePath(QStringLiteral("judge.db")));
+    QVERIFY(m_db.open());
+}
+
+void TestJudgeSchema::cleanup()
+{
+    m_db.close();
+    m_db = QSqlDatabase();
+    QSqlDatabase::removeDatabase(QStringLiteral("schema"));
+    QFile::remove(m_dir.filePath(QStringLiteral("judge.db")));
+    QFile::remove(m_dir.filePath(QStringLiteral("judge.db-wal")));
+    QFile::remove(m_dir.filePath(QStringLiteral("judge.db-shm")));
+}
+
+QStringList TestJudgeSchema::columnsOf(const QString& table)
+{
+    QStringList names;
+    const QSqlRecord record = m_db.record(table);
+    for (int i = 0; i < record.count(); ++i)
+        names.append(record.fieldName(i));
+    return names;
+}
+
+void TestJudgeSchema::columnsKeepTheirOrder_data()
+{
+    QTest::addColumn<QString>("table");
+    QTest::addColumn<QStringList>("columns");
+    QTest::newRow("users") << "users" << QStringList{"id", "user", "pass", "ip"};
+    QTest::newRow("problem") << "problem" << QStringList{"id",           "title",    "desc",
+                                                         "input",        "output",   "sampleinput",
+                                                         "sampleoutput", "tips",     "memorylimit",
+                                                         "timelimit",    "accepted", "submitted",
+                                                         "data"};
+    QTest::newRow("solution") << "solution"
+                              << QStringList{"id", "code",      "uid",   "pid",  "lang",  "result",
+                                             "ip", "submitime", "score", "time", "memory"};
+    QTest::newRow("match") << "match" << QStringList{"orderid"};
+}
+
+void TestJudgeSchema::columnsKeepTheirOrder()
+{
+    QFETCH(QString, table);
+    QFETCH(QStringList, columns);
+    QString error;
+    QVERIFY2(JudgeSchema::create(m_db, &error), qPrintable(error));
+    QCOMPARE(columnsOf(table), columns);
+    if (table == QLatin1String("problem")) {
+        QCOMPARE(columns.at(JudgeSchema::ProblemTimeLimit), QStringLiteral("timelimit"));
+        QCOMPARE(columns.at(JudgeSchema::ProblemData), QStringLiteral("data"));
+    }
+}
+
+void TestJudgeSchema::newDatabaseUsesWriteAheadLog()
+{
+    QString error;
+    QVERIFY2(JudgeSchema::create(m_db, &error), qPrintable(error));
+    QSqlQuery query(m_db);
+    QVERIFY(query.exec(QStringLiteral("pragma journal_mode")));
+    QVERIFY(query.next());
+    QCOMPARE(query.value(0).toString(), QStringLiteral("wal"));
+}
+
+void TestJudgeSchema::defaultsOfANewSubmission()
+{
+    QString error;
+    QVERIFY2(JudgeSchema::create(m_db, &error), qPrintable(error));
+    QSqlQuery query(m_db);
+    QVERIFY(query.exec(QStringLiteral("insert into solution (code,uid,pid,lang,result,ip)"
+                                      " values('x','u',1,0,0,'::1')")));
+    QVERIFY(query.exec(QStringLiteral("select result, score, time, memory, submitime"
+                                      " from solution")));
+    QVERIFY(query.next());
+    QCOMPARE(query.value(0).toInt(), 0);
+    QCOMPARE(query.value(1).toInt(), 0);
+    QCOMPARE(query.value(2).toInt(), 0);
+    QCOMPARE(query.value(3).toInt(), 0);
+    const QDateTime stored =
+        QDateTime::fromString(query.value(4).toString(), QStringLiteral("yyyy-MM-dd hh:mm:ss"));
+    QVERIFY(stored.isValid());
+    QVERIFY(qAbs(stored.secsTo(QDateTime::currentDateTime())) < 300);
+}
+
+void TestJudgeSchema::userNamesAreUnique()
+{
+    QString error;
+    QVERIFY2(JudgeSchema::create(m_db, &error), qPrintable(error));
+    QSqlQuery query(m_db);
+    QVERIFY(query.exec(QStringLiteral("insert into users (user, pass, ip) values('a','p','')")));
+    QVERIFY(!query.exec(QStringLiteral("insert into users (user, pass, ip) values('a','q','')")));
+}
+
+void TestJudgeSchema::judgeTablesAreAddedToAnOlderDatabase()
+{
+    // A database made before the judge kept tables of its own: only the
+    // four shared tables, with a row the judge must not disturb.
+    QSqlQuery query(m_db);
+    for (const QString& statement : JudgeSchema::tableStatements())
+        QVERIFY(query.exec(statement));
+    QVERIFY(query.exec(QStringLiteral("insert into match values('1001')")));
+    QString error;
+    QVERIFY2(JudgeSchema::ensureJudgeTables(m_db, &error), qPrintable(error));
+    QVERIFY2(JudgeSchema::ensureJudgeTables(m_db, &error), qPrintable(error));
+    QVERIFY(m_db.tables().contains(QStringLiteral("judge_messages")));
+    QVERIFY(m_db.tables().contains(QStringLiteral("judge_workers")));
+    QVERIFY(query.exec(QStringLiteral("select orderid from match")));
+    QVERIFY(query.next());
+    QCOMPARE(query.value(0).toString(), QStringLiteral("1001"));
+}
+
+void TestJudgeSchema::createRefusesADatabaseThatHasTheTables()
+{
+    QString error;
+    QVERIFY2(JudgeSchema::create(m_db, &error), qPrintable(error));
+    QSqlQuery query(m_db);
+    QVERIFY(query.exec(QStringLiteral("insert into match values('7')")));
+    QVERIFY(!JudgeSchema::create(m_db, &error));
+    QVERIFY(!error.isEmpty());
+    // Nothing of the failed attempt was applied.
+    QVERIFY(query.exec(QStringLiteral("select count(*) from match")));
+    QVERIFY(query.next());
+    QCOMPARE(query.value(0).toInt(), 1);
+}
+
+QTEST_GUILESS_MAIN(TestJudgeSchema)
+#include "tst_judgeschema.moc"

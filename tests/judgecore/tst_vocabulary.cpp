@@ -1,0 +1,142 @@
+#include "forbiddencharacters.h"
+#include "resultcode.h"
+#include "usernamerules.h"
+
+#include <QSet>
+#include <QtTest>
+
+// The names every program of the judge shares: result codes and the
+// characters user names may not contain.
+class TestVocabulary : public QObject
+{
+    Q_OBJECT
+
+private slots:
+    void resultTables_data();
+    void resultTables();
+    void namedCodesMatchTheTable();
+
+    void userNames_data();
+    void userNames();
+    void everyForbiddenCharacterRejectsAName();
+};
+
+void TestVocabulary::resultTables_data()
+{
+    QTest::addColumn<int>("code");
+    QTest::addColumn<QString>("name");
+    QTest::addColumn<QString>("color");
+    QTest::newRow("0 waiting") << 0 << "等待测评"
+                               << "#909090";
+    QTest::newRow("1 preparing") << 1 << "准备测评"
+                                 << "#909090";
+    QTest::newRow("2 compiling") << 2 << "编译"
+                                 << "#909090";
+    QTest::newRow("3 running") << 3 << "运行"
+                               << "#909090";
+    QTest::newRow("4 accepted") << 4 << "正确"
+                                << "green";
+    QTest::newRow("5 format") << 5 << "格式错误"
+                              << "red";
+    QTest::newRow("6 wrong") << 6 << "答案错误"
+                             << "red";
+    QTest::newRow("7 time") << 7 << "时间超限"
+                            << "orange";
+    QTest::newRow("8 memory") << 8 << "内存超限"
+                              << "orange";
+    QTest::newRow("9 unused") << 9 << ""
+                              << "";
+    QTest::newRow("10 runtime") << 10 << "运行时错误"
+                                << "orange";
+    QTest::newRow("11 compile") << 11 << "编译错误"
+                                << "orange";
+    QTest::newRow("12 unused") << 12 << ""
+                               << "";
+    QTest::newRow("13 unused") << 13 << ""
+                               << "";
+    QTest::newRow("14 data") << 14 << "数据错误"
+                             << "#909090";
+    QTest::newRow("15 requirements") << 15 << "不符要求"
+                                     << "cyan4";
+    QTest::newRow("below range") << -1 << ""
+                                 << "";
+    QTest::newRow("above range") << 16 << ""
+                                 << "";
+}
+
+void TestVocabulary::resultTables()
+{
+    QFETCH(int, code);
+    QFETCH(QString, name);
+    QFETCH(QString, color);
+    QCOMPARE(ResultCode::name(code), name);
+    QCOMPARE(ResultCode::color(code), color);
+}
+
+void TestVocabulary::userNames_data()
+{
+    QTest::addColumn<QString>("name");
+    QTest::addColumn<bool>("illegal");
+    QTest::newRow("latin") << "Alice" << false;
+    QTest::newRow("underscore digit") << "Bob_2" << false;
+    QTest::newRow("ideographs") << "张三" << false;
+    QTest::newRow("empty") << "" << false;
+    QTest::newRow("emoji outside the list") << "cat\U0001F408" << false;
+    QTest::newRow("space") << "Alice Smith" << true;
+    QTest::newRow("full stop") << "a.b" << true;
+    QTest::newRow("full-width parentheses") << "张（三）" << true;
+    QTest::newRow("euro sign") << "€uro" << true;
+    QTest::newRow("backslash at the end") << "name\\" << true;
+    QTest::newRow("apostrophe first") << "'x" << true;
+    QTest::newRow("quotation mark") << "a\"b" << true;
+    QTest::newRow("greek") << "αlpha" << true;
+    QTest::newRow("cyrillic") << "Иван" << true;
+    QTest::newRow("hiragana") << "さくら" << true;
+    QTest::newRow("box drawing") << "a┼b" << true;
+    QTest::newRow("parenthesised numeral") << "㈠" << true;
+    QTest::newRow("iteration mark") << "人々" << true;
+}
+
+void TestVocabulary::userNames()
+{
+    QFETCH(QString, name);
+    QFETCH(bool, illegal);
+    QCOMPARE(isIllegalUserName(name), illegal);
+}
+
+void TestVocabulary::everyForbiddenCharacterRejectsAName()
+{
+    const QString& forbidden = forbiddenUserNameCharacters();
+    QSet<QChar> distinct;
+    for (const QChar c : forbidden)
+        distinct.insert(c);
+    QCOMPARE(forbidden.size(), 647);
+    QCOMPARE(distinct.size(), 647);
+    for (const QChar c : forbidden) {
+        const QString name = QStringLiteral("ok") + c + QStringLiteral("ok");
+        if (!isIllegalUserName(name))
+            QFAIL(qPrintable(
+                QStringLiteral("accepted U+%1").arg(c.unicode(), 4, 16, QLatin1Char('0'))));
+    }
+    const QString ascii = QStringLiteral("\\'\" +-*/#$%&@|~^`,;.?!()[]{}<>");
+    QCOMPARE(ascii.size(), 30);
+    for (const QChar c : ascii)
+        QVERIFY(distinct.contains(c));
+}
+
+void TestVocabulary::namedCodesMatchTheTable()
+{
+    QCOMPARE(resultNames.size(), ResultCode::TableSize);
+    QCOMPARE(resultColors.size(), ResultCode::TableSize);
+    QCOMPARE(ResultCode::name(ResultCode::Accepted), QStringLiteral("正确"));
+    QCOMPARE(ResultCode::name(ResultCode::CompileError), QStringLiteral("编译错误"));
+    QCOMPARE(ResultCode::name(ResultCode::Rejected), QStringLiteral("不符要求"));
+    QCOMPARE(ResultCode::name(ResultCode::DataError), QStringLiteral("数据错误"));
+    QVERIFY(!ResultCode::isFinal(ResultCode::Running));
+    QVERIFY(ResultCode::isInProgress(ResultCode::Preparing));
+    QVERIFY(!ResultCode::isInProgress(ResultCode::Waiting));
+    QVERIFY(ResultCode::isFinal(ResultCode::Accepted));
+}
+
+QTEST_APPLESS_MAIN(TestVocabulary)
+#include "tst_vocabulary.moc"
