@@ -1,0 +1,254 @@
+#include "classlist.h"
+#include "commandcontext.h"
+#include "commandline.h"
+#include "commands.h"
+#include "console.h"
+#include "judgedb.h"
+#include "passwords.h"
+#include "usernamerules.h"
+#include "usertable.h"
+
+#include <QSet>
+#include <QTextStream>
+
+namespace {
+
+const QString passwordFileOption = QStringLiteral("password-file");
+
+// The rules of the registration page, plus the one a tool needs beyond a
+// form: a name cannot be empty.
+bool checkName(const QString& name, QString* error)
+{
+    if (name.isEmpty())
+        *error = QStringLiteral("a user name cannot be empty");
+    else if (isIllegalUserName(name))
+        *error = QStringLiteral("the user name \"%1\" has characters registration does not allow")
+                     .arg(name);
+    return error->isEmpty();
+}
+
+// The password of --password-file, or a new one (then `generated` is set).
+bool passwordFor(const CommandContext& context, QByteArray* password, bool* generated,
+                 QString* error)
+{
+    *generated = !context.isSet(passwordFileOption);
+    if (*generated) {
+        *password = Passwords::generate();
+        return true;
+    }
+    return Passwords::readFile(context.value(passwordFileOption), password, error);
+}
+
+void printGenerated(const QString& name, const QByteArray& password)
+{
+    Console::out() << name << ',' << QString::fromLatin1(password) << '\n';
+}
+
+int addUser(CommandContext& context)
+{
+    const QString name = context.argument(0);
+    QString error;
+    QByteArray password;
+    bool generated = false;
+    if (!checkName(name, &error))
+        return context.usageError(error);
+    if (!passwordFor(context, &password, &generated, &error))
+        return context.fail(error);
+    JudgeDb db;
+    if (!context.openDatabase(&db))
+        return ExitFailure;
+    UserTable users(db.connection());
+    bool exists = false;
+    if (!users.exists(name, &exists, &error))
+        return context.fail(error);
+    if (exists)
+        return context.fail(QStringLiteral("user %1 exists (judgectl user passwd changes a "
+                                           "password)")
+                                .arg(name));
+    if (!users.add(name, Passwords::digest(password), &error))
+        return context.fail(error);
+    if (generated)
+        printGenerated(name, password);
+    Console::note(QStringLiteral("added user %1").arg(name));
+    return ExitSuccess;
+}
+
+int changePassword(CommandContext& context)
+{
+    const QString name = context.argument(0);
+    QString error;
+    QByteArray password;
+    bool generated = false;
+    if (!passwordFor(context, &password, &generated, &error))
+        return context.fail(error);
+    JudgeDb db;
+    if (!context.openDatabase(&db))
+        return ExitFailure;
+    bool found = false;
+    if (!UserTable(db.connection()).setPassword(name, Passwords::digest(password), &found, &error))
+        return context.fail(error);
+    if (!found)
+        return context.fail(QStringLiteral("there is no user %1").arg(name));
+    if (generated)
+        printGenerated(name, password);
+    Console::note(QStringLiteral("changed the password of %1").arg(name));
+    return ExitSuccess;
+}
+
+int removeUser(CommandContext& context)
+{
+    const QString name = context.argument(0);
+    JudgeDb db;
+    if (!context.openDatabase(&db))
+        return ExitFailure;
+    UserTable users(db.connection());
+    int submissions = 0;
+    bool found = false;
+    QString error;
+    if (!users.submissionCount(name, &submissions, &error) || !users.remove(name, &found, &error))
+        return context.fail(error);
+    if (!found)
+        return context.fail(QStringLiteral("there is no user %1").arg(name));
+    Console::note(QStringLiteral("removed user %1%2")
+                      .arg(name, submissions > 0
+                                     ? QStringLiteral("; their %1 submission(s) stay in the "
+                                                      "status list and standings")
+                                           .arg(submissions)
+                                     : QString()));
+    return ExitSuccess;
+}
+
+// Checks every entry of the list against the rules, the list itself and
+// the database before anything is written.
+bool checkClassList(const QString& path, const QList<ClassListEntry>& entries, UserTable& users,
+                    QString* error)
+{
+    QSet<QString> seen;
+    for (const ClassListEntry& entry : entries) {
+        const QString where = QStringLiteral("%1:%2: ").arg(path).arg(entry.line);
+        bool exists = false;
+        if (!checkName(entry.name, error)) {
+            *error = where + *error;
+            return false;
+        }
+        if (seen.contains(entry.name)) {
+            *error = where + QStringLiteral("%1 appears twice").arg(entry.name);
+            return false;
+        }
+        seen.insert(entry.name);
+        if (!users.exists(entry.name, &exists, error))
+            return false;
+        if (exists) {
+            *error = where + QStringLiteral("user %1 exists").arg(entry.name);
+            return false;
+        }
+    }
+    return true;
+}
+
+int importUsers(CommandContext& context)
+{
+    const QString path = context.argument(0);
+    QList<ClassListEntry> entries;
+    QString error;
+    if (!readClassList(path, &entries, &error))
+        return context.fail(error + QStringLiteral("; nobody was added"));
+    JudgeDb db;
+    if (!context.openDatabase(&db))
+        return ExitFailure;
+    UserTable users(db.connection());
+    WriteTransaction transaction(db.connection());
+    if (!transaction.begin(&error) || !checkClassList(path, entries, users, &error))
+        return context.fail(error + QStringLiteral("; nobody was added"));
+    QList<QPair<QString, QByteArray>> generated;
+    for (const ClassListEntry& entry : qAsConst(entries)) {
+        QByteArray password = entry.password;
+        if (password.isEmpty()) {
+            password = Passwords::generate();
+            generated.append({entry.name, password});
+        }
+        if (!users.add(entry.name, Passwords::digest(password), &error))
+            return context.fail(error + QStringLiteral("; nobody was added"));
+    }
+    if (!transaction.commit(&error))
+        return context.fail(error + QStringLiteral("; nobody was added"));
+    for (const auto& account : qAsConst(generated))
+        printGenerated(account.first, account.second);
+    Console::note(QStringLiteral("added %1 user(s), %2 with a generated password")
+                      .arg(entries.size())
+                      .arg(generated.size()));
+    return ExitSuccess;
+}
+
+int listUsers(CommandContext& context)
+{
+    JudgeDb db;
+    if (!context.openDatabase(&db))
+        return ExitFailure;
+    QList<UserSummary> users;
+    QString error;
+    if (!UserTable(db.connection()).list(&users, &error))
+        return context.fail(error);
+    Console::out() << "name\tsubmissions\n";
+    for (const UserSummary& user : qAsConst(users))
+        Console::out() << user.name << '\t' << user.submissions << '\n';
+    return ExitSuccess;
+}
+
+QCommandLineOption passwordFile()
+{
+    return QCommandLineOption(passwordFileOption,
+                              QStringLiteral("take the password from the first line of F ('-': "
+                                             "standard input) instead of generating one"),
+                              QStringLiteral("F"));
+}
+
+CommandSpec command(const QString& word, const QString& syntax, const QString& summary,
+                    int arguments, int (*run)(CommandContext&))
+{
+    CommandSpec spec;
+    spec.words = QStringList{QStringLiteral("user"), word};
+    spec.argumentSyntax = syntax;
+    spec.summary = summary;
+    spec.minArguments = arguments;
+    spec.maxArguments = arguments;
+    spec.run = run;
+    return spec;
+}
+
+} // namespace
+
+void addUserCommands(CommandLine& commandLine)
+{
+    const QString generatedNote = QStringLiteral(
+        "A generated password is printed to standard output as \"NAME,PASSWORD\". Passwords are\n"
+        "stored as the registration page stores them (MD5 digest of their UTF-8 bytes).");
+    CommandSpec add = command(QStringLiteral("add"), QStringLiteral("NAME [--password-file F]"),
+                              QStringLiteral("add an account"), 1, addUser);
+    add.description =
+        QStringLiteral("The name follows the registration page's rules.\n") + generatedNote;
+    add.options = {passwordFile()};
+    commandLine.add(add);
+    CommandSpec passwd =
+        command(QStringLiteral("passwd"), QStringLiteral("NAME [--password-file F]"),
+                QStringLiteral("set a new password"), 1, changePassword);
+    passwd.description = generatedNote;
+    passwd.options = {passwordFile()};
+    commandLine.add(passwd);
+    commandLine.add(command(QStringLiteral("remove"), QStringLiteral("NAME"),
+                            QStringLiteral("remove an account (its submissions stay)"), 1,
+                            removeUser));
+    CommandSpec import =
+        command(QStringLiteral("import"), QStringLiteral("FILE.csv"),
+                QStringLiteral("add the accounts of a class list"), 1, importUsers);
+    import.description =
+        QStringLiteral(
+            "FILE.csv (UTF-8) has one account per row: the user name and, optionally, a password;\n"
+            "a first row \"name,password\" is a header. Every name is checked before anything is\n"
+            "stored, and all accounts are added in one transaction.\n")
+        + generatedNote;
+    commandLine.add(import);
+    commandLine.add(command(QStringLiteral("list"), QString(),
+                            QStringLiteral("list the accounts and their submission counts"), 0,
+                            listUsers));
+}

@@ -1,0 +1,135 @@
+#include "problemtable.h"
+
+#include "judgedb.h"
+#include "judgeschema.h"
+
+#include <QSqlDatabase>
+#include <QSqlQuery>
+#include <QStringList>
+#include <QVariant>
+
+using namespace JudgeSchema;
+
+namespace {
+
+QVariantList contentValues(const ProblemRow& row)
+{
+    return {row.title,        row.description, row.input,       row.output,    row.sampleInput,
+            row.sampleOutput, row.tips,        row.memoryLimit, row.timeLimit, row.data};
+}
+
+ProblemRow rowFrom(const QSqlQuery& query)
+{
+    ProblemRow row;
+    row.id = query.value(ProblemId).toInt();
+    row.title = query.value(ProblemTitle).toString();
+    row.description = query.value(ProblemDesc).toString();
+    row.input = query.value(ProblemInput).toString();
+    row.output = query.value(ProblemOutput).toString();
+    row.sampleInput = query.value(ProblemSampleInput).toString();
+    row.sampleOutput = query.value(ProblemSampleOutput).toString();
+    row.tips = query.value(ProblemTips).toString();
+    row.memoryLimit = query.value(ProblemMemoryLimit).toInt();
+    row.timeLimit = query.value(ProblemTimeLimit).toInt();
+    row.accepted = query.value(ProblemAccepted).toInt();
+    row.submitted = query.value(ProblemSubmitted).toInt();
+    row.data = query.value(ProblemData).toByteArray();
+    return row;
+}
+
+} // namespace
+
+ProblemTable::ProblemTable(QSqlDatabase& db)
+    : m_db(db)
+{
+}
+
+bool ProblemTable::load(int id, ProblemRow* row, bool* found, QString* error)
+{
+    QSqlQuery query(m_db);
+    if (!Sql::run(query, QStringLiteral("select * from problem where id=?"), {id}, error))
+        return false;
+    *found = query.next();
+    if (*found)
+        *row = rowFrom(query);
+    return true;
+}
+
+bool ProblemTable::exists(int id, bool* exists, QString* error)
+{
+    QSqlQuery query(m_db);
+    if (!Sql::run(query, QStringLiteral("select count(*) from problem where id=?"), {id}, error))
+        return false;
+    *exists = query.next() && query.value(0).toInt() > 0;
+    return true;
+}
+
+bool ProblemTable::largestId(int* id, QString* error)
+{
+    QSqlQuery query(m_db);
+    if (!Sql::run(query, QStringLiteral("select coalesce(max(id), 0) from problem"), {}, error))
+        return false;
+    *id = query.next() ? query.value(0).toInt() : 0;
+    return true;
+}
+
+bool ProblemTable::list(QList<ProblemSummary>* problems, QString* error)
+{
+    QSqlQuery query(m_db);
+    if (!Sql::run(query,
+                  QStringLiteral("select id, title, timelimit, memorylimit, accepted, submitted,"
+                                 " coalesce(length(data), 0) from problem order by id"),
+                  {}, error))
+        return false;
+    problems->clear();
+    while (query.next()) {
+        problems->append(ProblemSummary{query.value(0).toInt(), query.value(1).toString(),
+                                        query.value(2).toInt(), query.value(3).toInt(),
+                                        query.value(4).toInt(), query.value(5).toInt(),
+                                        query.value(6).toLongLong()});
+    }
+    return true;
+}
+
+bool ProblemTable::submissionCount(int id, int* count, QString* error)
+{
+    QSqlQuery query(m_db);
+    if (!Sql::run(query, QStringLiteral("select count(*) from solution where pid=?"), {id}, error))
+        return false;
+    *count = query.next() ? query.value(0).toInt() : 0;
+    return true;
+}
+
+bool ProblemTable::insert(const ProblemRow& row, QString* error)
+{
+    return Sql::run(m_db,
+                    QStringLiteral("insert into problem (id, title, \"desc\", input, output,"
+                                   " sampleinput, sampleoutput, tips, memorylimit, timelimit,"
+                                   " data, accepted, submitted) values"
+                                   " (?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, 0, 0)"),
+                    QVariantList{row.id} + contentValues(row), error);
+}
+
+bool ProblemTable::update(const ProblemRow& row, QString* error)
+{
+    return Sql::run(m_db,
+                    QStringLiteral("update problem set title=?, \"desc\"=?, input=?, output=?,"
+                                   " sampleinput=?, sampleoutput=?, tips=?, memorylimit=?,"
+                                   " timelimit=?, data=? where id=?"),
+                    contentValues(row) + QVariantList{row.id}, error);
+}
+
+bool ProblemTable::remove(int id, QString* error)
+{
+    // judge_messages exists in databases made by 'judgectl init' or touched
+    // by the judge; an older database may lack it.
+    const bool hasMessages = m_db.tables().contains(QStringLiteral("judge_messages"));
+    if (hasMessages
+        && !Sql::run(m_db,
+                     QStringLiteral("delete from judge_messages where solution in"
+                                    " (select id from solution where pid=?)"),
+                     {id}, error))
+        return false;
+    return Sql::run(m_db, QStringLiteral("delete from solution where pid=?"), {id}, error)
+           && Sql::run(m_db, QStringLiteral("delete from problem where id=?"), {id}, error);
+}

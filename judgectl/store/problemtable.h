@@ -1,0 +1,64 @@
+#ifndef JUDGECTL_PROBLEMTABLE_H
+#define JUDGECTL_PROBLEMTABLE_H
+
+#include <QByteArray>
+#include <QList>
+#include <QString>
+
+class QSqlDatabase;
+
+// One row of table "problem". Limits in the units the pages show: time in
+// milliseconds, memory in MB. `data` is the test data archive.
+struct ProblemRow
+{
+    int id = 0;
+    QString title;
+    QString description; // HTML
+    QString input;       // the pages show input, output and tips as text
+    QString output;
+    QString sampleInput; // placed as stored inside <pre> by the pages
+    QString sampleOutput;
+    QString tips;
+    int memoryLimit = 0;
+    int timeLimit = 0;
+    int accepted = 0;
+    int submitted = 0;
+    QByteArray data;
+};
+
+// What the problem list shows of a row, without its test data.
+struct ProblemSummary
+{
+    int id = 0;
+    QString title;
+    int timeLimit = 0;
+    int memoryLimit = 0;
+    int accepted = 0;
+    int submitted = 0;
+    qint64 dataBytes = 0;
+};
+
+// Table "problem" and what hangs on a problem (its submissions).
+class ProblemTable
+{
+public:
+    explicit ProblemTable(QSqlDatabase& db);
+
+    bool load(int id, ProblemRow* row, bool* found, QString* error);
+    bool exists(int id, bool* exists, QString* error);
+    // The largest problem number in use, 0 for an empty table.
+    bool largestId(int* id, QString* error);
+    bool list(QList<ProblemSummary>* problems, QString* error);
+    bool submissionCount(int id, int* count, QString* error);
+
+    bool insert(const ProblemRow& row, QString* error);
+    // Replaces everything but the counters, which stay with the problem.
+    bool update(const ProblemRow& row, QString* error);
+    // The problem, its submissions and the judge's messages about them.
+    bool remove(int id, QString* error);
+
+private:
+    QSqlDatabase& m_db;
+};
+
+#endif // JUDGECTL_PROBLEMTABLE_H

@@ -1,0 +1,72 @@
+#include "usertable.h"
+
+#include "judgedb.h"
+
+#include <QSqlQuery>
+#include <QVariant>
+
+UserTable::UserTable(QSqlDatabase& db)
+    : m_db(db)
+{
+}
+
+bool UserTable::exists(const QString& name, bool* exists, QString* error)
+{
+    QSqlQuery query(m_db);
+    if (!Sql::run(query, QStringLiteral("select count(*) from users where user=?"), {name}, error))
+        return false;
+    *exists = query.next() && query.value(0).toInt() > 0;
+    return true;
+}
+
+bool UserTable::add(const QString& name, const QByteArray& passwordDigest, QString* error)
+{
+    // The address column records where a page registration came from; an
+    // account made here has none.
+    return Sql::run(m_db, QStringLiteral("insert into users (user, pass, ip) values (?, ?, '')"),
+                    {name, QString::fromLatin1(passwordDigest)}, error);
+}
+
+bool UserTable::setPassword(const QString& name, const QByteArray& passwordDigest, bool* found,
+                            QString* error)
+{
+    QSqlQuery query(m_db);
+    if (!Sql::run(query, QStringLiteral("update users set pass=? where user=?"),
+                  {QString::fromLatin1(passwordDigest), name}, error))
+        return false;
+    *found = query.numRowsAffected() > 0;
+    return true;
+}
+
+bool UserTable::remove(const QString& name, bool* found, QString* error)
+{
+    QSqlQuery query(m_db);
+    if (!Sql::run(query, QStringLiteral("delete from users where user=?"), {name}, error))
+        return false;
+    *found = query.numRowsAffected() > 0;
+    return true;
+}
+
+bool UserTable::submissionCount(const QString& name, int* count, QString* error)
+{
+    QSqlQuery query(m_db);
+    if (!Sql::run(query, QStringLiteral("select count(*) from solution where uid=?"), {name},
+                  error))
+        return false;
+    *count = query.next() ? query.value(0).toInt() : 0;
+    return true;
+}
+
+bool UserTable::list(QList<UserSummary>* users, QString* error)
+{
+    QSqlQuery query(m_db);
+    if (!Sql::run(query,
+                  QStringLiteral("select u.user, (select count(*) from solution s where"
+                                 " s.uid=u.user) from users u order by u.id"),
+                  {}, error))
+        return false;
+    users->clear();
+    while (query.next())
+        users->append(UserSummary{query.value(0).toString(), query.value(1).toInt()});
+    return true;
+}

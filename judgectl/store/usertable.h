@@ -1,0 +1,35 @@
+#ifndef JUDGECTL_USERTABLE_H
+#define JUDGECTL_USERTABLE_H
+
+#include <QByteArray>
+#include <QList>
+#include <QString>
+
+class QSqlDatabase;
+
+struct UserSummary
+{
+    QString name;
+    int submissions = 0;
+};
+
+// Table "users". Passwords are stored as the pages store them: the MD5
+// digest of the password's bytes in 32 lowercase hexadecimal digits.
+class UserTable
+{
+public:
+    explicit UserTable(QSqlDatabase& db);
+
+    bool exists(const QString& name, bool* exists, QString* error);
+    bool add(const QString& name, const QByteArray& passwordDigest, QString* error);
+    bool setPassword(const QString& name, const QByteArray& passwordDigest, bool* found,
+                     QString* error);
+    bool remove(const QString& name, bool* found, QString* error);
+    bool submissionCount(const QString& name, int* count, QString* error);
+    bool list(QList<UserSummary>* users, QString* error);
+
+private:
+    QSqlDatabase& m_db;
+};
+
+#endif // JUDGECTL_USERTABLE_H

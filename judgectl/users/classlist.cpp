@@ -1,0 +1,138 @@
+#include "classlist.h"
+
+#include "packagefiles.h"
+
+#include <QFile>
+#include <QStringList>
+
+#include <csv.h>
+
+#include <memory>
+
+namespace {
+
+constexpr qint64 maxClassListBytes = 64 << 20;
+
+// What the parser's callbacks collect.
+struct Rows
+{
+    QList<QList<QByteArray>> rows;
+    QList<int> endLines;
+    QList<QByteArray> current;
+    int line = 0;
+};
+
+void addField(void* field, size_t length, void* data)
+{
+    auto* rows = static_cast<Rows*>(data);
+    rows->current.append(QByteArray(static_cast<const char*>(field), int(length)));
+}
+
+void endRow(int, void* data)
+{
+    auto* rows = static_cast<Rows*>(data);
+    rows->rows.append(rows->current);
+    rows->endLines.append(rows->line);
+    rows->current.clear();
+}
+
+struct ParserDeleter
+{
+    void operator()(csv_parser* parser) const
+    {
+        csv_free(parser);
+        delete parser;
+    }
+};
+
+bool parseCsv(const QString& path, const QByteArray& bytes, Rows* rows, QString* error)
+{
+    std::unique_ptr<csv_parser, ParserDeleter> parser(new csv_parser);
+    if (csv_init(parser.get(), CSV_STRICT | CSV_STRICT_FINI) != 0) {
+        *error = QStringLiteral("out of memory");
+        return false;
+    }
+    // Line by line, so every row knows the line it ends on.
+    const QList<QByteArray> lines = bytes.split('\n');
+    for (int i = 0; i < lines.size(); ++i) {
+        rows->line = i + 1;
+        const QByteArray chunk = i + 1 < lines.size() ? lines.at(i) + '\n' : lines.at(i);
+        if (csv_parse(parser.get(), chunk.constData(), size_t(chunk.size()), addField, endRow, rows)
+            != size_t(chunk.size())) {
+            *error = QStringLiteral("%1:%2: %3")
+                         .arg(path)
+                         .arg(rows->line)
+                         .arg(QString::fromLatin1(csv_strerror(csv_error(parser.get()))));
+            return false;
+        }
+    }
+    if (csv_fini(parser.get(), addField, endRow, rows) != 0) {
+        // The unfinished row starts on the first non-blank line after the last complete one.
+        int start = rows->endLines.isEmpty() ? 0 : rows->endLines.last();
+        while (start < lines.size() && lines.at(start).trimmed().isEmpty())
+            ++start;
+        *error = QStringLiteral("%1:%2: a quoted field is not closed").arg(path).arg(start + 1);
+        return false;
+    }
+    return true;
+}
+
+bool isHeader(const QList<QByteArray>& row)
+{
+    static const QStringList names = {QStringLiteral("name"), QStringLiteral("user"),
+                                      QStringLiteral("username"), QStringLiteral("user name")};
+    static const QStringList passwords = {QStringLiteral("password"), QStringLiteral("pass")};
+    if (row.isEmpty() || !names.contains(QString::fromUtf8(row.at(0)).toLower()))
+        return false;
+    return row.size() == 1 || passwords.contains(QString::fromUtf8(row.at(1)).toLower());
+}
+
+bool readBytes(const QString& path, QByteArray* bytes, QString* error)
+{
+    QFile file(path);
+    if (!file.open(QIODevice::ReadOnly)) {
+        *error = QStringLiteral("cannot read %1: %2").arg(path, file.errorString());
+        return false;
+    }
+    if (file.size() > maxClassListBytes) {
+        *error = QStringLiteral("%1 is too large for a class list").arg(path);
+        return false;
+    }
+    *bytes = file.readAll();
+    if (bytes->startsWith("\xEF\xBB\xBF"))
+        bytes->remove(0, 3);
+    if (!isValidUtf8(*bytes)) {
+        *error = QStringLiteral("%1 is not UTF-8 text (save the list as \"CSV UTF-8\")").arg(path);
+        return false;
+    }
+    return true;
+}
+
+} // namespace
+
+bool readClassList(const QString& path, QList<ClassListEntry>* entries, QString* error)
+{
+    QByteArray bytes;
+    if (!readBytes(path, &bytes, error))
+        return false;
+    Rows rows;
+    if (!parseCsv(path, bytes, &rows, error))
+        return false;
+    entries->clear();
+    for (int i = 0; i < rows.rows.size(); ++i) {
+        const QList<QByteArray>& row = rows.rows.at(i);
+        const int line = rows.endLines.at(i);
+        if (i == 0 && isHeader(row))
+            continue;
+        if (row.size() > 2) {
+            *error = QStringLiteral("%1:%2: %3 fields; a class list has the name and at most a "
+                                    "password")
+                         .arg(path)
+                         .arg(line)
+                         .arg(row.size());
+            return false;
+        }
+        entries->append(ClassListEntry{line, QString::fromUtf8(row.at(0)), row.value(1)});
+    }
+    return true;
+}

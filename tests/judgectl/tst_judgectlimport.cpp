@@ -1,0 +1,477 @@
+#include "judgectlharness.h"
+#include "judgeschema.h"
+#include "testdataarchive.h"
+
+#include <QDir>
+#include <QFile>
+#include <QtTest>
+
+using namespace JudgeSchema;
+
+// problem import and export through the real program: every format, the
+// statement as the pages get it, the test data archive as the judge reads
+// it, and nothing stored when anything fails.
+class TestJudgectlImport : public QObject
+{
+    Q_OBJECT
+
+private slots:
+    void ownFormatStatementKeepsFormulasAndImages();
+    void ownFormatCheckerAndOrder();
+    void kattisPackage_data();
+    void kattisPackage();
+    void kattisOutputValidator();
+    void kattisLatexOnlyStatement();
+    void fpsFileWithTwoItems();
+    void limitsFromTheCommandLine();
+    void brokenImportsStoreNothing_data();
+    void brokenImportsStoreNothing();
+    void numbersAndReplacing();
+    void samplesAreEscapedForThePage();
+    void exportThenImportGivesTheSameProblem_data();
+    void exportThenImportGivesTheSameProblem();
+    void exportRefusesAFolderInUse();
+
+private:
+    static QVariantList problem(const JudgectlHarness& harness, int id);
+    static TestDataManifest manifest(const JudgectlHarness& harness, int id);
+    static QStringList testNames(const TestDataManifest& manifest);
+    static CommandResult import(const JudgectlHarness& harness, const QStringList& arguments);
+};
+
+QVariantList TestJudgectlImport::problem(const JudgectlHarness& harness, int id)
+{
+    const QList<QVariantList> rows =
+        harness.query(QStringLiteral("select * from problem where id=?"), {id});
+    return rows.value(0);
+}
+
+TestDataManifest TestJudgectlImport::manifest(const JudgectlHarness& harness, int id)
+{
+    TestDataManifest result;
+    QString error;
+    if (!TestDataArchive::readManifest(problem(harness, id).value(ProblemData).toByteArray(),
+                                       &result, &error))
+        qWarning("%s", qPrintable(error));
+    return result;
+}
+
+QStringList TestJudgectlImport::testNames(const TestDataManifest& manifest)
+{
+    QStringList names;
+    for (const TestCase& test : manifest.tests)
+        names.append(test.name);
+    return names;
+}
+
+CommandResult TestJudgectlImport::import(const JudgectlHarness& harness,
+                                         const QStringList& arguments)
+{
+    return harness.run(QStringList{QStringLiteral("problem"), QStringLiteral("import")}
+                       + arguments);
+}
+
+void TestJudgectlImport::ownFormatStatementKeepsFormulasAndImages()
+{
+    JudgectlHarness harness;
+    QVERIFY(harness.init());
+    const CommandResult result =
+        import(harness, {JudgectlHarness::fixture(QStringLiteral("own-math"))});
+    QCOMPARE(result.exitCode, 0);
+    QVERIFY2(result.out.startsWith(
+                 QStringLiteral("1001\tMath, and a picture\t11 tests\t1500 ms\t64 MB\t")),
+             qPrintable(result.out));
+    const QVariantList row = problem(harness, 1001);
+    const QString description = row.value(ProblemDesc).toString();
+    QVERIFY2(description.contains(
+                 QStringLiteral("Compare $a&lt;b$ and $x_1 + y_1$ <em>carefully</em>.")),
+             qPrintable(description));
+    QVERIFY(description.contains(QStringLiteral("$$\\sum_{i=1}^{n} a_i &gt; 0$$")));
+    QVERIFY(description.contains(QStringLiteral("<code>$not math$</code>")));
+    QVERIFY(description.contains(QStringLiteral("prices like $5 and $6 stay text")));
+    QFile figure(JudgectlHarness::fixture(QStringLiteral("own-math/statement/figure.png")));
+    QVERIFY(figure.open(QIODevice::ReadOnly));
+    QVERIFY(description.contains(QStringLiteral("<img src=\"data:image/png;base64,")
+                                 + QString::fromLatin1(figure.readAll().toBase64()) + '"'));
+    QCOMPARE(row.value(ProblemInput).toString(),
+             QStringLiteral("Two numbers $a$ and $b$ with $a<b$.\n\n- first line\n- second line"));
+    QCOMPARE(row.value(ProblemOutput).toString(), QStringLiteral("One number."));
+    QCOMPARE(row.value(ProblemTips).toString(), QStringLiteral("Think twice."));
+    QCOMPARE(row.value(ProblemSampleInput).toString(), QStringLiteral("1 2\n"));
+    QCOMPARE(row.value(ProblemSampleOutput).toString(), QStringLiteral("3\n"));
+    QCOMPARE(row.value(ProblemTimeLimit).toInt(), 1500);
+    QCOMPARE(row.value(ProblemMemoryLimit).toInt(), 64);
+    const TestDataManifest tests = manifest(harness, 1001);
+    QCOMPARE(testNames(tests),
+             (QStringList{"samples/1", "tests/1", "tests/2", "tests/3", "tests/4", "tests/5",
+                          "tests/6", "tests/7", "tests/8", "tests/9", "tests/10"}));
+    QVERIFY(tests.tests.first().sample);
+    QVERIFY(!tests.tests.at(1).sample);
+    QCOMPARE(tests.checker.kind, CheckerSpec::Tokens);
+    QCOMPARE(tests.checker.flags, (QStringList{"float_tolerance", "1e-6"}));
+    const QMap<QString, QByteArray> files = archiveFiles(row.value(ProblemData).toByteArray());
+    QCOMPARE(files.value(QStringLiteral("tests/tests/10.in")), QByteArray("0 0\n"));
+    QCOMPARE(files.value(QStringLiteral("tests/tests/10.ans")), QByteArray("0\n"));
+}
+
+void TestJudgectlImport::ownFormatCheckerAndOrder()
+{
+    JudgectlHarness harness;
+    QVERIFY(harness.init());
+    QCOMPARE(import(harness, {JudgectlHarness::fixture(QStringLiteral("own-checker"))}).exitCode,
+             0);
+    const TestDataManifest tests = manifest(harness, 1001);
+    QCOMPARE(testNames(tests), (QStringList{"tests/b", "tests/a"}));
+    QCOMPARE(tests.tests.first().weight, 3);
+    QCOMPARE(tests.tests.last().weight, 1);
+    QCOMPARE(tests.checker.kind, CheckerSpec::Testlib);
+    QCOMPARE(tests.checker.source, QStringLiteral("checker/check.cpp"));
+    QCOMPARE(tests.checker.language, QStringLiteral("c++"));
+    const QMap<QString, QByteArray> files =
+        archiveFiles(problem(harness, 1001).value(ProblemData).toByteArray());
+    QCOMPARE(files.value(QStringLiteral("checker/helper.h")), QByteArray("// helper\n"));
+    QCOMPARE(problem(harness, 1001).value(ProblemDesc).toString(),
+             QStringLiteral("<p>Any answer the checker likes.</p>\n"));
+}
+
+void TestJudgectlImport::kattisPackage_data()
+{
+    QTest::addColumn<QString>("packaging");
+    QTest::newRow("folder") << "folder";
+    QTest::newRow("zip with its folder") << "zip";
+    QTest::newRow("kpp without a folder") << "kpp";
+}
+
+void TestJudgectlImport::kattisPackage()
+{
+    QFETCH(QString, packaging);
+    JudgectlHarness harness;
+    QVERIFY(harness.init());
+    QString path = JudgectlHarness::fixture(QStringLiteral("kattis-groups"));
+    if (packaging == QLatin1String("zip")) {
+        QVERIFY(harness.zipFolder(path, harness.path(QStringLiteral("groupsum.zip")),
+                                  QStringLiteral("groupsum/")));
+        path = harness.path(QStringLiteral("groupsum.zip"));
+    } else if (packaging == QLatin1String("kpp")) {
+        QVERIFY(harness.zipFolder(path, harness.path(QStringLiteral("groupsum.kpp")), QString()));
+        path = harness.path(QStringLiteral("groupsum.kpp"));
+    }
+    const CommandResult result = import(harness, {path});
+    QCOMPARE(result.exitCode, 0);
+    QVERIFY2(result.err.contains(QStringLiteral("not used: submissions/, input_validators/")),
+             qPrintable(result.err));
+    const QVariantList row = problem(harness, 1001);
+    QCOMPARE(row.value(ProblemTitle).toString(), QStringLiteral("Group Sum"));
+    QCOMPARE(row.value(ProblemTimeLimit).toInt(), 2500);
+    QCOMPARE(row.value(ProblemMemoryLimit).toInt(), 512);
+    QCOMPARE(row.value(ProblemDesc).toString(),
+             QStringLiteral("<p>Add the numbers; $n \\le 10$.</p>\n"));
+    QCOMPARE(row.value(ProblemInput).toString(), QStringLiteral("A line with $n$ numbers."));
+    QCOMPARE(row.value(ProblemOutput).toString(), QStringLiteral("Their sum."));
+    QCOMPARE(row.value(ProblemTips).toString(), QStringLiteral("Be exact."));
+    QCOMPARE(row.value(ProblemSampleInput).toString(), QStringLiteral("1 2\n"));
+    const TestDataManifest tests = manifest(harness, 1001);
+    // Samples first, then the secret tests in path order, groups included.
+    QCOMPARE(testNames(tests), (QStringList{"samples/1", "tests/group1/1", "tests/group1/2",
+                                            "tests/group2/10", "tests/group2/9", "tests/top"}));
+    QVERIFY(tests.tests.first().sample);
+    QCOMPARE(tests.checker.kind, CheckerSpec::Tokens);
+    QCOMPARE(tests.checker.flags, (QStringList{"float_tolerance", "1e-6", "case_sensitive"}));
+}
+
+void TestJudgectlImport::kattisOutputValidator()
+{
+    JudgectlHarness harness;
+    QVERIFY(harness.init());
+    QCOMPARE(
+        import(harness, {JudgectlHarness::fixture(QStringLiteral("kattis-validator"))}).exitCode,
+        0);
+    const QVariantList row = problem(harness, 1001);
+    // The Chinese statement is chosen, and the name in its language.
+    QCOMPARE(row.value(ProblemTitle).toString(), QStringLiteral("差不多就行"));
+    QVERIFY(
+        row.value(ProblemDesc).toString().contains(QStringLiteral("输出一个接近 $\\pi$ 的数。")));
+    QVERIFY(row.value(ProblemDesc)
+                .toString()
+                .contains(QStringLiteral("<img src=\"data:image/png;base64,")));
+    QCOMPARE(row.value(ProblemInput).toString(), QStringLiteral("没有输入。"));
+    QCOMPARE(row.value(ProblemTimeLimit).toInt(), 500);
+    QCOMPARE(row.value(ProblemMemoryLimit).toInt(), 1024);
+    const TestDataManifest tests = manifest(harness, 1001);
+    QCOMPARE(tests.checker.kind, CheckerSpec::IcpcValidator);
+    QCOMPARE(tests.checker.source, QStringLiteral("checker/validate.cpp"));
+    QCOMPARE(tests.checker.language, QStringLiteral("c++"));
+    QCOMPARE(tests.checker.flags, (QStringList{"float_tolerance", "1e-3"}));
+    const QMap<QString, QByteArray> files = archiveFiles(row.value(ProblemData).toByteArray());
+    QCOMPARE(files.value(QStringLiteral("checker/validate.h")), QByteArray("// shared helpers\n"));
+    QVERIFY(files.value(QStringLiteral("checker/validate.cpp")).contains("return 42;"));
+}
+
+void TestJudgectlImport::kattisLatexOnlyStatement()
+{
+    JudgectlHarness harness;
+    QVERIFY(harness.init());
+    const CommandResult result =
+        import(harness, {JudgectlHarness::fixture(QStringLiteral("kattis-latex"))});
+    QCOMPARE(result.exitCode, 0);
+    QVERIFY2(
+        result.err.contains(QStringLiteral("problem.en.tex: the statement exists only as LaTeX")),
+        qPrintable(result.err));
+    QVERIFY(result.err.contains(QStringLiteral("no time limit given; 1000 ms (give --time MS)")));
+    const QVariantList row = problem(harness, 1001);
+    QCOMPARE(row.value(ProblemTitle).toString(), QStringLiteral("Old Problem"));
+    QCOMPARE(
+        row.value(ProblemDesc).toString(),
+        QStringLiteral("<p>Given $n$ stones, where $a&lt;b$.</p>\n<p>Second paragraph.</p>\n"));
+    QCOMPARE(row.value(ProblemInput).toString(), QStringLiteral("One integer $n$."));
+    QCOMPARE(row.value(ProblemOutput).toString(), QStringLiteral("The answer."));
+    QCOMPARE(row.value(ProblemTimeLimit).toInt(), 1000);
+
+    const CommandResult timed =
+        import(harness, {JudgectlHarness::fixture(QStringLiteral("kattis-latex")),
+                         QStringLiteral("--time"), QStringLiteral("3000")});
+    QCOMPARE(timed.exitCode, 0);
+    QVERIFY(!timed.err.contains(QStringLiteral("no time limit")));
+    QCOMPARE(problem(harness, 1002).value(ProblemTimeLimit).toInt(), 3000);
+}
+
+void TestJudgectlImport::fpsFileWithTwoItems()
+{
+    JudgectlHarness harness;
+    QVERIFY(harness.init());
+    const CommandResult result =
+        import(harness, {JudgectlHarness::fixture(QStringLiteral("fps/two-items.xml")),
+                         QStringLiteral("--id"), QStringLiteral("3001")});
+    QCOMPARE(result.exitCode, 0);
+    QVERIFY2(result.err.contains(QStringLiteral("not used: <source>, <solution>")),
+             qPrintable(result.err));
+    const QVariantList first = problem(harness, 3001);
+    QCOMPARE(first.value(ProblemTitle).toString(), QStringLiteral("两数之和"));
+    QCOMPARE(first.value(ProblemTimeLimit).toInt(), 500);  // unit ms
+    QCOMPARE(first.value(ProblemMemoryLimit).toInt(), 64); // 65536 kb
+    const QString description = first.value(ProblemDesc).toString();
+    QVERIFY2(description.contains(QStringLiteral("<img src=\"data:image/png;base64,iVBORw0KGgo")),
+             qPrintable(description));
+    QVERIFY(!description.contains(QStringLiteral("/upload/image")));
+    QVERIFY(description.contains(QStringLiteral("求 $a+b$")));
+    // &nbsp; stays a no-break space: the page shows it as the author wrote it.
+    QCOMPARE(first.value(ProblemInput).toString(), QStringLiteral("两个整数\u00a0a, b"));
+    QCOMPARE(first.value(ProblemTips).toString(), QStringLiteral("注意 < 号"));
+    QCOMPARE(first.value(ProblemSampleInput).toString(), QStringLiteral("1 2"));
+    QCOMPARE(first.value(ProblemSampleOutput).toString(), QStringLiteral("3"));
+    const TestDataManifest firstTests = manifest(harness, 3001);
+    QCOMPARE(testNames(firstTests), (QStringList{"samples/1", "tests/1", "tests/2"}));
+    QCOMPARE(firstTests.checker.kind, CheckerSpec::Lines);
+    const QMap<QString, QByteArray> firstFiles =
+        archiveFiles(first.value(ProblemData).toByteArray());
+    QCOMPARE(firstFiles.value(QStringLiteral("tests/tests/2.in")), QByteArray("5 6\n"));
+    QCOMPARE(firstFiles.value(QStringLiteral("tests/tests/2.ans")), QByteArray("11\n"));
+
+    const QVariantList second = problem(harness, 3002);
+    QCOMPARE(second.value(ProblemTitle).toString(), QStringLiteral("Any Permutation"));
+    QCOMPARE(second.value(ProblemTimeLimit).toInt(), 1500); // 1.5, seconds by default
+    QCOMPARE(second.value(ProblemMemoryLimit).toInt(), 128);
+    const TestDataManifest secondTests = manifest(harness, 3002);
+    QCOMPARE(secondTests.checker.kind, CheckerSpec::FpsSpecialJudge);
+    QCOMPARE(secondTests.checker.language, QStringLiteral("c++"));
+    QCOMPARE(secondTests.checker.source, QStringLiteral("checker/spj.cpp"));
+    QVERIFY(archiveFiles(second.value(ProblemData).toByteArray())
+                .value(QStringLiteral("checker/spj.cpp"))
+                .startsWith("#include <cstdio>"));
+}
+
+void TestJudgectlImport::limitsFromTheCommandLine()
+{
+    JudgectlHarness harness;
+    QVERIFY(harness.init());
+    QCOMPARE(import(harness,
+                    {JudgectlHarness::fixture(QStringLiteral("fps/two-items.xml")),
+                     JudgectlHarness::fixture(QStringLiteral("own-math")), QStringLiteral("--time"),
+                     QStringLiteral("777"), QStringLiteral("--memory"), QStringLiteral("99")})
+                 .exitCode,
+             0);
+    QCOMPARE(
+        harness.query(QStringLiteral("select id, timelimit, memorylimit from problem order by id")),
+        (QList<QVariantList>{{1001, 777, 99}, {1002, 777, 99}, {1003, 777, 99}}));
+    QCOMPARE(problem(harness, 1003).value(ProblemTitle).toString(),
+             QStringLiteral("Math, and a picture"));
+}
+
+void TestJudgectlImport::brokenImportsStoreNothing_data()
+{
+    QTest::addColumn<QString>("path");
+    QTest::addColumn<QString>("message");
+    QTest::newRow("test without answer")
+        << "kattis-broken"
+        << "kattis-broken/data/secret/g/2.in: the test has no answer file g/2.ans";
+    QTest::newRow("not YAML") << "kattis-badyaml"
+                              << "kattis-badyaml/problem.yaml:4:1: end of sequence flow not found";
+    QTest::newRow("interactive") << "kattis-interactive"
+                                 << "interactive problems cannot be judged here";
+    QTest::newRow("malformed XML")
+        << "fps/malformed.xml"
+        << "malformed.xml:10: <description> of item 2 (\"Broken\"): Opening and ending tag mismatch (line 11";
+    QTest::newRow("unknown unit")
+        << "fps/bad-unit.xml"
+        << "bad-unit.xml:5: <time_limit unit=\"hours\"> of item 1 (\"Slow\")";
+    QTest::newRow("unpaired tests") << "fps/unpaired.xml"
+                                    << "2 <test_input> and 1 <test_output>";
+    QTest::newRow("no description") << "@no-description"
+                                    << "no statement/description.md";
+    QTest::newRow("bad time limit") << "@bad-limit"
+                                    << "problem.ini:3: time_limit \"soon\" is not a whole number";
+    QTest::newRow("missing image") << "@missing-image"
+                                   << "statement/description.md: the image \"gone.png\" is missing";
+    QTest::newRow("image outside") << "@escaping-image"
+                                   << "the image \"../../secret.png\" lies outside the package";
+    QTest::newRow("nothing there") << "@missing"
+                                   << "does not exist";
+    QTest::newRow("not a package") << "@plain-file"
+                                   << "not a problem folder, a zip of one, or an FPS XML file";
+}
+
+void TestJudgectlImport::brokenImportsStoreNothing()
+{
+    QFETCH(QString, path);
+    QFETCH(QString, message);
+    JudgectlHarness harness;
+    QVERIFY(harness.init());
+    QCOMPARE(import(harness, {JudgectlHarness::fixture(QStringLiteral("own-checker"))}).exitCode,
+             0);
+    const QByteArray ini = "[problem]\ntitle=Made here\n";
+    harness.writeFile(QStringLiteral("no-description/problem.ini"), ini);
+    harness.writeFile(QStringLiteral("bad-limit/problem.ini"),
+                      "[problem]\ntitle=Late\ntime_limit=soon\n");
+    harness.writeFile(QStringLiteral("bad-limit/statement/description.md"), "Late.\n");
+    harness.writeFile(QStringLiteral("missing-image/problem.ini"), ini);
+    harness.writeFile(QStringLiteral("missing-image/statement/description.md"), "![x](gone.png)\n");
+    harness.writeFile(QStringLiteral("escaping-image/problem.ini"), ini);
+    harness.writeFile(QStringLiteral("escaping-image/statement/description.md"),
+                      "![x](../../secret.png)\n");
+    harness.writeFile(QStringLiteral("secret.png"), "\x89PNG\r\n\x1a\n");
+    harness.writeFile(QStringLiteral("plain-file"), "just text\n");
+    const QString target = path.startsWith(QLatin1Char('@')) ? harness.path(path.mid(1))
+                                                             : JudgectlHarness::fixture(path);
+    const QString before = harness.snapshot();
+    // A good problem first: it must not be stored either.
+    const CommandResult result =
+        import(harness, {JudgectlHarness::fixture(QStringLiteral("own-math")), target});
+    QCOMPARE(result.exitCode, 1);
+    QVERIFY2(result.err.contains(message), qPrintable(result.err));
+    QVERIFY(result.err.contains(QStringLiteral("nothing was imported")));
+    QCOMPARE(result.out, QString());
+    QCOMPARE(harness.snapshot(), before);
+}
+
+void TestJudgectlImport::numbersAndReplacing()
+{
+    JudgectlHarness harness;
+    QVERIFY(harness.init());
+    const QString math = JudgectlHarness::fixture(QStringLiteral("own-math"));
+    const QString checked = JudgectlHarness::fixture(QStringLiteral("own-checker"));
+    QCOMPARE(import(harness, {math}).exitCode, 0);
+    QCOMPARE(import(harness, {math, QStringLiteral("--id"), QStringLiteral("7000")}).exitCode, 0);
+    QCOMPARE(import(harness, {math}).exitCode, 0);
+    QCOMPARE(harness.query(QStringLiteral("select id from problem order by id")),
+             (QList<QVariantList>{{1001}, {7000}, {7001}}));
+
+    QVERIFY(harness.execute(
+        QStringLiteral("update problem set accepted=4, submitted=9 where id=7000")));
+    const QString before = harness.snapshot();
+    const CommandResult taken =
+        import(harness, {checked, math, QStringLiteral("--id"), QStringLiteral("6999")});
+    QCOMPARE(taken.exitCode, 1);
+    QVERIFY2(taken.err.contains(QStringLiteral("problem 7000 exists")), qPrintable(taken.err));
+    QCOMPARE(harness.snapshot(), before);
+
+    QCOMPARE(import(harness, {checked, QStringLiteral("--id"), QStringLiteral("7000"),
+                              QStringLiteral("--replace")})
+                 .exitCode,
+             0);
+    const QVariantList row = problem(harness, 7000);
+    QCOMPARE(row.value(ProblemTitle).toString(), QStringLiteral("Checked"));
+    QCOMPARE(row.value(ProblemAccepted).toInt(), 4);
+    QCOMPARE(row.value(ProblemSubmitted).toInt(), 9);
+    QCOMPARE(testNames(manifest(harness, 7000)), (QStringList{"tests/b", "tests/a"}));
+}
+
+void TestJudgectlImport::samplesAreEscapedForThePage()
+{
+    JudgectlHarness harness;
+    QVERIFY(harness.init());
+    harness.writeFile(QStringLiteral("angles/problem.ini"), "[problem]\ntitle=Angles\n");
+    harness.writeFile(QStringLiteral("angles/statement/description.txt"),
+                      "Compare a<b & c.\n\nSecond.\n");
+    harness.writeFile(QStringLiteral("angles/samples/1.in"), "a<b & c\n");
+    harness.writeFile(QStringLiteral("angles/samples/1.ans"), "<yes>\n");
+    QCOMPARE(import(harness, {harness.path(QStringLiteral("angles"))}).exitCode, 0);
+    const QVariantList row = problem(harness, 1001);
+    QCOMPARE(row.value(ProblemSampleInput).toString(), QStringLiteral("a&lt;b &amp; c\n"));
+    QCOMPARE(row.value(ProblemSampleOutput).toString(), QStringLiteral("&lt;yes&gt;\n"));
+    QCOMPARE(row.value(ProblemDesc).toString(),
+             QStringLiteral("<p>Compare a&lt;b &amp; c.</p>\n<p>Second.</p>\n"));
+    // The judge gets the bytes themselves.
+    QCOMPARE(archiveFiles(row.value(ProblemData).toByteArray())
+                 .value(QStringLiteral("tests/samples/1.in")),
+             QByteArray("a<b & c\n"));
+}
+
+void TestJudgectlImport::exportThenImportGivesTheSameProblem_data()
+{
+    QTest::addColumn<QString>("path");
+    QTest::addColumn<int>("id");
+    QTest::newRow("own format, formulas and image") << "own-math" << 1001;
+    QTest::newRow("own format, checker and order") << "own-checker" << 1001;
+    QTest::newRow("kattis, groups in path order") << "kattis-groups" << 1001;
+    QTest::newRow("kattis, output validator") << "kattis-validator" << 1001;
+    QTest::newRow("fps, images") << "fps/two-items.xml" << 1001;
+    QTest::newRow("fps, special judge") << "fps/two-items.xml" << 1002;
+}
+
+void TestJudgectlImport::exportThenImportGivesTheSameProblem()
+{
+    QFETCH(QString, path);
+    QFETCH(int, id);
+    JudgectlHarness harness;
+    QVERIFY(harness.init());
+    QCOMPARE(import(harness, {JudgectlHarness::fixture(path)}).exitCode, 0);
+    const CommandResult exported =
+        harness.run({QStringLiteral("problem"), QStringLiteral("export"), QString::number(id),
+                     harness.path(QStringLiteral("out"))});
+    QCOMPARE(exported.exitCode, 0);
+    const CommandResult again = import(harness, {harness.path(QStringLiteral("out")),
+                                                 QStringLiteral("--id"), QStringLiteral("9000")});
+    QCOMPARE(again.exitCode, 0);
+    QCOMPARE(again.err.count(QStringLiteral("warning")), 0);
+    const QVariantList original = problem(harness, id);
+    const QVariantList copy = problem(harness, 9000);
+    for (int column = ProblemTitle; column < ProblemData; ++column)
+        QCOMPARE(copy.value(column).toString(), original.value(column).toString());
+    QCOMPARE(archiveFiles(copy.value(ProblemData).toByteArray()),
+             archiveFiles(original.value(ProblemData).toByteArray()));
+}
+
+void TestJudgectlImport::exportRefusesAFolderInUse()
+{
+    JudgectlHarness harness;
+    QVERIFY(harness.init());
+    QCOMPARE(import(harness, {JudgectlHarness::fixture(QStringLiteral("own-checker"))}).exitCode,
+             0);
+    harness.writeFile(QStringLiteral("busy/keep.txt"), "mine\n");
+    const CommandResult result =
+        harness.run({QStringLiteral("problem"), QStringLiteral("export"), QStringLiteral("1001"),
+                     harness.path(QStringLiteral("busy"))});
+    QCOMPARE(result.exitCode, 1);
+    QVERIFY(result.err.contains(QStringLiteral("exists and is not empty")));
+    QCOMPARE(QDir(harness.path(QStringLiteral("busy")))
+                 .entryList(QDir::NoDotAndDotDot | QDir::AllEntries),
+             QStringList{QStringLiteral("keep.txt")});
+    const CommandResult missing =
+        harness.run({QStringLiteral("problem"), QStringLiteral("export"), QStringLiteral("4242"),
+                     harness.path(QStringLiteral("new"))});
+    QCOMPARE(missing.exitCode, 1);
+    QVERIFY(missing.err.contains(QStringLiteral("there is no problem 4242")));
+}
+
+QTEST_GUILESS_MAIN(TestJudgectlImport)
+#include "tst_judgectlimport.moc"
