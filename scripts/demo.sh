@@ -1,8 +1,9 @@
 #!/usr/bin/env bash
 # Runs judgeweb on a demo folder: installs what is missing, builds, creates
-# demo/ on the first run (judge database with sample problems, users and
-# submissions; judge settings; generated passwords) and reuses it later,
-# then serves until interrupted.
+# demo/ on the first run with judgectl alone (scripts/demo-setup.sh: judge
+# database, the example problems with their tests, the match, accounts with
+# generated passwords, compilers, settings) and reuses it later, then
+# serves until interrupted.
 #
 # Environment: BUILD_DIR (default build), DEMO_DIR (default demo),
 # DEMO_HOST (default 127.0.0.1), DEMO_PORT (default 8080; a busy port is
@@ -18,9 +19,9 @@ port="${DEMO_PORT:-8080}"
 
 bash scripts/install-deps.sh python3
 
-if [ ! -x "$build_dir/bin/judgeweb" ]; then
+if [ ! -x "$build_dir/bin/judgeweb" ] || [ ! -x "$build_dir/bin/judgectl" ]; then
   cmake -S . -B "$build_dir" -DCMAKE_BUILD_TYPE=RelWithDebInfo
-  cmake --build "$build_dir" -j"$(nproc)" --target judgeweb
+  cmake --build "$build_dir" -j"$(nproc)" --target judgeweb judgectl
 fi
 
 port="$(python3 - "$host" "$port" <<'EOF'
@@ -41,7 +42,9 @@ print(port)
 EOF
 )"
 
-summary="$(python3 scripts/make-demo.py "$demo_dir" --host "$host" --port "$port")"
+judgectl="$(cd "$build_dir" && pwd)/bin/judgectl"
+summary="$(JUDGECTL="$judgectl" DEMO_HOST="$host" DEMO_PORT="$port" \
+  bash scripts/demo-setup.sh "$demo_dir")"
 demo_abs="$(cd "$demo_dir" && pwd)"
 login() { printf '%s\n' "$summary" | grep "^$1=" | cut -d= -f2-; }
 
@@ -69,4 +72,10 @@ EOF
 # store is never touched.
 export XDG_CONFIG_HOME="$demo_abs/config"
 export JUDGEWEB_CONTROL_DIR="$demo_abs/run"
+
+# ---- The judge -----------------------------------------------------------
+# judged, judging what the pages store, starts here (in the background, with
+# the same XDG_CONFIG_HOME) and stops with the demo.
+# ---------------------------------------------------------------------------
+
 exec "$demo_abs/bin/judgeweb" -e
