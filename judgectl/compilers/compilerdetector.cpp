@@ -5,9 +5,8 @@
 
 namespace {
 
-// The values of "type" the judge reads: compile once, or run the source.
-constexpr int compiled = 0;
-constexpr int interpreted = 1;
+constexpr int compiled = CompilerInfo::Compiled;
+constexpr int interpreted = CompilerInfo::Interpreted;
 
 struct Language
 {

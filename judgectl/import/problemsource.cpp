@@ -58,7 +58,9 @@ QString packageFolder(const QString& directory)
     if (isPackageRoot(directory))
         return QString();
     const QDir dir(directory);
-    const QStringList folders = dir.entryList(QDir::Dirs | QDir::NoDotAndDotDot);
+    QStringList folders = dir.entryList(QDir::Dirs | QDir::NoDotAndDotDot);
+    // Zips made on a Mac carry the file attributes in a folder of their own.
+    folders.removeAll(QStringLiteral("__MACOSX"));
     const QStringList files = dir.entryList(QDir::Files);
     if (folders.size() == 1 && files.isEmpty() && isPackageRoot(dir.filePath(folders.first())))
         return folders.first();

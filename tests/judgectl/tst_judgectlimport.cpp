@@ -140,6 +140,7 @@ void TestJudgectlImport::kattisPackage_data()
     QTest::newRow("folder") << "folder";
     QTest::newRow("zip with its folder") << "zip";
     QTest::newRow("kpp without a folder") << "kpp";
+    QTest::newRow("zip made on a Mac") << "mac";
 }
 
 void TestJudgectlImport::kattisPackage()
@@ -151,6 +152,11 @@ void TestJudgectlImport::kattisPackage()
     if (packaging == QLatin1String("zip")) {
         QVERIFY(harness.zipFolder(path, harness.path(QStringLiteral("groupsum.zip")),
                                   QStringLiteral("groupsum/")));
+        path = harness.path(QStringLiteral("groupsum.zip"));
+    } else if (packaging == QLatin1String("mac")) {
+        QVERIFY(harness.zipFolder(
+            path, harness.path(QStringLiteral("groupsum.zip")), QStringLiteral("groupsum/"),
+            {{QStringLiteral("__MACOSX/groupsum/._problem.yaml"), QByteArray("\0\5\26\7", 4)}}));
         path = harness.path(QStringLiteral("groupsum.zip"));
     } else if (packaging == QLatin1String("kpp")) {
         QVERIFY(harness.zipFolder(path, harness.path(QStringLiteral("groupsum.kpp")), QString()));

@@ -177,8 +177,27 @@ void JudgectlHarness::writeFile(const QString& relative, const QByteArray& bytes
         qFatal("cannot write %s", qPrintable(file));
 }
 
+namespace {
+
+bool addEntry(archive* zip, const QString& name, const QByteArray& bytes)
+{
+    archive_entry* entry = archive_entry_new();
+    const QByteArray path = name.toUtf8();
+    archive_entry_set_pathname(entry, path.constData());
+    archive_entry_set_filetype(entry, AE_IFREG);
+    archive_entry_set_perm(entry, 0644);
+    archive_entry_set_size(entry, bytes.size());
+    const bool ok =
+        archive_write_header(zip, entry) == ARCHIVE_OK
+        && archive_write_data(zip, bytes.constData(), size_t(bytes.size())) == bytes.size();
+    archive_entry_free(entry);
+    return ok;
+}
+
+} // namespace
+
 bool JudgectlHarness::zipFolder(const QString& folder, const QString& zipPath,
-                                const QString& prefix) const
+                                const QString& prefix, const QMap<QString, QByteArray>& extra) const
 {
     archive* zip = archive_write_new();
     archive_write_set_format_zip(zip);
@@ -188,18 +207,11 @@ bool JudgectlHarness::zipFolder(const QString& folder, const QString& zipPath,
     while (ok && it.hasNext()) {
         const QString file = it.next();
         QFile in(file);
-        ok = in.open(QIODevice::ReadOnly);
-        const QByteArray bytes = in.readAll();
-        archive_entry* entry = archive_entry_new();
-        const QByteArray name = (prefix + QDir(folder).relativeFilePath(file)).toUtf8();
-        archive_entry_set_pathname(entry, name.constData());
-        archive_entry_set_filetype(entry, AE_IFREG);
-        archive_entry_set_perm(entry, 0644);
-        archive_entry_set_size(entry, bytes.size());
-        ok = ok && archive_write_header(zip, entry) == ARCHIVE_OK
-             && archive_write_data(zip, bytes.constData(), size_t(bytes.size())) == bytes.size();
-        archive_entry_free(entry);
+        ok = in.open(QIODevice::ReadOnly)
+             && addEntry(zip, prefix + QDir(folder).relativeFilePath(file), in.readAll());
     }
+    for (auto entry = extra.cbegin(); ok && entry != extra.cend(); ++entry)
+        ok = addEntry(zip, entry.key(), entry.value());
     ok = archive_write_close(zip) == ARCHIVE_OK && ok;
     archive_write_free(zip);
     return ok;

@@ -51,8 +51,10 @@ public:
     QString snapshot() const;
 
     void writeFile(const QString& relative, const QByteArray& bytes) const;
-    // Zips a folder with libarchive; entries start with `prefix` ("" or "name/").
-    bool zipFolder(const QString& folder, const QString& zipPath, const QString& prefix) const;
+    // Zips a folder with libarchive; entries start with `prefix` ("" or
+    // "name/"); `extra` adds files by their path in the zip.
+    bool zipFolder(const QString& folder, const QString& zipPath, const QString& prefix,
+                   const QMap<QString, QByteArray>& extra = {}) const;
 
 private:
     QTemporaryDir m_dir;
