@@ -1,5 +1,6 @@
 """The tables of the judge database, in the column order the judging
-program relies on. Shared by the demo and the benchmark data generators."""
+program relies on, for the benchmark data generator (bench/makedata.py).
+Everything else creates its database with `judgectl init`."""
 
 SCHEMA = [
     "create table users (id integer primary key autoincrement, user text unique, pass text, ip text)",

@@ -86,7 +86,11 @@ bool StatementConverter::descriptionFile(const QString& relative, QString* resul
     QString content;
     QString html;
     const std::optional<SourceFormat> format = sourceFormatOf(relative);
-    return format && m_dir.readText(relative, &content, error)
+    if (!format) {
+        *error = QStringLiteral("%1: not a .md, .html or .txt file").arg(m_dir.display(relative));
+        return false;
+    }
+    return m_dir.readText(relative, &content, error)
            && toHtml(relative, *format, content, &html, error)
            && description(relative, html, result, error);
 }
@@ -95,7 +99,11 @@ bool StatementConverter::textFile(const QString& relative, QString* result, QStr
 {
     QString content;
     const std::optional<SourceFormat> format = sourceFormatOf(relative);
-    if (!format || !m_dir.readText(relative, &content, error))
+    if (!format) {
+        *error = QStringLiteral("%1: not a .md, .html or .txt file").arg(m_dir.display(relative));
+        return false;
+    }
+    if (!m_dir.readText(relative, &content, error))
         return false;
     if (*format == SourceFormat::Text) {
         *result = withoutFinalLineBreaks(content);
