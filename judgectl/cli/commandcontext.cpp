@@ -1,6 +1,6 @@
 #include "commandcontext.h"
 
-#include "commandspec.h"
+#include "command.h"
 #include "console.h"
 #include "judgedb.h"
 #include "settingsstore.h"

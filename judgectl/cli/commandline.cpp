@@ -30,7 +30,7 @@ bool isHelp(const QString& argument)
 
 } // namespace
 
-void CommandLine::add(const CommandSpec& command)
+void CommandLine::add(const Command& command)
 {
     m_commands.append(command);
 }
@@ -66,9 +66,9 @@ bool CommandLine::split(const QStringList& arguments, Split* split, QString* err
     return true;
 }
 
-const CommandSpec* CommandLine::find(const QStringList& words, int* wordCount) const
+const Command* CommandLine::find(const QStringList& words, int* wordCount) const
 {
-    for (const CommandSpec& command : m_commands) {
+    for (const Command& command : m_commands) {
         if (command.words.size() <= words.size()
             && words.mid(0, command.words.size()) == command.words) {
             *wordCount = command.words.size();
@@ -78,10 +78,10 @@ const CommandSpec* CommandLine::find(const QStringList& words, int* wordCount) c
     return nullptr;
 }
 
-QList<const CommandSpec*> CommandLine::group(const QString& firstWord) const
+QList<const Command*> CommandLine::group(const QString& firstWord) const
 {
-    QList<const CommandSpec*> commands;
-    for (const CommandSpec& command : m_commands) {
+    QList<const Command*> commands;
+    for (const Command& command : m_commands) {
         if (command.words.value(0) == firstWord)
             commands.append(&command);
     }
@@ -97,7 +97,7 @@ int CommandLine::run(const QStringList& arguments) const
         return ExitUsage;
     }
     int wordCount = 0;
-    const CommandSpec* command = find(parts.words, &wordCount);
+    const Command* command = find(parts.words, &wordCount);
     if (command) {
         // A second word that is not part of the command is its first argument.
         parts.rest = parts.words.mid(wordCount) + parts.rest;
@@ -129,7 +129,7 @@ int CommandLine::run(const QStringList& arguments) const
     return ExitUsage;
 }
 
-int CommandLine::runCommand(const CommandSpec& command, const Split& split) const
+int CommandLine::runCommand(const Command& command, const Split& split) const
 {
     const QString name = command.words.join(QLatin1Char(' '));
     QCommandLineParser parser;
@@ -178,14 +178,14 @@ QString CommandLine::optionTable(const QList<QCommandLineOption>& options)
 QString CommandLine::groupHelp(const QString& firstWord) const
 {
     QString help = QStringLiteral("Commands:\n");
-    for (const CommandSpec* member : group(firstWord))
+    for (const Command* member : group(firstWord))
         help +=
             QStringLiteral("  judgectl %1 %2\n      %3\n")
                 .arg(member->words.join(QLatin1Char(' ')), member->argumentSyntax, member->summary);
     return help + QStringLiteral("Each takes --help.\n");
 }
 
-QString CommandLine::commandHelp(const CommandSpec& command)
+QString CommandLine::commandHelp(const Command& command)
 {
     QString help =
         QStringLiteral("Usage: judgectl [--db FILE] %1 %2\n\n%3\n")
@@ -205,7 +205,7 @@ QString CommandLine::generalHelp() const
         "The organiser's tool of the judge: creates the judge database, imports problems with\n"
         "their test data, sets the match's problems, keeps accounts, compilers and settings.\n\n"
         "Commands:\n");
-    for (const CommandSpec& command : m_commands)
+    for (const Command& command : m_commands)
         help +=
             QStringLiteral("  %1 %2\n      %3\n")
                 .arg(command.words.join(QLatin1Char(' ')), command.argumentSyntax, command.summary);

@@ -1,7 +1,7 @@
 #ifndef JUDGECTL_COMMANDLINE_H
 #define JUDGECTL_COMMANDLINE_H
 
-#include "commandspec.h"
+#include "command.h"
 
 #include <QList>
 #include <QStringList>
@@ -13,7 +13,7 @@
 class CommandLine
 {
 public:
-    void add(const CommandSpec& command);
+    void add(const Command& command);
 
     // The arguments without the program name; returns the exit status.
     int run(const QStringList& arguments) const;
@@ -27,16 +27,16 @@ private:
     };
     static bool split(const QStringList& arguments, Split* split, QString* error);
 
-    const CommandSpec* find(const QStringList& words, int* wordCount) const;
-    QList<const CommandSpec*> group(const QString& firstWord) const;
-    int runCommand(const CommandSpec& command, const Split& split) const;
+    const Command* find(const QStringList& words, int* wordCount) const;
+    QList<const Command*> group(const QString& firstWord) const;
+    int runCommand(const Command& command, const Split& split) const;
 
     QString generalHelp() const;
     QString groupHelp(const QString& firstWord) const;
-    static QString commandHelp(const CommandSpec& command);
+    static QString commandHelp(const Command& command);
     static QString optionTable(const QList<QCommandLineOption>& options);
 
-    QList<CommandSpec> m_commands;
+    QList<Command> m_commands;
 };
 
 #endif // JUDGECTL_COMMANDLINE_H

@@ -97,33 +97,33 @@ int offer(CommandContext& context)
 
 void addCompilerCommands(CommandLine& commandLine)
 {
-    CommandSpec detectSpec;
-    detectSpec.words = QStringList{QStringLiteral("compilers"), QStringLiteral("detect")};
-    detectSpec.argumentSyntax = QStringLiteral("[--search DIRS]");
-    detectSpec.summary = QStringLiteral("find C, C++, Python 3 and Java and configure them");
-    detectSpec.description = QStringLiteral(
+    Command detectCommand;
+    detectCommand.words = QStringList{QStringLiteral("compilers"), QStringLiteral("detect")};
+    detectCommand.argumentSyntax = QStringLiteral("[--search DIRS]");
+    detectCommand.summary = QStringLiteral("find C, C++, Python 3 and Java and configure them");
+    detectCommand.description = QStringLiteral(
         "Looks in /usr/bin, /bin and /usr/local/bin (not $PATH: the judge's sandbox shows\n"
         "programs only the system folders) and replaces the compiler entries of the settings\n"
         "store. Languages keep fixed numbers: 0 C (gcc), 1 C++ (g++), 2 Python 3, 3 Java\n"
         "(run from source; needs a JDK). The languages found are offered on the pages.");
-    detectSpec.options = {QCommandLineOption(
+    detectCommand.options = {QCommandLineOption(
         QStringLiteral("search"), QStringLiteral("look in these folders instead (colon-separated)"),
         QStringLiteral("DIRS"))};
-    detectSpec.run = detect;
-    commandLine.add(detectSpec);
+    detectCommand.run = detect;
+    commandLine.add(detectCommand);
 
-    CommandSpec listSpec;
-    listSpec.words = QStringList{QStringLiteral("compilers"), QStringLiteral("list")};
-    listSpec.summary = QStringLiteral("show the compiler entries and which are offered");
-    listSpec.run = list;
-    commandLine.add(listSpec);
+    Command listCommand;
+    listCommand.words = QStringList{QStringLiteral("compilers"), QStringLiteral("list")};
+    listCommand.summary = QStringLiteral("show the compiler entries and which are offered");
+    listCommand.run = list;
+    commandLine.add(listCommand);
 
-    CommandSpec offerSpec;
-    offerSpec.words = QStringList{QStringLiteral("compilers"), QStringLiteral("offer")};
-    offerSpec.argumentSyntax = QStringLiteral("N,N,...");
-    offerSpec.summary = QStringLiteral("choose the languages the pages offer, in order");
-    offerSpec.minArguments = 1;
-    offerSpec.maxArguments = -1;
-    offerSpec.run = offer;
-    commandLine.add(offerSpec);
+    Command offerCommand;
+    offerCommand.words = QStringList{QStringLiteral("compilers"), QStringLiteral("offer")};
+    offerCommand.argumentSyntax = QStringLiteral("N,N,...");
+    offerCommand.summary = QStringLiteral("choose the languages the pages offer, in order");
+    offerCommand.minArguments = 1;
+    offerCommand.maxArguments = -1;
+    offerCommand.run = offer;
+    commandLine.add(offerCommand);
 }

@@ -46,16 +46,17 @@ int init(CommandContext& context)
 
 void addInitCommand(CommandLine& commandLine)
 {
-    CommandSpec spec;
-    spec.words = QStringList{QStringLiteral("init")};
-    spec.argumentSyntax = QStringLiteral("[DB]");
-    spec.summary = QStringLiteral("create a judge database and point the settings store at it");
-    spec.description = QStringLiteral(
+    Command definition;
+    definition.words = QStringList{QStringLiteral("init")};
+    definition.argumentSyntax = QStringLiteral("[DB]");
+    definition.summary =
+        QStringLiteral("create a judge database and point the settings store at it");
+    definition.description = QStringLiteral(
         "Creates DB (else the --db file, else judge.db in the current folder) with the tables\n"
         "the pages and the judge share, in write-ahead-log mode so the pages read while the\n"
         "judge writes, and writes its absolute path into the settings store as \"database\".\n"
         "An existing file is never overwritten.");
-    spec.maxArguments = 1;
-    spec.run = init;
-    commandLine.add(spec);
+    definition.maxArguments = 1;
+    definition.run = init;
+    commandLine.add(definition);
 }

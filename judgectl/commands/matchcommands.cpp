@@ -120,7 +120,7 @@ int clearMatch(CommandContext& context)
 
 void addMatchCommands(CommandLine& commandLine)
 {
-    CommandSpec set;
+    Command set;
     set.words = QStringList{QStringLiteral("match"), QStringLiteral("set")};
     set.argumentSyntax = QStringLiteral("ID,ID,...");
     set.summary = QStringLiteral("set the match's problems, in display order");
@@ -131,13 +131,13 @@ void addMatchCommands(CommandLine& commandLine)
     set.run = setMatch;
     commandLine.add(set);
 
-    CommandSpec show;
+    Command show;
     show.words = QStringList{QStringLiteral("match"), QStringLiteral("show")};
     show.summary = QStringLiteral("show the match's problems (number and title per line)");
     show.run = showMatch;
     commandLine.add(show);
 
-    CommandSpec clear;
+    Command clear;
     clear.words = QStringList{QStringLiteral("match"), QStringLiteral("clear")};
     clear.summary = QStringLiteral("remove the match problem list");
     clear.run = clearMatch;

@@ -210,17 +210,17 @@ int removeProblem(CommandContext& context)
     return ExitSuccess;
 }
 
-CommandSpec command(const QString& word, const QString& syntax, const QString& summary,
+Command makeCommand(const QString& word, const QString& syntax, const QString& summary,
                     int arguments, int (*run)(CommandContext&))
 {
-    CommandSpec spec;
-    spec.words = QStringList{QStringLiteral("problem"), word};
-    spec.argumentSyntax = syntax;
-    spec.summary = summary;
-    spec.minArguments = arguments;
-    spec.maxArguments = arguments;
-    spec.run = run;
-    return spec;
+    Command definition;
+    definition.words = QStringList{QStringLiteral("problem"), word};
+    definition.argumentSyntax = syntax;
+    definition.summary = summary;
+    definition.minArguments = arguments;
+    definition.maxArguments = arguments;
+    definition.run = run;
+    return definition;
 }
 
 } // namespace
@@ -228,20 +228,21 @@ CommandSpec command(const QString& word, const QString& syntax, const QString& s
 void addProblemCommands(CommandLine& commandLine)
 {
     addProblemImportCommand(commandLine);
-    commandLine.add(command(QStringLiteral("list"), QString(),
-                            QStringLiteral("list the problems (tab-separated)"), 0, listProblems));
-    CommandSpec show = command(QStringLiteral("show"), QStringLiteral("ID"),
+    commandLine.add(makeCommand(QStringLiteral("list"), QString(),
+                                QStringLiteral("list the problems (tab-separated)"), 0,
+                                listProblems));
+    Command show = makeCommand(QStringLiteral("show"), QStringLiteral("ID"),
                                QStringLiteral("show a problem: limits, statement, checker, tests"),
                                1, showProblem);
     commandLine.add(show);
-    CommandSpec exportSpec =
-        command(QStringLiteral("export"), QStringLiteral("ID DIR"),
-                QStringLiteral("write a problem as a problem folder"), 2, exportProblem);
-    exportSpec.description = QStringLiteral(
+    Command exportCommand =
+        makeCommand(QStringLiteral("export"), QStringLiteral("ID DIR"),
+                    QStringLiteral("write a problem as a problem folder"), 2, exportProblem);
+    exportCommand.description = QStringLiteral(
         "Writes the problem into DIR (new or empty) in our own problem folder format; importing\n"
         "DIR again gives the same problem.");
-    commandLine.add(exportSpec);
-    CommandSpec remove = command(QStringLiteral("remove"), QStringLiteral("ID [--force]"),
+    commandLine.add(exportCommand);
+    Command remove = makeCommand(QStringLiteral("remove"), QStringLiteral("ID [--force]"),
                                  QStringLiteral("remove a problem"), 1, removeProblem);
     remove.description = QStringLiteral(
         "Refuses while submissions of the problem exist, unless --force, which removes them\n"

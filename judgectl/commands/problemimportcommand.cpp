@@ -156,18 +156,20 @@ int importProblems(CommandContext& context)
 
 void addProblemImportCommand(CommandLine& commandLine)
 {
-    CommandSpec spec;
-    spec.words = QStringList{QStringLiteral("problem"), QStringLiteral("import")};
-    spec.argumentSyntax = QStringLiteral("PATH... [--id N] [--time MS] [--memory MB] [--replace]");
-    spec.summary = QStringLiteral("import problems with statement, samples, limits and test data");
-    spec.description = QStringLiteral(
+    Command definition;
+    definition.words = QStringList{QStringLiteral("problem"), QStringLiteral("import")};
+    definition.argumentSyntax =
+        QStringLiteral("PATH... [--id N] [--time MS] [--memory MB] [--replace]");
+    definition.summary =
+        QStringLiteral("import problems with statement, samples, limits and test data");
+    definition.description = QStringLiteral(
         "Each PATH is a problem folder of our own format (problem.ini), an ICPC/Kattis package\n"
         "(problem.yaml; a folder, .zip or .kpp), or an FPS XML file (every item in it).\n"
         "Problems are numbered from --id N upward, else after the largest number in use\n"
         "(1001 for the first). Everything is read and checked first and stored in one\n"
         "transaction: when anything fails, nothing is imported. One line per imported\n"
         "problem goes to standard output: number, title, tests, limits, origin.");
-    spec.options = {
+    definition.options = {
         QCommandLineOption(QStringLiteral("id"), QStringLiteral("number of the first problem"),
                            QStringLiteral("N")),
         QCommandLineOption(QStringLiteral("time"),
@@ -180,8 +182,8 @@ void addProblemImportCommand(CommandLine& commandLine)
                            QStringLiteral("overwrite problems with these numbers, keeping their "
                                           "submissions and counters")),
     };
-    spec.minArguments = 1;
-    spec.maxArguments = -1;
-    spec.run = importProblems;
-    commandLine.add(spec);
+    definition.minArguments = 1;
+    definition.maxArguments = -1;
+    definition.run = importProblems;
+    commandLine.add(definition);
 }

@@ -164,26 +164,26 @@ int set(CommandContext& context)
 
 void addSettingsCommands(CommandLine& commandLine)
 {
-    CommandSpec showSpec;
-    showSpec.words = QStringList{QStringLiteral("settings"), QStringLiteral("show")};
-    showSpec.summary = QStringLiteral("print every key of the settings store");
-    showSpec.description = QStringLiteral(
+    Command showCommand;
+    showCommand.words = QStringList{QStringLiteral("settings"), QStringLiteral("show")};
+    showCommand.summary = QStringLiteral("print every key of the settings store");
+    showCommand.description = QStringLiteral(
         "Prints KEY=VALUE lines; the general keys that are not set show the default the\n"
         "programs use.");
-    showSpec.run = show;
-    commandLine.add(showSpec);
+    showCommand.run = show;
+    commandLine.add(showCommand);
 
-    CommandSpec setSpec;
-    setSpec.words = QStringList{QStringLiteral("settings"), QStringLiteral("set")};
-    setSpec.argumentSyntax = QStringLiteral("KEY VALUE");
-    setSpec.summary = QStringLiteral("set admin, match_mode, interval_second or database");
-    setSpec.description = QStringLiteral(
+    Command setCommand;
+    setCommand.words = QStringList{QStringLiteral("settings"), QStringLiteral("set")};
+    setCommand.argumentSyntax = QStringLiteral("KEY VALUE");
+    setCommand.summary = QStringLiteral("set admin, match_mode, interval_second or database");
+    setCommand.description = QStringLiteral(
         "admin            the administrator's user name\n"
         "match_mode       2 accepted-or-not (ACM) contest, 3 olympiad (NOI), other: training\n"
         "interval_second  seconds a user waits between two submissions\n"
         "database         the judge database file (stored as an absolute path)");
-    setSpec.minArguments = 2;
-    setSpec.maxArguments = 2;
-    setSpec.run = set;
-    commandLine.add(setSpec);
+    setCommand.minArguments = 2;
+    setCommand.maxArguments = 2;
+    setCommand.run = set;
+    commandLine.add(setCommand);
 }

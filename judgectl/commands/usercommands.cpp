@@ -203,17 +203,17 @@ QCommandLineOption passwordFile()
                               QStringLiteral("F"));
 }
 
-CommandSpec command(const QString& word, const QString& syntax, const QString& summary,
+Command makeCommand(const QString& word, const QString& syntax, const QString& summary,
                     int arguments, int (*run)(CommandContext&))
 {
-    CommandSpec spec;
-    spec.words = QStringList{QStringLiteral("user"), word};
-    spec.argumentSyntax = syntax;
-    spec.summary = summary;
-    spec.minArguments = arguments;
-    spec.maxArguments = arguments;
-    spec.run = run;
-    return spec;
+    Command definition;
+    definition.words = QStringList{QStringLiteral("user"), word};
+    definition.argumentSyntax = syntax;
+    definition.summary = summary;
+    definition.minArguments = arguments;
+    definition.maxArguments = arguments;
+    definition.run = run;
+    return definition;
 }
 
 } // namespace
@@ -223,24 +223,24 @@ void addUserCommands(CommandLine& commandLine)
     const QString generatedNote = QStringLiteral(
         "A generated password is printed to standard output as \"NAME,PASSWORD\". Passwords are\n"
         "stored as the registration page stores them (MD5 digest of their UTF-8 bytes).");
-    CommandSpec add = command(QStringLiteral("add"), QStringLiteral("NAME [--password-file F]"),
+    Command add = makeCommand(QStringLiteral("add"), QStringLiteral("NAME [--password-file F]"),
                               QStringLiteral("add an account"), 1, addUser);
     add.description =
         QStringLiteral("The name follows the registration page's rules.\n") + generatedNote;
     add.options = {passwordFile()};
     commandLine.add(add);
-    CommandSpec passwd =
-        command(QStringLiteral("passwd"), QStringLiteral("NAME [--password-file F]"),
-                QStringLiteral("set a new password"), 1, changePassword);
+    Command passwd =
+        makeCommand(QStringLiteral("passwd"), QStringLiteral("NAME [--password-file F]"),
+                    QStringLiteral("set a new password"), 1, changePassword);
     passwd.description = generatedNote;
     passwd.options = {passwordFile()};
     commandLine.add(passwd);
-    commandLine.add(command(QStringLiteral("remove"), QStringLiteral("NAME"),
-                            QStringLiteral("remove an account (its submissions stay)"), 1,
-                            removeUser));
-    CommandSpec import =
-        command(QStringLiteral("import"), QStringLiteral("FILE.csv"),
-                QStringLiteral("add the accounts of a class list"), 1, importUsers);
+    commandLine.add(makeCommand(QStringLiteral("remove"), QStringLiteral("NAME"),
+                                QStringLiteral("remove an account (its submissions stay)"), 1,
+                                removeUser));
+    Command import =
+        makeCommand(QStringLiteral("import"), QStringLiteral("FILE.csv"),
+                    QStringLiteral("add the accounts of a class list"), 1, importUsers);
     import.description =
         QStringLiteral(
             "FILE.csv (UTF-8) has one account per row: the user name and, optionally, a password;\n"
@@ -248,7 +248,7 @@ void addUserCommands(CommandLine& commandLine)
             "stored, and all accounts are added in one transaction.\n")
         + generatedNote;
     commandLine.add(import);
-    commandLine.add(command(QStringLiteral("list"), QString(),
-                            QStringLiteral("list the accounts and their submission counts"), 0,
-                            listUsers));
+    commandLine.add(makeCommand(QStringLiteral("list"), QString(),
+                                QStringLiteral("list the accounts and their submission counts"), 0,
+                                listUsers));
 }

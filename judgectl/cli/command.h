@@ -1,5 +1,5 @@
-#ifndef JUDGECTL_COMMANDSPEC_H
-#define JUDGECTL_COMMANDSPEC_H
+#ifndef JUDGECTL_COMMAND_H
+#define JUDGECTL_COMMAND_H
 
 #include <QCommandLineOption>
 #include <QList>
@@ -19,7 +19,7 @@ enum ExitStatus : int {
 
 // One command of the tool: the words that name it ("problem", "import"),
 // what it takes, its help text and the function that does the work.
-struct CommandSpec
+struct Command
 {
     QStringList words;
     QString argumentSyntax; // e.g. "PATH... [--id N]", shown after the words
@@ -31,4 +31,4 @@ struct CommandSpec
     std::function<int(CommandContext&)> run;
 };
 
-#endif // JUDGECTL_COMMANDSPEC_H
+#endif // JUDGECTL_COMMAND_H
