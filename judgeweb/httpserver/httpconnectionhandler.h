@@ -1,7 +1,7 @@
 #ifndef TARNVIK_HTTPCONNECTIONHANDLER_H
 #define TARNVIK_HTTPCONNECTIONHANDLER_H
 
-#include "httplistener.h"
+#include "httptypes.h"
 
 #include <QObject>
 

@@ -1,6 +1,8 @@
 #ifndef TARNVIK_HTTPLISTENER_H
 #define TARNVIK_HTTPLISTENER_H
 
+#include "httptypes.h"
+
 #include <QTcpServer>
 
 #include <memory>
@@ -11,9 +13,6 @@ namespace tarnvik {
 
 class HttpConnectionHandlerPool;
 class HttpRequestHandler;
-
-/** A socket descriptor as it travels to a connection thread by queued call. */
-typedef qintptr tSocketDescriptor;
 
 /**
   Accepts TCP connections on the configured "host" and "port" and hands

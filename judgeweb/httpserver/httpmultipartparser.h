@@ -1,7 +1,7 @@
 #ifndef TARNVIK_HTTPMULTIPARTPARSER_H
 #define TARNVIK_HTTPMULTIPARTPARSER_H
 
-#include "httprequest.h"
+#include "httptypes.h"
 
 #include <QByteArray>
 #include <QMultiMap>

@@ -1,6 +1,8 @@
 #ifndef TARNVIK_HTTPREQUEST_H
 #define TARNVIK_HTTPREQUEST_H
 
+#include "httptypes.h"
+
 #include <QByteArray>
 #include <QHostAddress>
 #include <QList>
@@ -15,9 +17,6 @@ class QSettings;
 class QTcpSocket;
 
 namespace tarnvik {
-
-/** Uploaded files of one request by form field name; the request owns them. */
-using HttpUploadedFiles = std::map<QByteArray, std::unique_ptr<QTemporaryFile>>;
 
 /**
   One HTTP request, assembled from socket data as it arrives.
