@@ -23,7 +23,6 @@ public:
     ~QueryHandle();
 
     QSqlQuery& query() { return *m_query; }
-    QSqlQuery* operator->() { return m_query.get(); }
 
 private:
     void release();

@@ -13,11 +13,7 @@
 #include <QThread>
 #include <QTimer>
 
-#ifdef Q_OS_WIN
-#include <winsock2.h>
-#else
 #include <unistd.h>
-#endif
 
 namespace tarnvik {
 
@@ -110,11 +106,7 @@ void HttpConnectionHandler::handleConnection(tSocketDescriptor socketDescriptor)
 void HttpConnectionHandler::releaseDescriptor(tSocketDescriptor socketDescriptor)
 {
     // Nobody else will close a descriptor that could not be adopted.
-#ifdef Q_OS_WIN
-    ::closesocket(SOCKET(socketDescriptor));
-#else
     ::close(int(socketDescriptor));
-#endif
 }
 
 void HttpConnectionHandler::readTimeout()

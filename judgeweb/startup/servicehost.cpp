@@ -232,6 +232,13 @@ int ServiceHost::runService()
     std::unique_ptr<SignalWatcher> watcher(new SignalWatcher);
     QObject::connect(watcher.get(), &SignalWatcher::terminationRequested, context,
                      [this] { requestStop(); });
+    if (!watcher->isWatching()) {
+        // Without the watcher SIGTERM and SIGINT end the process at once:
+        // no stop hook, no flushed log. Whoever runs the service must know.
+        qWarning("ServiceHost: %s; SIGTERM and SIGINT will end the service without an orderly "
+                 "stop; stop it with -t instead",
+                 qPrintable(watcher->errorString()));
+    }
 
     scheduleStart();
     executeApplication();

@@ -4,6 +4,7 @@
 
 #include <cerrno>
 #include <csignal>
+#include <cstring>
 #include <fcntl.h>
 #include <sys/socket.h>
 #include <unistd.h>
@@ -35,6 +36,12 @@ bool installHandler(int signalNumber, struct sigaction* previous)
     return ::sigaction(signalNumber, &action, previous) == 0;
 }
 
+QString systemError(const char* what)
+{
+    return QStringLiteral("%1: %2").arg(QLatin1String(what),
+                                        QString::fromLocal8Bit(std::strerror(errno)));
+}
+
 void closePipe()
 {
     for (int& fd : signalPipe) {
@@ -49,13 +56,17 @@ void closePipe()
 SignalWatcher::SignalWatcher(QObject* parent)
     : QObject(parent)
 {
-    if (::socketpair(AF_UNIX, SOCK_STREAM | SOCK_CLOEXEC | SOCK_NONBLOCK, 0, signalPipe) != 0)
+    if (::socketpair(AF_UNIX, SOCK_STREAM | SOCK_CLOEXEC | SOCK_NONBLOCK, 0, signalPipe) != 0) {
+        error = systemError("cannot create the signal channel");
         return;
+    }
     notifier.reset(new QSocketNotifier(signalPipe[1], QSocketNotifier::Read));
     connect(notifier.data(), &QSocketNotifier::activated, this, &SignalWatcher::readSignal);
     termInstalled = installHandler(SIGTERM, &previousTerm);
     intInstalled = installHandler(SIGINT, &previousInt);
     watching = termInstalled && intInstalled;
+    if (!watching)
+        error = systemError("cannot install the signal handlers");
 }
 
 SignalWatcher::~SignalWatcher()
@@ -71,6 +82,11 @@ SignalWatcher::~SignalWatcher()
 bool SignalWatcher::isWatching() const
 {
     return watching;
+}
+
+QString SignalWatcher::errorString() const
+{
+    return error;
 }
 
 void SignalWatcher::readSignal()

@@ -3,6 +3,7 @@
 
 #include <QObject>
 #include <QScopedPointer>
+#include <QString>
 
 class QSocketNotifier;
 
@@ -23,6 +24,8 @@ public:
 
     /** False when the socket pair or the handlers could not be set up. */
     bool isWatching() const;
+    /** Why the watcher is not watching; empty while it is. */
+    QString errorString() const;
 
 signals:
     void terminationRequested(int signalNumber);
@@ -35,6 +38,7 @@ private:
     bool termInstalled = false;
     bool intInstalled = false;
     bool watching = false;
+    QString error;
 };
 
 #endif // SIGNALWATCHER_H

@@ -34,7 +34,8 @@ QStringList connectionsNamed(const QString& base)
 
 bool selectOne(QueryHandle& handle)
 {
-    return handle->exec("select 1") && handle->next() && handle->value(0).toInt() == 1;
+    QSqlQuery& query = handle.query();
+    return query.exec("select 1") && query.next() && query.value(0).toInt() == 1;
 }
 
 // Notes on which thread each timer became a child of the watched object.
@@ -214,12 +215,12 @@ void TestConnectionPool::nestedHandlesInOneThread()
 {
     ConnectionPool pool(target("nested"), tuning(0, PoolTuning::perThreadMode, 0));
     QueryHandle outer = pool.query();
-    QVERIFY(outer->exec("select 1 union all select 2"));
-    QVERIFY(outer->next());
+    QVERIFY(outer.query().exec("select 1 union all select 2"));
+    QVERIFY(outer.query().next());
     QueryHandle inner = pool.query();
     QVERIFY(selectOne(inner));
-    QVERIFY(outer->next());
-    QCOMPARE(outer->value(0).toInt(), 2);
+    QVERIFY(outer.query().next());
+    QCOMPARE(outer.query().value(0).toInt(), 2);
 
     QueryHandle moved = std::move(inner);
     QVERIFY(selectOne(moved));
