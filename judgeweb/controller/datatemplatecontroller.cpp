@@ -11,7 +11,6 @@ void DataTemplateController::render(tarnvik::HttpRequest& request, tarnvik::Http
                                     const QByteArray& templateName) const
 {
     PageContext page(request, response);
-    page.setHtmlContentType();
     tarnvik::Template t = page.loadTemplate(QString::fromUtf8(templateName));
     t.setVariable("UserName", page.userName());
     t.setCondition("IsLogin", page.isLoggedIn());

@@ -10,6 +10,5 @@ HomeController::HomeController(QObject* parent)
 void HomeController::service(tarnvik::HttpRequest& request, tarnvik::HttpResponse& response)
 {
     PageContext page(request, response);
-    page.setHtmlContentType();
     page.writePage(page.loadTemplate(QStringLiteral("index")));
 }

@@ -14,7 +14,6 @@ LeftController::LeftController(QObject* parent)
 void LeftController::service(tarnvik::HttpRequest& request, tarnvik::HttpResponse& response)
 {
     PageContext page(request, response);
-    page.setHtmlContentType();
     const bool admin = page.isAdmin();
 
     if (admin) {

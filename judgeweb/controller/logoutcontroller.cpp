@@ -1,10 +1,6 @@
 #include "logoutcontroller.h"
 
-#include "global.h"
-#include "httprequest.h"
-#include "httpresponse.h"
-#include "httpsession.h"
-#include "httpsessionstore.h"
+#include "pagecontext.h"
 
 LogoutController::LogoutController(QObject* parent)
     : tarnvik::HttpRequestHandler(parent)
@@ -13,10 +9,8 @@ LogoutController::LogoutController(QObject* parent)
 
 void LogoutController::service(tarnvik::HttpRequest& request, tarnvik::HttpResponse& response)
 {
-    tarnvik::HttpSession session = sessionStore->getSession(request, response, false);
-    if (session.contains("username"))
-        session.remove("username");
-    if (session.contains("logintime"))
-        session.remove("logintime");
-    response.redirect("/");
+    // A visitor without a session has nothing to log out of and gets none.
+    PageContext page(request, response, PageContext::ExistingSession, PageContext::NoContentType);
+    page.logOut();
+    page.redirect("/");
 }

@@ -7,29 +7,59 @@
 #include "httpsession.h"
 #include "template.h"
 
+class QHostAddress;
+
 namespace tarnvik {
 class HttpRequest;
 class HttpResponse;
 } // namespace tarnvik
 
-// The conventions every judge page shares: the visitor's session (created
-// on first visit), the logged-in name, the browser's language list and the
-// administrator test. One object lives on the stack for one request.
+// The one door between a page and the server: the visitor's session and
+// login, the browser's language list, the page's template and its answer.
+// Pages reach the session store and the template cache only through here.
+// One object lives on the stack for one request; the constructor states
+// how the page uses the session and whether it declares its content type.
 class PageContext
 {
 public:
-    PageContext(tarnvik::HttpRequest& request, tarnvik::HttpResponse& response);
+    enum SessionUse {
+        CreateSession,   // the usual page: a first visit gets a session and its cookie
+        ExistingSession, // the visitor's session if the browser has one; never a new one
+        NoSession,       // the page does not touch sessions at all
+    };
+    enum ContentType {
+        HtmlContent,   // "text/html; charset=UTF-8", set at once
+        NoContentType, // redirects, and the submission page, which never sent one
+    };
 
+    PageContext(tarnvik::HttpRequest& request, tarnvik::HttpResponse& response,
+                SessionUse sessionUse = CreateSession, ContentType contentType = HtmlContent);
+
+    // The visitor: the session's "username", empty when not logged in.
     const QByteArray& userNameBytes() const { return m_userBytes; }
     QString userName() const;
     bool isLoggedIn() const { return !m_userBytes.isEmpty(); }
     bool isAdmin() const;
+    // The client's address as stored with a new user or submission.
+    QString clientAddress() const;
 
-    void setHtmlContentType();
+    // The login mark in the session. A session can hold a login even with
+    // an empty name, so the login page asks for the mark itself.
+    bool sessionHasLogin() const;
+    void logIn(const QByteArray& userName);
+    void logOut();
+
+    // The answer.
     tarnvik::Template loadTemplate(const QString& name) const;
     void writePage(const QString& page);
+    void redirect(const QByteArray& url);
+
+    // An IPv4 client seen through a dual-stack socket is written in dotted
+    // form; every other address as it is.
+    static QString storedAddress(const QHostAddress& address);
 
 private:
+    tarnvik::HttpRequest& m_request;
     tarnvik::HttpResponse& m_response;
     tarnvik::HttpSession m_session;
     QByteArray m_userBytes;

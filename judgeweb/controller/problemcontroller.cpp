@@ -2,13 +2,11 @@
 
 #include "global.h"
 #include "httprequest.h"
-#include "httpresponse.h"
 #include "judgedatabase.h"
-#include "judgevalues.h"
-#include "pagehelpers.h"
 #include "judgesettings.h"
+#include "judgevalues.h"
 #include "pagecontext.h"
-#include "pagerules.h"
+#include "pagehelpers.h"
 #include "webcache.h"
 
 namespace {
@@ -17,7 +15,7 @@ const int kCacheMaxAgeMs = 30000;
 
 QString htmlText(QByteArray text)
 {
-    return PageRules::textFromBytes(textToHtml(text));
+    return textFromBytes(textToHtml(text));
 }
 
 void setLanguages(tarnvik::Template& t)
@@ -45,17 +43,17 @@ ProblemController::ProblemController(QObject* parent)
 void ProblemController::service(tarnvik::HttpRequest& request, tarnvik::HttpResponse& response)
 {
     const QByteArray rawId = request.getParameter("id");
-    const QString cacheKey = PageRules::textFromBytes(request.getPath() + rawId);
+    const QString cacheKey = textFromBytes(request.getPath() + rawId);
     const QString cached = webCache->lookup(cacheKey, kCacheMaxAgeMs);
     if (!cached.isEmpty()) {
-        // The same page as on a miss, so the browser decodes it the same way.
-        response.setHeader("Content-Type", "text/html; charset=UTF-8");
-        response.write(cached.toUtf8(), true);
+        // Served to every visitor as it is, so no session is looked up; the
+        // same content type as on a miss, so the browser decodes it alike.
+        PageContext cachedPage(request, response, PageContext::NoSession);
+        cachedPage.writePage(cached);
         return;
     }
 
     PageContext page(request, response);
-    page.setHtmlContentType();
     tarnvik::Template t = page.loadTemplate(QStringLiteral("problem"));
     const int id = rawId.toInt();
 
@@ -65,12 +63,12 @@ void ProblemController::service(tarnvik::HttpRequest& request, tarnvik::HttpResp
     t.setCondition("IsLogin", page.isLoggedIn());
     t.setCondition("IsMatchStart", matchStarted);
     t.setVariable("ProbID", QString::number(id));
-    t.setVariable("ProbName", PageRules::textFromBytes(problem.title));
-    t.setVariable("Desc", PageRules::textFromBytes(problem.desc));
+    t.setVariable("ProbName", textFromBytes(problem.title));
+    t.setVariable("Desc", textFromBytes(problem.desc));
     t.setVariable("Input", htmlText(problem.input));
     t.setVariable("Output", htmlText(problem.output));
-    t.setVariable("InputSample", PageRules::textFromBytes(problem.sampleinput));
-    t.setVariable("OutputSample", PageRules::textFromBytes(problem.sampleoutput));
+    t.setVariable("InputSample", textFromBytes(problem.sampleinput));
+    t.setVariable("OutputSample", textFromBytes(problem.sampleoutput));
     t.setVariable("Tip", htmlText(problem.tips));
     t.setVariable("TimLimit", QString::number(problem.timeLimit));
     t.setVariable("MemLimit", QString::number(problem.memoryLimit));

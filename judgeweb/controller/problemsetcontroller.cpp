@@ -5,7 +5,7 @@
 #include "judgedatabase.h"
 #include "judgevalues.h"
 #include "pagecontext.h"
-#include "pagerules.h"
+#include "pagehelpers.h"
 
 namespace {
 
@@ -30,7 +30,6 @@ void ProblemsetController::service(tarnvik::HttpRequest& request, tarnvik::HttpR
     const QString loadStatus = JudgeDatabase::instance().loadMatchProblems(problems);
 
     PageContext page(request, response);
-    page.setHtmlContentType();
     tarnvik::Template t = page.loadTemplate(QStringLiteral("problemset"));
 
     const bool running = matchStarted;
@@ -47,7 +46,7 @@ void ProblemsetController::service(tarnvik::HttpRequest& request, tarnvik::HttpR
         const QString id = QString::number(p.id);
         t.setVariable(item + "Bh", QString::number(i + 1));
         t.setVariable(item + "Id", id);
-        t.setVariable(item + "ProbName", PageRules::textFromBytes(p.title));
+        t.setVariable(item + "ProbName", textFromBytes(p.title));
         if (showStatistics) {
             t.setVariable(item + "AcTotal", QStringLiteral("<a href='/status?res=4&p=%1'>%2</a>")
                                                 .arg(id, QString::number(p.acceptedCount)));

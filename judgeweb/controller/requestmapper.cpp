@@ -4,9 +4,8 @@
 #include "global.h"
 #include "httprequest.h"
 #include "httpresponse.h"
-#include "httpsessionstore.h"
 #include "logger.h"
-#include "pagerules.h"
+#include "pagecontext.h"
 #include "staticfilecontroller.h"
 
 RequestMapper::RequestMapper(QObject* parent)
@@ -17,9 +16,13 @@ RequestMapper::RequestMapper(QObject* parent)
 void RequestMapper::service(tarnvik::HttpRequest& request, tarnvik::HttpResponse& response)
 {
     const QByteArray path = request.getPath();
-    const tarnvik::HttpSession session = sessionStore->getSession(request, response, false);
-    const QString user = PageRules::textFromBytes(PageRules::sessionUserName(session));
-    tarnvik::Logger::set(QStringLiteral("currentUser"), user);
+    {
+        // Only looks: the mapper never creates a session, but a valid cookie
+        // is refreshed here whatever the page does with it.
+        const PageContext visitor(request, response, PageContext::ExistingSession,
+                                  PageContext::NoContentType);
+        tarnvik::Logger::set(QStringLiteral("currentUser"), visitor.userName());
+    }
 
     route(path, request, response);
 

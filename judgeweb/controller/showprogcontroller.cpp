@@ -2,9 +2,9 @@
 
 #include "httprequest.h"
 #include "judgedatabase.h"
-#include "pagehelpers.h"
 #include "pagecontext.h"
-#include "pagerules.h"
+#include "pagehelpers.h"
+#include "resultcode.h"
 
 ShowprogController::ShowprogController(QObject* parent)
     : tarnvik::HttpRequestHandler(parent)
@@ -14,7 +14,6 @@ ShowprogController::ShowprogController(QObject* parent)
 void ShowprogController::service(tarnvik::HttpRequest& request, tarnvik::HttpResponse& response)
 {
     PageContext page(request, response);
-    page.setHtmlContentType();
     const int id = request.getParameter("id").toInt();
     tarnvik::Template t = page.loadTemplate(QStringLiteral("showprog"));
 
@@ -30,14 +29,14 @@ void ShowprogController::service(tarnvik::HttpRequest& request, tarnvik::HttpRes
             QByteArray code = values.at(0);
             htmlEscape(code);
             t.setCondition("IsError", false);
-            t.setVariable("Result", PageRules::resultName(values.at(1).toInt()));
-            t.setVariable("Score", PageRules::textFromBytes(values.at(2)));
-            t.setVariable("ProgLang", PageRules::languageName(values.at(3).toInt()));
-            t.setVariable("UserName", PageRules::textFromBytes(values.at(4)));
-            t.setVariable("ProgName", PageRules::textFromBytes(values.at(5)));
+            t.setVariable("Result", ResultCode::name(values.at(1).toInt()));
+            t.setVariable("Score", textFromBytes(values.at(2)));
+            t.setVariable("ProgLang", languageName(values.at(3).toInt()));
+            t.setVariable("UserName", textFromBytes(values.at(4)));
+            t.setVariable("ProgName", textFromBytes(values.at(5)));
             // The program goes in last: text in it that looks like one of the
             // tags above must reach the administrator as written, not filled.
-            t.setVariable("ProgContent", PageRules::textFromBytes(code));
+            t.setVariable("ProgContent", textFromBytes(code));
         }
     }
     page.writePage(t);

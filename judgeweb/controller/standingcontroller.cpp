@@ -12,7 +12,6 @@ StandingController::StandingController(QObject* parent)
 void StandingController::service(tarnvik::HttpRequest& request, tarnvik::HttpResponse& response)
 {
     PageContext page(request, response);
-    page.setHtmlContentType();
     tarnvik::Template t = page.loadTemplate(QStringLiteral("standing"));
     const bool admin = page.isAdmin();
 

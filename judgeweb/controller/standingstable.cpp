@@ -5,7 +5,6 @@
 #include "judgedatabase.h"
 #include "judgevalues.h"
 #include "pagehelpers.h"
-#include "pagerules.h"
 
 namespace {
 
@@ -49,7 +48,7 @@ QVector<StandingEntry> collectEntries(const QList<QByteArray>& rows, int width, 
         StandingEntry& e = entries.last();
         e.scores[problem] = best;
         e.total += acCounting ? (result == 4 ? 1 : 0) : best;
-        e.minutes[problem] = minutesSinceMatchStart(PageRules::textFromBytes(rows.at(base)));
+        e.minutes[problem] = minutesSinceMatchStart(textFromBytes(rows.at(base)));
         e.wrong[problem] = result == 4 ? count - 1 : count;
         e.penalty += e.wrong[problem] * 20 + e.minutes[problem];
     }
@@ -80,7 +79,7 @@ QString headerRow(const QList<ProblemRecord>& problems, bool acCounting)
         "<thead><tr><th>序号</th><th>姓名</th>");
     for (const ProblemRecord& p : problems) {
         html += QStringLiteral("<th><a href=\"/problem?id=") + QString::number(p.id) + "\">"
-                + PageRules::textFromBytes(p.title) + "</a></th>";
+                + textFromBytes(p.title) + "</a></th>";
     }
     html += QStringLiteral("<th>") + (acCounting ? QStringLiteral("AC数") : QStringLiteral("总分"))
             + QStringLiteral("</th><th>时间</th></tr></thead><tbody>");
@@ -90,7 +89,7 @@ QString headerRow(const QList<ProblemRecord>& problems, bool acCounting)
 QString entryRow(const StandingEntry& e, int rank, const QList<ProblemRecord>& problems,
                  bool acCounting, bool hidePenalty)
 {
-    const QString name = PageRules::textFromBytes(e.name);
+    const QString name = textFromBytes(e.name);
     QString html = QStringLiteral("<tr><td>") + QString::number(rank) + "</td>"
                    + "<td><a href='/status?id=" + name + "'>" + name + "</a></td>";
     for (const ProblemRecord& p : problems)

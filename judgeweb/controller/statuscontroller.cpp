@@ -3,9 +3,9 @@
 #include "httprequest.h"
 #include "judgedatabase.h"
 #include "judgevalues.h"
-#include "pagehelpers.h"
 #include "pagecontext.h"
-#include "pagerules.h"
+#include "pagehelpers.h"
+#include "resultcode.h"
 
 namespace {
 
@@ -14,18 +14,18 @@ const int kValuesPerRow = 10;
 
 QString languageCell(const QByteArray& submissionId, const QByteArray& language, bool admin)
 {
-    const QString name = PageRules::languageName(language.toInt());
+    const QString name = languageName(language.toInt());
     if (!admin)
         return name;
     return QStringLiteral("<a class=\"showprog fancybox.ajax\" href=\"showprog?id=%1\">%2</a>")
-        .arg(PageRules::textFromBytes(submissionId), name);
+        .arg(textFromBytes(submissionId), name);
 }
 
 QString scoreCell(const QByteArray& score)
 {
     if (matchMode == 2)
         return score == "100" ? QStringLiteral("+1") : QStringLiteral("-1");
-    return PageRules::textFromBytes(score);
+    return textFromBytes(score);
 }
 
 QString memoryCell(const QByteArray& bytes)
@@ -38,7 +38,7 @@ void setRow(tarnvik::Template& t, int k, const QList<QByteArray>& values, bool a
 {
     const int base = k * kValuesPerRow;
     auto value = [&](int i) { return values.at(base + i); };
-    auto text = [&](int i) { return PageRules::textFromBytes(value(i)); };
+    auto text = [&](int i) { return textFromBytes(value(i)); };
     const QString item = QStringLiteral("status%1.").arg(k);
     const bool noi = matchMode == 3;
     const int result = value(4).toInt();
@@ -47,11 +47,11 @@ void setRow(tarnvik::Template& t, int k, const QList<QByteArray>& values, bool a
     t.setVariable(item + "probName", text(1));
     t.setVariable(item + "lang", languageCell(value(0), value(2), admin));
     t.setVariable(item + "user", text(3));
-    t.setVariable(item + "result", PageRules::resultName(result));
+    t.setVariable(item + "result", ResultCode::name(result));
     t.setVariable(item + "time",
                   noi ? QStringLiteral("-") : QString::number(minutesSinceMatchStart(text(5))));
     t.setVariable(item + "m", noi ? QString() : text(5));
-    t.setVariable(item + "color", PageRules::resultColor(result));
+    t.setVariable(item + "color", ResultCode::color(result));
     t.setVariable(item + "pid", text(6));
     t.setVariable(item + "score", scoreCell(value(7)));
     t.setVariable(item + "etime", text(8) + QStringLiteral(" ms"));
@@ -82,7 +82,6 @@ StatusController::StatusController(QObject* parent)
 void StatusController::service(tarnvik::HttpRequest& request, tarnvik::HttpResponse& response)
 {
     PageContext page(request, response);
-    page.setHtmlContentType();
     tarnvik::Template t = page.loadTemplate(QStringLiteral("status"));
     const bool admin = page.isAdmin();
 
@@ -107,7 +106,7 @@ void StatusController::service(tarnvik::HttpRequest& request, tarnvik::HttpRespo
     // able to carry markup with it.
     QByteArray shownPage = pageText;
     htmlEscape(shownPage);
-    t.setVariable("curpage", PageRules::textFromBytes(shownPage));
+    t.setVariable("curpage", textFromBytes(shownPage));
 
     JudgeDatabase& db = JudgeDatabase::instance();
     const int count = db.countSubmissions(userFilter, problemFilter, resultFilter);

@@ -1,14 +1,10 @@
 #include "submitcontroller.h"
 
-#include "global.h"
 #include "httprequest.h"
-#include "httpresponse.h"
-#include "httpsession.h"
-#include "httpsessionstore.h"
 #include "judgedatabase.h"
 #include "judgevalues.h"
-#include "pagerules.h"
-#include "templatecache.h"
+#include "matchmode.h"
+#include "pagecontext.h"
 
 SubmitController::SubmitController(QObject* parent)
     : tarnvik::HttpRequestHandler(parent)
@@ -17,13 +13,12 @@ SubmitController::SubmitController(QObject* parent)
 
 void SubmitController::service(tarnvik::HttpRequest& request, tarnvik::HttpResponse& response)
 {
-    const tarnvik::HttpSession session = sessionStore->getSession(request, response, true);
-    const QString languages = PageRules::acceptLanguage(request);
-    const QByteArray program = request.getParameter("program");
-    const QByteArray user = PageRules::sessionUserName(session);
-
     // This page has always been sent without a Content-Type of its own.
-    tarnvik::Template t = templateCache->getTemplate(QStringLiteral("submit"), languages);
+    PageContext page(request, response, PageContext::CreateSession, PageContext::NoContentType);
+    const QByteArray program = request.getParameter("program");
+    const QByteArray user = page.userNameBytes();
+
+    tarnvik::Template t = page.loadTemplate(QStringLiteral("submit"));
     JudgeDatabase& db = JudgeDatabase::instance();
 
     if (!user.isEmpty()) {
@@ -37,20 +32,20 @@ void SubmitController::service(tarnvik::HttpRequest& request, tarnvik::HttpRespo
             bool stored = false;
             if (problemFound) {
                 const int language = request.getParameter("lang").toInt();
-                stored = db.insertSubmission(program, user, problemId, language,
-                                             PageRules::clientAddress(request.getPeerAddress()));
+                stored =
+                    db.insertSubmission(program, user, problemId, language, page.clientAddress());
             }
             t.setCondition("IsBrush", false);
             t.setCondition("IsProb", problemFound);
             // A submission the database refused (for instance locked too long
             // by the judging program) must not be confirmed as received.
             t.setCondition("IsStored", stored);
-            t.setCondition("NotNOI", matchMode != 3);
-            t.setCondition("IsAdmin", PageRules::isAdministrator(user));
+            t.setCondition("NotNOI", matchMode != MatchMode::Noi);
+            t.setCondition("IsAdmin", page.isAdmin());
         }
     }
 
     t.setCondition("IsLogin", !user.isEmpty());
     t.setCondition("IsMatchStart", matchStarted);
-    response.write(t.toUtf8(), true);
+    page.writePage(t);
 }

@@ -1,17 +1,12 @@
 #include "pagehelpers.h"
 
+#include "judgesettings.h"
 #include "judgevalues.h"
+#include "matchmode.h"
 
 #include <QDateTime>
 
 namespace {
-
-// Stored texts may carry a terminating zero; nothing after it is content.
-QString decodeUpToZero(const QByteArray& bytes)
-{
-    return QString::fromUtf8(bytes.constData(),
-                             int(qstrnlen(bytes.constData(), uint(bytes.size()))));
-}
 
 const char* htmlEntityFor(char c)
 {
@@ -37,6 +32,33 @@ const char* htmlEntityFor(char c)
 
 } // namespace
 
+QString textFromBytes(const QByteArray& bytes)
+{
+    // Stored texts may carry a terminating zero; nothing after it is content.
+    return QString::fromUtf8(bytes.constData(),
+                             int(qstrnlen(bytes.constData(), uint(bytes.size()))));
+}
+
+bool isAdministrator(const QByteArray& userName)
+{
+    // An empty administrator setting must not turn every anonymous visitor
+    // into the administrator, so only a logged-in name can match.
+    return !userName.isEmpty() && userName == adminName;
+}
+
+bool resultsWithheld(bool forAdministrator, bool matchRunning)
+{
+    return matchMode == MatchMode::Noi && matchRunning && !forAdministrator;
+}
+
+QString languageName(int number)
+{
+    const auto& compilers = judgeSettings.compilers();
+    if (number < 0 || number >= compilers.size())
+        return QStringLiteral("Unknow");
+    return compilers.at(number).name;
+}
+
 int minutesSinceMatchStart(const QString& dateTime)
 {
     const qint64 startMs = matchStartTime.load().toLongLong();
@@ -49,7 +71,7 @@ int minutesSinceMatchStart(const QString& dateTime)
 
 QByteArray textToHtml(QByteArray& text)
 {
-    QString html = decodeUpToZero(text);
+    QString html = textFromBytes(text);
     html.replace(QLatin1Char('<'), QLatin1String("&lt;"));
     html.replace(QLatin1Char('>'), QLatin1String("&gt;"));
     html.replace(QLatin1Char('\n'), QLatin1String("<br>"));

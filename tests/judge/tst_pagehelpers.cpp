@@ -12,6 +12,10 @@ class TestPageHelpers : public QObject
     Q_OBJECT
 
 private slots:
+    void textEndsAtZeroByte();
+    void administratorTest_data();
+    void administratorTest();
+
     void matchMinutes_data();
     void matchMinutes();
 
@@ -22,6 +26,41 @@ private slots:
 
     void matchStartTimeIsNeverSeenHalfWritten();
 };
+
+void TestPageHelpers::administratorTest_data()
+{
+    QTest::addColumn<QByteArray>("admin");
+    QTest::addColumn<QByteArray>("user");
+    QTest::addColumn<bool>("isAdmin");
+    QTest::newRow("same bytes") << QByteArray("Tavrenok") << QByteArray("Tavrenok") << true;
+    QTest::newRow("letter case") << QByteArray("Tavrenok") << QByteArray("tavrenok") << false;
+    QTest::newRow("trailing blank") << QByteArray("Tavrenok") << QByteArray("Tavrenok ") << false;
+    QTest::newRow("not logged in") << QByteArray("Tavrenok") << QByteArray() << false;
+    QTest::newRow("non-ASCII") << QString("管理员").toUtf8() << QString("管理员").toUtf8() << true;
+    QTest::newRow("bytes after a zero byte")
+        << QByteArray("admin") << QByteArray("admin\0x", 7) << false;
+    // An empty administrator setting makes nobody the administrator.
+    QTest::newRow("empty setting") << QByteArray() << QByteArray() << false;
+}
+
+void TestPageHelpers::administratorTest()
+{
+    QFETCH(QByteArray, admin);
+    QFETCH(QByteArray, user);
+    QFETCH(bool, isAdmin);
+    const QByteArray saved = adminName;
+    adminName = admin;
+    const bool result = isAdministrator(user);
+    adminName = saved;
+    QCOMPARE(result, isAdmin);
+}
+
+void TestPageHelpers::textEndsAtZeroByte()
+{
+    QCOMPARE(textFromBytes(QByteArray("ab\0cd", 5)), QString("ab"));
+    QCOMPARE(textFromBytes(QString("张三").toUtf8()), QString("张三"));
+    QCOMPARE(textFromBytes(QByteArray()), QString());
+}
 
 void TestPageHelpers::matchMinutes_data()
 {

@@ -62,6 +62,8 @@ void TestVocabulary::resultTables_data()
                                  << "";
     QTest::newRow("above range") << 16 << ""
                                  << "";
+    QTest::newRow("far above range") << 1000000 << ""
+                                     << "";
 }
 
 void TestVocabulary::resultTables()
