@@ -1,6 +1,8 @@
 #include "judgedatabase.h"
 
 #include "connectionpool.h"
+#include "pagehelpers.h"
+#include "resultcode.h"
 
 #include <QCoreApplication>
 #include <QCryptographicHash>
@@ -16,13 +18,6 @@ using Tolm_Database::PoolTuning;
 using Tolm_Database::QueryHandle;
 
 namespace {
-
-// Text arguments may come straight from request bytes; a zero byte ends them.
-QString utf8Text(const QByteArray& bytes)
-{
-    return QString::fromUtf8(bytes.constData(),
-                             int(qstrnlen(bytes.constData(), uint(bytes.size()))));
-}
 
 QByteArray md5Hex(const QByteArray& bytes)
 {
@@ -59,6 +54,45 @@ bool insertedOneRow(QSqlQuery& query)
 {
     return query.exec() && query.numRowsAffected() != 0;
 }
+
+// The filters of the status list, shared by its count and its rows so the
+// two always select the same submissions. An empty filter selects all; the
+// result filter knows only "accepted". The conditions are written once and
+// joined into each statement in its own spelling.
+struct StatusFilter
+{
+    StatusFilter(const QByteArray& user, const QByteArray& problem, const QByteArray& result)
+        : user(user),
+          problem(problem),
+          acceptedOnly(result == QByteArray::number(ResultCode::Accepted))
+    {
+    }
+
+    // The conditions in force, on columns of table solution named with the
+    // given prefix ("" or "s.").
+    QStringList conditions(const QString& prefix) const
+    {
+        QStringList list;
+        if (!user.isEmpty())
+            list << prefix + QStringLiteral("uid=:uid");
+        if (!problem.isEmpty())
+            list << prefix + QStringLiteral("pid=:pid");
+        if (acceptedOnly)
+            list << prefix + QStringLiteral("result=%1").arg(ResultCode::Accepted);
+        return list;
+    }
+
+    // Binds both names whether or not the statement uses them.
+    void bind(QSqlQuery& query) const
+    {
+        query.bindValue(QStringLiteral(":uid"), textFromBytes(user));
+        query.bindValue(QStringLiteral(":pid"), problem.toInt());
+    }
+
+    const QByteArray& user;
+    const QByteArray& problem;
+    const bool acceptedOnly;
+};
 
 // The match order as stored by the judging program: comma-separated problem
 // numbers. Only entries that are plain non-negative numbers take part in
@@ -134,7 +168,7 @@ bool JudgeDatabase::registerUser(const QByteArray& user, QByteArray& password,
     password = md5Hex(password);
     QSqlQuery& query = handle.query();
     query.prepare(QStringLiteral("INSERT INTO users (user, pass, ip) VALUES (:user, :pass, :ip)"));
-    query.bindValue(QStringLiteral(":user"), utf8Text(user));
+    query.bindValue(QStringLiteral(":user"), textFromBytes(user));
     query.bindValue(QStringLiteral(":pass"), QString::fromLatin1(password));
     query.bindValue(QStringLiteral(":ip"), address);
     return insertedOneRow(query);
@@ -148,7 +182,7 @@ bool JudgeDatabase::checkLogin(const QByteArray& user, QByteArray& password)
     password = md5Hex(password);
     QSqlQuery& query = handle.query();
     query.prepare(QStringLiteral("select id from users where user=:user and pass=:pass limit 1;"));
-    query.bindValue(QStringLiteral(":user"), utf8Text(user));
+    query.bindValue(QStringLiteral(":user"), textFromBytes(user));
     query.bindValue(QStringLiteral(":pass"), QString::fromLatin1(password));
     return query.exec() && query.next();
 }
@@ -188,7 +222,7 @@ bool JudgeDatabase::hasSubmissionSince(const QByteArray& user, int offsetSeconds
     QueryHandle handle = m_pool->query();
     QSqlQuery& query = handle.query();
     query.prepare(sql);
-    query.bindValue(QStringLiteral(":name"), utf8Text(user));
+    query.bindValue(QStringLiteral(":name"), textFromBytes(user));
     return query.exec() && query.next() && query.value(0).toInt() != 0;
 }
 
@@ -197,20 +231,16 @@ int JudgeDatabase::countSubmissions(const QByteArray& userFilter, const QByteArr
 {
     if (!m_pool)
         return 0;
+    const StatusFilter filter(userFilter, problemFilter, resultFilter);
     QString sql = QStringLiteral("select count(*) from solution where 1");
-    if (!userFilter.isEmpty())
-        sql += QStringLiteral(" and uid=:uid");
-    if (!problemFilter.isEmpty())
-        sql += QStringLiteral(" and pid=:pid");
-    if (resultFilter == "4")
-        sql += QStringLiteral(" and result=4");
+    for (const QString& condition : filter.conditions(QString()))
+        sql += QStringLiteral(" and ") + condition;
     sql += QLatin1Char(';');
 
     QueryHandle handle = m_pool->query();
     QSqlQuery& query = handle.query();
     query.prepare(sql);
-    query.bindValue(QStringLiteral(":uid"), utf8Text(userFilter));
-    query.bindValue(QStringLiteral(":pid"), problemFilter.toInt());
+    filter.bind(query);
     if (query.exec() && query.next())
         return query.value(0).toInt();
     return 0;
@@ -225,8 +255,8 @@ bool JudgeDatabase::insertSubmission(const QByteArray& code, const QByteArray& u
     QSqlQuery& query = handle.query();
     query.prepare(QStringLiteral("insert into solution (code,uid,pid,lang,result,ip) "
                                  "values(:code,:uid,:pid,:lang,0,:ip);"));
-    query.bindValue(QStringLiteral(":code"), utf8Text(code));
-    query.bindValue(QStringLiteral(":uid"), utf8Text(user));
+    query.bindValue(QStringLiteral(":code"), textFromBytes(code));
+    query.bindValue(QStringLiteral(":uid"), textFromBytes(user));
     query.bindValue(QStringLiteral(":pid"), problem);
     query.bindValue(QStringLiteral(":lang"), language);
     query.bindValue(QStringLiteral(":ip"), address);
@@ -269,15 +299,12 @@ void JudgeDatabase::loadStatusRows(int pageSize, int pageNumber, QList<QByteArra
 {
     if (!m_pool)
         return;
+    const StatusFilter filter(userFilter, problemFilter, resultFilter);
     QString sql = QStringLiteral(
         "select s.id,p.title,s.lang,s.uid,s.result,s.submitime,s.pid,s.score,s.time,s.memory "
         "from solution as s inner join problem as p where s.pid=p.id ");
-    if (!userFilter.isEmpty())
-        sql += QStringLiteral("and s.uid=:uid ");
-    if (!problemFilter.isEmpty())
-        sql += QStringLiteral("and s.pid=:pid ");
-    if (resultFilter == "4")
-        sql += QStringLiteral("and s.result=4 ");
+    for (const QString& condition : filter.conditions(QStringLiteral("s.")))
+        sql += QStringLiteral("and ") + condition + QLatin1Char(' ');
     sql += QStringLiteral("order by s.id desc limit :limit offset :page;");
 
     QueryHandle handle = m_pool->query();
@@ -287,8 +314,7 @@ void JudgeDatabase::loadStatusRows(int pageSize, int pageNumber, QList<QByteArra
     // wrapping around to an offset that lands on an early page.
     query.bindValue(QStringLiteral(":page"), qint64(pageSize) * (qint64(pageNumber) - 1));
     query.bindValue(QStringLiteral(":limit"), pageSize);
-    query.bindValue(QStringLiteral(":uid"), utf8Text(userFilter));
-    query.bindValue(QStringLiteral(":pid"), problemFilter.toInt());
+    filter.bind(query);
     if (query.exec())
         appendRows(query, 10, list);
 }
