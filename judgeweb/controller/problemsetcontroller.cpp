@@ -6,6 +6,7 @@
 #include "judgevalues.h"
 #include "pagecontext.h"
 #include "pagehelpers.h"
+#include "resultcode.h"
 
 namespace {
 
@@ -39,7 +40,7 @@ void ProblemsetController::service(tarnvik::HttpRequest& request, tarnvik::HttpR
     t.setVariable("ErrorMsg", loadStatus);
 
     t.loop("probinfo", problems.size());
-    const bool showStatistics = matchMode != 3 || page.isAdmin() || !running;
+    const bool showStatistics = !resultsWithheld(page.isAdmin(), running);
     for (int i = 0; i < problems.size(); ++i) {
         const ProblemRecord& p = problems.at(i);
         const QString item = QStringLiteral("probinfo%1.").arg(i);
@@ -48,8 +49,9 @@ void ProblemsetController::service(tarnvik::HttpRequest& request, tarnvik::HttpR
         t.setVariable(item + "Id", id);
         t.setVariable(item + "ProbName", textFromBytes(p.title));
         if (showStatistics) {
-            t.setVariable(item + "AcTotal", QStringLiteral("<a href='/status?res=4&p=%1'>%2</a>")
-                                                .arg(id, QString::number(p.acceptedCount)));
+            t.setVariable(item + "AcTotal", QStringLiteral("<a href='/status?res=%1&p=%2'>%3</a>")
+                                                .arg(QString::number(ResultCode::Accepted), id,
+                                                     QString::number(p.acceptedCount)));
             t.setVariable(item + "SubTotal", QStringLiteral("<a href='/status?p=%1'>%2</a>")
                                                  .arg(id, QString::number(p.submitCount)));
             t.setVariable(item + "CorrectPercent", correctPercent(p.acceptedCount, p.submitCount));

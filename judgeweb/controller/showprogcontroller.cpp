@@ -22,18 +22,18 @@ void ShowprogController::service(tarnvik::HttpRequest& request, tarnvik::HttpRes
     if (admin) {
         QList<QByteArray> values;
         JudgeDatabase::instance().loadSubmission(id, values);
-        if (values.size() != 6) {
+        if (values.size() != ProgramRow::ColumnCount) {
             t.setCondition("IsError", true);
             t.setVariable("ErrorMsg", QStringLiteral("无此提交"));
         } else {
-            QByteArray code = values.at(0);
+            QByteArray code = values.at(ProgramRow::Code);
             htmlEscape(code);
             t.setCondition("IsError", false);
-            t.setVariable("Result", ResultCode::name(values.at(1).toInt()));
-            t.setVariable("Score", textFromBytes(values.at(2)));
-            t.setVariable("ProgLang", languageName(values.at(3).toInt()));
-            t.setVariable("UserName", textFromBytes(values.at(4)));
-            t.setVariable("ProgName", textFromBytes(values.at(5)));
+            t.setVariable("Result", ResultCode::name(values.at(ProgramRow::Result).toInt()));
+            t.setVariable("Score", textFromBytes(values.at(ProgramRow::Score)));
+            t.setVariable("ProgLang", languageName(values.at(ProgramRow::Language).toInt()));
+            t.setVariable("UserName", textFromBytes(values.at(ProgramRow::User)));
+            t.setVariable("ProgName", textFromBytes(values.at(ProgramRow::ProblemTitle)));
             // The program goes in last: text in it that looks like one of the
             // tags above must reach the administrator as written, not filled.
             t.setVariable("ProgContent", textFromBytes(code));

@@ -2,6 +2,7 @@
 
 #include "judgevalues.h"
 #include "pagecontext.h"
+#include "pagehelpers.h"
 #include "standingstable.h"
 
 StandingController::StandingController(QObject* parent)
@@ -20,7 +21,7 @@ void StandingController::service(tarnvik::HttpRequest& request, tarnvik::HttpRes
     t.setVariable("UserName", page.userName());
     t.setCondition("IsMatchStart", true);
 
-    if (matchMode == 3 && !admin && matchStarted) {
+    if (resultsWithheld(admin, matchStarted)) {
         t.setVariable("sortUsers", QStringLiteral("NOI比赛模式，赛时不能查看成绩!"));
     } else {
         const QString table = buildStandingsTable();

@@ -4,11 +4,11 @@
 
 #include "judgedatabase.h"
 #include "judgevalues.h"
+#include "matchmode.h"
 #include "pagehelpers.h"
+#include "resultcode.h"
 
 namespace {
-
-const int kValuesPerRow = 6;
 
 int tableWidth(const QList<ProblemRecord>& problems)
 {
@@ -33,23 +33,24 @@ StandingEntry newEntry(const QByteArray& name, int width)
 // means nothing here and is skipped.
 QVector<StandingEntry> collectEntries(const QList<QByteArray>& rows, int width, bool acCounting)
 {
+    using namespace StandingRow;
     QVector<StandingEntry> entries;
-    for (int base = 0; base + kValuesPerRow <= rows.size(); base += kValuesPerRow) {
-        const QByteArray& user = rows.at(base + 3);
+    for (int base = 0; base + ColumnCount <= rows.size(); base += ColumnCount) {
+        const QByteArray& user = rows.at(base + User);
         if (entries.isEmpty() || entries.last().name != user)
             entries.append(newEntry(user, width));
-        const int problem = rows.at(base + 4).toInt();
+        const int problem = rows.at(base + ProblemId).toInt();
         if (problem < 0 || problem >= width)
             continue;
-        const int result = rows.at(base + 1).toInt();
-        const int best = rows.at(base + 2).toInt();
-        const int count = rows.at(base + 5).toInt();
+        const bool accepted = rows.at(base + Result).toInt() == ResultCode::Accepted;
+        const int best = rows.at(base + BestScore).toInt();
+        const int count = rows.at(base + SubmissionCount).toInt();
 
         StandingEntry& e = entries.last();
         e.scores[problem] = best;
-        e.total += acCounting ? (result == 4 ? 1 : 0) : best;
-        e.minutes[problem] = minutesSinceMatchStart(textFromBytes(rows.at(base)));
-        e.wrong[problem] = result == 4 ? count - 1 : count;
+        e.total += acCounting ? (accepted ? 1 : 0) : best;
+        e.minutes[problem] = minutesSinceMatchStart(textFromBytes(rows.at(base + SubmitTime)));
+        e.wrong[problem] = accepted ? count - 1 : count;
         e.penalty += e.wrong[problem] * 20 + e.minutes[problem];
     }
     return entries;
@@ -105,7 +106,7 @@ QString entryRow(const StandingEntry& e, int rank, const QList<ProblemRecord>& p
 QString buildStandingsTable()
 {
     const int mode = matchMode;
-    const bool acCounting = mode == 2;
+    const bool acCounting = mode == MatchMode::Acm;
     JudgeDatabase& db = JudgeDatabase::instance();
 
     QList<ProblemRecord> problems;
@@ -119,7 +120,7 @@ QString buildStandingsTable()
 
     QString html = headerRow(problems, acCounting);
     for (int i = 0; i < entries.size(); ++i)
-        html += entryRow(entries.at(i), i + 1, problems, acCounting, mode == 3);
+        html += entryRow(entries.at(i), i + 1, problems, acCounting, mode == MatchMode::Noi);
     html += QStringLiteral("</tbody></table>");
     return html;
 }

@@ -3,6 +3,7 @@
 #include "httprequest.h"
 #include "judgedatabase.h"
 #include "judgevalues.h"
+#include "matchmode.h"
 #include "pagecontext.h"
 #include "pagehelpers.h"
 #include "resultcode.h"
@@ -10,7 +11,6 @@
 namespace {
 
 const int kPageSize = 40;
-const int kValuesPerRow = 10;
 
 QString languageCell(const QByteArray& submissionId, const QByteArray& language, bool admin)
 {
@@ -23,7 +23,7 @@ QString languageCell(const QByteArray& submissionId, const QByteArray& language,
 
 QString scoreCell(const QByteArray& score)
 {
-    if (matchMode == 2)
+    if (matchMode == MatchMode::Acm)
         return score == "100" ? QStringLiteral("+1") : QStringLiteral("-1");
     return textFromBytes(score);
 }
@@ -36,26 +36,28 @@ QString memoryCell(const QByteArray& bytes)
 
 void setRow(tarnvik::Template& t, int k, const QList<QByteArray>& values, bool admin)
 {
-    const int base = k * kValuesPerRow;
-    auto value = [&](int i) { return values.at(base + i); };
-    auto text = [&](int i) { return textFromBytes(value(i)); };
+    using namespace StatusRow;
+    const int base = k * ColumnCount;
+    auto value = [&](Column c) { return values.at(base + c); };
+    auto text = [&](Column c) { return textFromBytes(value(c)); };
     const QString item = QStringLiteral("status%1.").arg(k);
-    const bool noi = matchMode == 3;
-    const int result = value(4).toInt();
+    // An olympiad shows no submission times.
+    const bool noi = matchMode == MatchMode::Noi;
+    const int result = value(Result).toInt();
 
-    t.setVariable(item + "id", text(0));
-    t.setVariable(item + "probName", text(1));
-    t.setVariable(item + "lang", languageCell(value(0), value(2), admin));
-    t.setVariable(item + "user", text(3));
+    t.setVariable(item + "id", text(Id));
+    t.setVariable(item + "probName", text(ProblemTitle));
+    t.setVariable(item + "lang", languageCell(value(Id), value(Language), admin));
+    t.setVariable(item + "user", text(User));
     t.setVariable(item + "result", ResultCode::name(result));
-    t.setVariable(item + "time",
-                  noi ? QStringLiteral("-") : QString::number(minutesSinceMatchStart(text(5))));
-    t.setVariable(item + "m", noi ? QString() : text(5));
+    t.setVariable(item + "time", noi ? QStringLiteral("-")
+                                     : QString::number(minutesSinceMatchStart(text(SubmitTime))));
+    t.setVariable(item + "m", noi ? QString() : text(SubmitTime));
     t.setVariable(item + "color", ResultCode::color(result));
-    t.setVariable(item + "pid", text(6));
-    t.setVariable(item + "score", scoreCell(value(7)));
-    t.setVariable(item + "etime", text(8) + QStringLiteral(" ms"));
-    t.setVariable(item + "mem", memoryCell(value(9)));
+    t.setVariable(item + "pid", text(ProblemId));
+    t.setVariable(item + "score", scoreCell(value(Score)));
+    t.setVariable(item + "etime", text(Time) + QStringLiteral(" ms"));
+    t.setVariable(item + "mem", memoryCell(value(Memory)));
 }
 
 void setWithheld(tarnvik::Template& t)
@@ -89,7 +91,7 @@ void StatusController::service(tarnvik::HttpRequest& request, tarnvik::HttpRespo
     t.setCondition("IsMatchStart", true);
     t.setVariable("UserName", page.userName());
 
-    if (matchMode == 3 && !admin && matchStarted) {
+    if (resultsWithheld(admin, matchStarted)) {
         setWithheld(t);
         page.writePage(t);
         return;
@@ -115,7 +117,7 @@ void StatusController::service(tarnvik::HttpRequest& request, tarnvik::HttpRespo
 
     QList<QByteArray> rows;
     db.loadStatusRows(kPageSize, pageText.toInt(), rows, userFilter, problemFilter, resultFilter);
-    const int rowCount = rows.size() / kValuesPerRow;
+    const int rowCount = rows.size() / StatusRow::ColumnCount;
     t.loop("status", rowCount);
     for (int k = 0; k < rowCount; ++k)
         setRow(t, k, rows, admin);

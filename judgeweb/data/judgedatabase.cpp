@@ -1,6 +1,7 @@
 #include "judgedatabase.h"
 
 #include "connectionpool.h"
+#include "judgeschema.h"
 #include "pagehelpers.h"
 #include "resultcode.h"
 
@@ -24,21 +25,28 @@ QByteArray md5Hex(const QByteArray& bytes)
     return QCryptographicHash::hash(bytes, QCryptographicHash::Md5).toHex();
 }
 
+// The statements below write these codes as digits.
+static_assert(ResultCode::Waiting == 0, "a new submission is stored with result 0");
+static_assert(ResultCode::isFinal(4) && !ResultCode::isFinal(3),
+              "the standings select the final results as result>=4");
+
+// A row of "select * from problem".
 ProblemRecord readProblem(const QSqlQuery& query)
 {
+    using namespace JudgeSchema;
     ProblemRecord record;
-    record.id = query.value(0).toInt();
-    record.title = query.value(1).toByteArray();
-    record.desc = query.value(2).toByteArray();
-    record.input = query.value(3).toByteArray();
-    record.output = query.value(4).toByteArray();
-    record.sampleinput = query.value(5).toByteArray();
-    record.sampleoutput = query.value(6).toByteArray();
-    record.tips = query.value(7).toByteArray();
-    record.memoryLimit = query.value(8).toInt();
-    record.timeLimit = query.value(9).toInt();
-    record.acceptedCount = query.value(10).toInt();
-    record.submitCount = query.value(11).toInt();
+    record.id = query.value(ProblemId).toInt();
+    record.title = query.value(ProblemTitle).toByteArray();
+    record.desc = query.value(ProblemDesc).toByteArray();
+    record.input = query.value(ProblemInput).toByteArray();
+    record.output = query.value(ProblemOutput).toByteArray();
+    record.sampleinput = query.value(ProblemSampleInput).toByteArray();
+    record.sampleoutput = query.value(ProblemSampleOutput).toByteArray();
+    record.tips = query.value(ProblemTips).toByteArray();
+    record.memoryLimit = query.value(ProblemMemoryLimit).toInt();
+    record.timeLimit = query.value(ProblemTimeLimit).toInt();
+    record.acceptedCount = query.value(ProblemAccepted).toInt();
+    record.submitCount = query.value(ProblemSubmitted).toInt();
     return record;
 }
 
@@ -286,7 +294,8 @@ QString JudgeDatabase::loadMatchProblems(QList<ProblemRecord>& list)
     for (int i = 0; i < order.slotCount; ++i)
         list.append(ProblemRecord());
     while (query.next()) {
-        const auto slot = order.slotOfNumber.constFind(query.value(0).toLongLong());
+        const auto slot =
+            order.slotOfNumber.constFind(query.value(JudgeSchema::ProblemId).toLongLong());
         if (slot != order.slotOfNumber.constEnd())
             list[slot.value()] = readProblem(query);
     }
@@ -316,7 +325,7 @@ void JudgeDatabase::loadStatusRows(int pageSize, int pageNumber, QList<QByteArra
     query.bindValue(QStringLiteral(":limit"), pageSize);
     filter.bind(query);
     if (query.exec())
-        appendRows(query, 10, list);
+        appendRows(query, StatusRow::ColumnCount, list);
 }
 
 void JudgeDatabase::loadStandingRows(QList<QByteArray>& list)
@@ -327,7 +336,7 @@ void JudgeDatabase::loadStandingRows(QList<QByteArray>& list)
     QSqlQuery& query = handle.query();
     if (query.exec(QStringLiteral("select submitime,result,max(score),uid,pid,count(id) from "
                                   "solution where result>=4 group by uid,pid;")))
-        appendRows(query, 6, list);
+        appendRows(query, StandingRow::ColumnCount, list);
 }
 
 void JudgeDatabase::loadSubmission(int number, QList<QByteArray>& list)
@@ -341,5 +350,5 @@ void JudgeDatabase::loadSubmission(int number, QList<QByteArray>& list)
                                  "s.id=:id;"));
     query.bindValue(QStringLiteral(":id"), number);
     if (query.exec())
-        appendRows(query, 6, list);
+        appendRows(query, ProgramRow::ColumnCount, list);
 }

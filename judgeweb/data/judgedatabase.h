@@ -13,6 +13,43 @@ namespace Tolm_Database {
 class ConnectionPool;
 }
 
+// The rows that loadStatusRows, loadStandingRows and loadSubmission hand
+// out are flat lists of ColumnCount values per row, in the order of their
+// statement's select list. These name the positions.
+namespace StatusRow {
+enum Column : int {
+    Id,
+    ProblemTitle,
+    Language,
+    User,
+    Result,
+    SubmitTime,
+    ProblemId,
+    Score,
+    Time,   // milliseconds
+    Memory, // bytes
+    ColumnCount
+};
+} // namespace StatusRow
+
+// One row per user and problem with a final result.
+namespace StandingRow {
+enum Column : int {
+    SubmitTime, // of the row the database picks for the group
+    Result,     // likewise
+    BestScore,
+    User,
+    ProblemId,
+    SubmissionCount,
+    ColumnCount
+};
+} // namespace StandingRow
+
+// The one submission the program view shows.
+namespace ProgramRow {
+enum Column : int { Code, Result, Score, Language, User, ProblemTitle, ColumnCount };
+} // namespace ProgramRow
+
 // Every statement the web server runs against the judge database shared
 // with the judging program. Each operation holds one pooled handle for its
 // duration; failures come back as false, 0, an empty text or nothing

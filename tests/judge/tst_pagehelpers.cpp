@@ -1,4 +1,5 @@
 #include "judgevalues.h"
+#include "matchmode.h"
 #include "pagehelpers.h"
 
 #include <QDateTime>
@@ -15,6 +16,8 @@ private slots:
     void textEndsAtZeroByte();
     void administratorTest_data();
     void administratorTest();
+    void resultsWithheld_data();
+    void resultsWithheld();
 
     void matchMinutes_data();
     void matchMinutes();
@@ -53,6 +56,32 @@ void TestPageHelpers::administratorTest()
     const bool result = isAdministrator(user);
     adminName = saved;
     QCOMPARE(result, isAdmin);
+}
+
+void TestPageHelpers::resultsWithheld_data()
+{
+    QTest::addColumn<int>("mode");
+    QTest::addColumn<bool>("running");
+    QTest::addColumn<bool>("administrator");
+    QTest::addColumn<bool>("withheld");
+    QTest::newRow("NOI, running, contestant") << MatchMode::Noi << true << false << true;
+    QTest::newRow("NOI, running, administrator") << MatchMode::Noi << true << true << false;
+    QTest::newRow("NOI, ended") << MatchMode::Noi << false << false << false;
+    QTest::newRow("ACM, running") << MatchMode::Acm << true << false << false;
+    QTest::newRow("training, running") << 1 << true << false << false;
+}
+
+void TestPageHelpers::resultsWithheld()
+{
+    QFETCH(int, mode);
+    QFETCH(bool, running);
+    QFETCH(bool, administrator);
+    QFETCH(bool, withheld);
+    const int saved = matchMode;
+    matchMode = mode;
+    const bool result = ::resultsWithheld(administrator, running);
+    matchMode = saved;
+    QCOMPARE(result, withheld);
 }
 
 void TestPageHelpers::textEndsAtZeroByte()
