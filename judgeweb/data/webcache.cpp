@@ -1,12 +1,10 @@
 #include "webcache.h"
 
-#include "webcacheentry.h"
-
-#include <QDateTime>
 #include <QMutexLocker>
 
 WebCache::WebCache(QObject* parent)
     : QObject(parent),
+      m_clock(tarnvik::systemClock()),
       m_cache(maxTotalCost)
 {
 }
@@ -15,24 +13,19 @@ WebCache::~WebCache() = default;
 
 QString WebCache::lookup(const QString& key, qint64 maxAgeMs)
 {
-    const qint64 now = currentTimeMs();
     QMutexLocker locker(&m_lock);
-    const WebCacheEntry* entry = m_cache.object(key); // also marks it most recent
-    if (entry && (maxAgeMs == 0 || entry->created > now - maxAgeMs))
-        return entry->text;
-    return QString();
+    const QString* text = m_cache.find(key, m_clock(), maxAgeMs);
+    return text ? *text : QString();
 }
 
 void WebCache::store(const QString& key, const QString& value)
 {
-    auto* entry = new WebCacheEntry{value, currentTimeMs()};
     QMutexLocker locker(&m_lock);
-    // QCache drops the key's old entry first, refuses (and deletes) an entry
-    // dearer than the whole budget, and evicts least recently used ones.
-    m_cache.insert(key, entry, value.size());
+    m_cache.insert(key, value, value.size(), m_clock());
 }
 
-qint64 WebCache::currentTimeMs() const
+void WebCache::setClock(const tarnvik::Clock& clock)
 {
-    return QDateTime::currentMSecsSinceEpoch();
+    QMutexLocker locker(&m_lock);
+    m_clock = clock;
 }

@@ -1,12 +1,12 @@
 #ifndef WEBCACHE_H
 #define WEBCACHE_H
 
-#include <QCache>
+#include "clock.h"
+#include "timedcache.h"
+
 #include <QMutex>
 #include <QObject>
 #include <QString>
-
-struct WebCacheEntry;
 
 // Recently rendered page texts, bounded to 65536 UTF-16 code units in
 // total, evicted least recently used first. Each lookup states how old an
@@ -25,11 +25,12 @@ public:
     QString lookup(const QString& key, qint64 maxAgeMs);
     void store(const QString& key, const QString& value);
 
-protected:
-    virtual qint64 currentTimeMs() const;
+    // Replaces the clock entry ages are measured with. Meant for tests.
+    void setClock(const tarnvik::Clock& clock);
 
 private:
-    QCache<QString, WebCacheEntry> m_cache;
+    tarnvik::Clock m_clock;
+    tarnvik::TimedCache<QString> m_cache;
     QMutex m_lock;
 };
 

@@ -20,7 +20,7 @@ HttpSessionStore::HttpSessionStore(const QSettings* settings, QObject* parent)
     : QObject(parent),
       settings(settings),
       cleanupTimer(this),
-      clock(&QDateTime::currentMSecsSinceEpoch)
+      clock(systemClock())
 {
     connect(&cleanupTimer, &QTimer::timeout, this, &HttpSessionStore::sessionTimerEvent);
     cleanupTimer.start(sweepIntervalMs);

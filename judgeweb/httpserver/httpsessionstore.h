@@ -1,6 +1,7 @@
 #ifndef TARNVIK_HTTPSESSIONSTORE_H
 #define TARNVIK_HTTPSESSIONSTORE_H
 
+#include "clock.h"
 #include "httpsession.h"
 
 #include <QByteArray>
@@ -8,8 +9,6 @@
 #include <QMutex>
 #include <QObject>
 #include <QTimer>
-
-#include <functional>
 
 QT_BEGIN_NAMESPACE
 class QSettings;
@@ -42,9 +41,6 @@ class HttpSessionStore : public QObject
     Q_DISABLE_COPY(HttpSessionStore)
 
 public:
-    /// Source of "now" in milliseconds since the epoch for the expiry sweep.
-    using Clock = std::function<qint64()>;
-
     /// The settings object stays owned by the caller and must outlive the store.
     explicit HttpSessionStore(const QSettings* settings, QObject* parent = nullptr);
     ~HttpSessionStore() override;
@@ -62,7 +58,7 @@ public:
     void removeSession(const HttpSession& session);
 
     /// Replaces the clock that the expiry sweep compares last-access times
-    /// with. Meant for tests; set it before the store is in use.
+    /// with. Meant for tests.
     void setClock(const Clock& clock);
 
 signals:

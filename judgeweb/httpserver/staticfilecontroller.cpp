@@ -3,12 +3,10 @@
 #include "httprequest.h"
 #include "httpresponse.h"
 
-#include <QDateTime>
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
 #include <QMutexLocker>
-#include <QScopedPointer>
 #include <QSettings>
 
 namespace tarnvik {
@@ -64,7 +62,7 @@ StaticFileController::StaticFileController(const QSettings* settings, QObject* p
       maxAge(settings->value("maxAge", "60000").toInt()),
       cacheTimeout(settings->value("cacheTime", "60000").toInt()),
       maxCachedFileSize(settings->value("maxCachedFileSize", "65536").toInt()),
-      clock(&QDateTime::currentMSecsSinceEpoch)
+      clock(systemClock())
 {
     cache.setMaxCost(settings->value("cacheSize", "1000000").toInt());
 }
@@ -145,11 +143,11 @@ bool StaticFileController::serveFromCache(const QString& key, qint64 now, HttpRe
     QByteArray filename;
     {
         QMutexLocker locker(&mutex);
-        const CacheEntry* entry = cache.object(key);
-        if (!entry || (cacheTimeout != 0 && entry->created <= now - cacheTimeout))
+        const CachedFile* cached = cache.find(key, now, cacheTimeout);
+        if (!cached)
             return false;
-        document = entry->document;
-        filename = entry->filename;
+        document = cached->document;
+        filename = cached->filename;
     }
     setContentType(QString::fromUtf8(filename), response);
     setCacheControl(response);
@@ -166,7 +164,7 @@ void StaticFileController::serveFile(QFile& file, const QString& key, const QByt
     response.setHeader("Content-Length", QByteArray::number(size));
 
     const bool cacheable = size <= maxCachedFileSize && isPlainSpelling(key);
-    QScopedPointer<CacheEntry> entry(cacheable ? new CacheEntry : nullptr);
+    QByteArray document;
     // Never read past the length announced above: a file that grows while it
     // is read must neither spill into the response nor swell the cache.
     qint64 remaining = size;
@@ -176,28 +174,23 @@ void StaticFileController::serveFile(QFile& file, const QString& key, const QByt
             break;
         remaining -= block.size();
         response.write(block, false);
-        if (entry)
-            entry->document.append(block);
+        if (cacheable)
+            document.append(block);
     }
     file.close();
 
     // A document cut short by a read error or a shrinking file would be
     // handed out as complete to every later visitor, so only whole files go
     // into the cache.
-    if (entry && remaining == 0) {
-        entry->created = now;
-        entry->filename = path;
-        insertIntoCache(key, entry.take());
-    }
+    if (cacheable && remaining == 0)
+        insertIntoCache(key, CachedFile{document, path}, now);
 }
 
-void StaticFileController::insertIntoCache(const QString& key, CacheEntry* entry)
+void StaticFileController::insertIntoCache(const QString& key, CachedFile file, qint64 now)
 {
-    const int cost = entry->document.size();
+    const int cost = file.document.size();
     QMutexLocker locker(&mutex);
-    // QCache replaces an entry of the same key, drops an entry dearer than the
-    // whole budget, and evicts from the least recently used end otherwise.
-    cache.insert(key, entry, cost);
+    cache.insert(key, std::move(file), cost, now);
 }
 
 void StaticFileController::setCacheControl(HttpResponse& response) const

@@ -1,14 +1,13 @@
 #ifndef TARNVIK_STATICFILECONTROLLER_H
 #define TARNVIK_STATICFILECONTROLLER_H
 
+#include "clock.h"
 #include "httprequesthandler.h"
+#include "timedcache.h"
 
 #include <QByteArray>
-#include <QCache>
 #include <QMutex>
 #include <QString>
-
-#include <functional>
 
 QT_BEGIN_NAMESPACE
 class QFile;
@@ -48,9 +47,6 @@ class StaticFileController : public HttpRequestHandler
     Q_DISABLE_COPY(StaticFileController)
 
 public:
-    /// Source of "now" in milliseconds since the epoch for cache ages.
-    using Clock = std::function<qint64()>;
-
     /// Reads all settings once; the settings object is not kept.
     explicit StaticFileController(const QSettings* settings, QObject* parent = nullptr);
     ~StaticFileController() override;
@@ -65,10 +61,9 @@ public:
     void setClock(const Clock& clock);
 
 private:
-    struct CacheEntry
+    struct CachedFile
     {
         QByteArray document;
-        qint64 created = 0;
         QByteArray filename;
     };
 
@@ -79,7 +74,7 @@ private:
     bool serveFromCache(const QString& key, qint64 now, HttpResponse& response);
     void serveFile(QFile& file, const QString& key, const QByteArray& path, qint64 now,
                    HttpResponse& response);
-    void insertIntoCache(const QString& key, CacheEntry* entry);
+    void insertIntoCache(const QString& key, CachedFile file, qint64 now);
     void setCacheControl(HttpResponse& response) const;
     static void refuse(HttpResponse& response);
 
@@ -89,7 +84,7 @@ private:
     int cacheTimeout;
     int maxCachedFileSize;
     Clock clock;
-    QCache<QString, CacheEntry> cache;
+    TimedCache<CachedFile> cache;
     QMutex mutex;
 };
 

@@ -1,6 +1,5 @@
 #include "templatecache.h"
 
-#include <QDateTime>
 #include <QMutexLocker>
 #include <QSettings>
 
@@ -8,7 +7,8 @@ namespace tarnvik {
 
 TemplateCache::TemplateCache(const QSettings* settings, QObject* parent)
     : TemplateLoader(settings, parent),
-      cacheTimeout(settings->value(QStringLiteral("cacheTime"), QStringLiteral("60000")).toInt())
+      cacheTimeout(settings->value(QStringLiteral("cacheTime"), QStringLiteral("60000")).toInt()),
+      clock(systemClock())
 {
     cache.setMaxCost(
         settings->value(QStringLiteral("cacheSize"), QStringLiteral("1000000")).toInt());
@@ -18,12 +18,11 @@ TemplateCache::~TemplateCache() = default;
 
 QString TemplateCache::loadDocument(const QString& localizedName)
 {
-    const qint64 now = QDateTime::currentMSecsSinceEpoch();
+    const qint64 now = clock();
     QMutexLocker locker(&mutex);
 
-    const CacheEntry* entry = cache.object(localizedName);
-    if (entry && (cacheTimeout == 0 || entry->created > now - cacheTimeout))
-        return entry->document;
+    if (const QString* cached = cache.find(localizedName, now, cacheTimeout))
+        return *cached;
 
     // The file is read under the lock, so a miss is handled once even when
     // many threads ask for the same page at the same moment.
@@ -33,7 +32,7 @@ QString TemplateCache::loadDocument(const QString& localizedName)
     // bound; each costs its name's length instead. A document larger than
     // the whole budget is not kept (the cache deletes it).
     const int cost = document.isEmpty() ? localizedName.size() : document.size();
-    cache.insert(localizedName, new CacheEntry{document, now}, cost);
+    cache.insert(localizedName, document, cost, now);
     return document;
 }
 

@@ -1,9 +1,10 @@
 #ifndef TARNVIK_TEMPLATECACHE_H
 #define TARNVIK_TEMPLATECACHE_H
 
+#include "clock.h"
 #include "templateloader.h"
+#include "timedcache.h"
 
-#include <QCache>
 #include <QMutex>
 #include <QString>
 
@@ -39,14 +40,9 @@ public:
     int getCacheSize() const;
 
 private:
-    struct CacheEntry
-    {
-        QString document;
-        qint64 created;
-    };
-
     const int cacheTimeout;
-    QCache<QString, CacheEntry> cache;
+    const Clock clock;
+    TimedCache<QString> cache;
     mutable QMutex mutex;
 };
 

@@ -1,6 +1,5 @@
 #include <QtTest>
 
-#include "clockedwebcache.h"
 #include "judgevalues.h"
 #include "pageclient.h"
 #include "pagefixture.h"
@@ -79,7 +78,7 @@ void TestProblemPages::init()
     fixture.resetMatchState();
     matchMode = 1;
     // Every test starts with the problem pages out of the cache.
-    fixture.webCache()->advance(3600 * 1000);
+    fixture.advanceWebCacheClock(3600 * 1000);
     QVERIFY(fixture.setMatchOrder("1003,1001,1002,1004,1005,999"));
 }
 
@@ -226,7 +225,7 @@ void TestProblemPages::problemPageIsSharedForThirtySeconds()
     QCOMPARE(first.values().value("ProbName"), QString("A+B"));
 
     QVERIFY(fixture.exec("update problem set title='Changed' where id=1001"));
-    fixture.webCache()->advance(29000);
+    fixture.advanceWebCacheClock(29000);
 
     // A second visitor gets the first one's rendering, without a session.
     PageClient anonymous(fixture.port());
@@ -236,7 +235,7 @@ void TestProblemPages::problemPageIsSharedForThirtySeconds()
     QCOMPARE(cached.header("content-type"), QByteArray("text/html; charset=UTF-8"));
     QVERIFY(cached.headerValues("set-cookie").isEmpty());
 
-    fixture.webCache()->advance(1000);
+    fixture.advanceWebCacheClock(1000);
     const PageValues fresh = anonymous.get("/problem?id=1001").values();
     QCOMPARE(fresh.value("ProbName"), QString("Changed"));
     QCOMPARE(fresh.value("IsLogin"), QString("no"));

@@ -1,3 +1,4 @@
+#include "manualclock.h"
 #include "webcache.h"
 
 #include <QtTest>
@@ -7,17 +8,6 @@
 #include <vector>
 
 namespace {
-
-// A cache whose clock the test sets, so ages of 29 and 30 seconds can be
-// checked without waiting for them.
-class ClockedWebCache : public WebCache
-{
-public:
-    qint64 now = 1700000000000;
-
-protected:
-    qint64 currentTimeMs() const override { return now; }
-};
 
 QString text(int length, char fill)
 {
@@ -59,9 +49,11 @@ void TestWebCache::ageLimit()
     QFETCH(qint64, ageMs);
     QFETCH(qint64, maxAgeMs);
     QFETCH(bool, found);
-    ClockedWebCache cache;
+    ManualClock clock(1700000000000);
+    WebCache cache;
+    cache.setClock(clock.clock());
     cache.store("/problem1001", "<h1>A+B</h1>");
-    cache.now += ageMs;
+    clock.advance(ageMs);
     const QString result = cache.lookup("/problem1001", maxAgeMs);
     QCOMPARE(!result.isNull(), found);
     if (found)
@@ -133,9 +125,11 @@ void TestWebCache::leastRecentlyUsedIsEvictedFirst()
 
 void TestWebCache::storeReplacesAndStaleEntryStays()
 {
-    ClockedWebCache cache;
+    ManualClock clock(1700000000000);
+    WebCache cache;
+    cache.setClock(clock.clock());
     cache.store("page", "first");
-    cache.now += 40000;
+    clock.advance(40000);
     QVERIFY(cache.lookup("page", 30000).isNull());
     cache.store("page", "second"); // a re-render refreshes the age
     QCOMPARE(cache.lookup("page", 30000), QString("second"));

@@ -8,17 +8,18 @@
 #include <QSqlQuery>
 #include <QUuid>
 
-#include "clockedwebcache.h"
 #include "filelogger.h"
 #include "global.h"
 #include "httpsessionstore.h"
 #include "judgedatabase.h"
 #include "judgesettings.h"
 #include "judgevalues.h"
+#include "manualclock.h"
 #include "requestmapper.h"
 #include "staticfilecontroller.h"
 #include "templatecache.h"
 #include "testserver.h"
+#include "webcache.h"
 
 namespace {
 
@@ -173,9 +174,16 @@ void PageFixture::createServerObjects()
     ::staticFileController = m_files.data();
     m_templates.reset(new tarnvik::TemplateCache(m_templateSettings.data()));
     ::templateCache = m_templates.data();
-    m_webCache.reset(new ClockedWebCache);
+    m_webCacheClock = std::make_unique<ManualClock>(QDateTime::currentMSecsSinceEpoch());
+    m_webCache.reset(new WebCache);
+    m_webCache->setClock(m_webCacheClock->clock());
     ::webCache = m_webCache.data();
     m_mapper.reset(new RequestMapper);
+}
+
+void PageFixture::advanceWebCacheClock(qint64 ms)
+{
+    m_webCacheClock->advance(ms);
 }
 
 void PageFixture::installLogger()

@@ -11,8 +11,9 @@
 
 #include <memory>
 
-class ClockedWebCache;
+class ManualClock;
 class RequestMapper;
+class WebCache;
 class TestServer;
 namespace tarnvik {
 class FileLogger;
@@ -88,7 +89,8 @@ public:
     // Back to "no match running" as after a server start.
     void resetMatchState();
 
-    ClockedWebCache* webCache() const { return m_webCache.data(); }
+    // The web cache's clock: stands still until a test moves it.
+    void advanceWebCacheClock(qint64 ms);
     // Routes every message of the process into the fixture's log file.
     void installLogger();
     QString logText() const;
@@ -111,7 +113,8 @@ private:
     QScopedPointer<tarnvik::TemplateCache> m_templates;
     QScopedPointer<tarnvik::StaticFileController> m_files;
     QScopedPointer<tarnvik::FileLogger> m_logger;
-    QScopedPointer<ClockedWebCache> m_webCache;
+    std::unique_ptr<ManualClock> m_webCacheClock;
+    QScopedPointer<WebCache> m_webCache;
     QScopedPointer<RequestMapper> m_mapper;
     std::unique_ptr<TestServer> m_server;
 };

@@ -1,0 +1,12 @@
+#include "clock.h"
+
+#include <QDateTime>
+
+namespace tarnvik {
+
+Clock systemClock()
+{
+    return &QDateTime::currentMSecsSinceEpoch;
+}
+
+} // namespace tarnvik
