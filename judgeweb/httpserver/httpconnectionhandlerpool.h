@@ -33,14 +33,16 @@ public:
     /** An idle handler, already marked busy, or null when the pool is full. */
     HttpConnectionHandler* getConnectionHandler();
 
-    int handlerCount() const;
-    int idleHandlerCount() const;
-    bool isSslEnabled() const;
-
 public slots:
     void cleanup();
 
 private:
+    // Tests look inside through this friend (tests/httpserver/testsupport).
+    friend class HttpServerTestAccess;
+    int handlerCount() const;
+    int idleHandlerCount() const;
+    bool isSslEnabled() const;
+
     void loadSslConfig();
     QString absolutePath(const QString& path) const;
 

@@ -34,13 +34,15 @@ public:
     /** Stops listening and ends every connection thread. */
     void close();
 
-    /** The pool of connection handlers, or null while closed. */
-    HttpConnectionHandlerPool* getPool() const;
-
 protected:
     void incomingConnection(tSocketDescriptor socketDescriptor) override;
 
 private:
+    // Tests look inside through this friend (tests/httpserver/testsupport).
+    friend class HttpServerTestAccess;
+    /** The pool of connection handlers, or null while closed. */
+    HttpConnectionHandlerPool* getPool() const;
+
     void rejectConnection(tSocketDescriptor socketDescriptor);
 
     const QSettings* settings;

@@ -36,10 +36,12 @@ public:
 
     QString loadDocument(const QString& localizedName) override;
 
+private:
+    // Tests look inside through this friend (tests/templates).
+    friend class TemplatesTestAccess;
     int getCacheTimeout() const;
     int getCacheSize() const;
 
-private:
     const int cacheTimeout;
     const Clock clock;
     TimedCache<QString> cache;

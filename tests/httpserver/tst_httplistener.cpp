@@ -3,6 +3,7 @@
 #include "httpconnectionhandlerpool.h"
 #include "httplistener.h"
 #include "httprequest.h"
+#include "httpservertestaccess.h"
 #include "httpresponse.h"
 #include "rawclient.h"
 #include "testserver.h"
@@ -27,6 +28,7 @@ using tarnvik::HttpListener;
 using tarnvik::HttpRequest;
 using tarnvik::HttpResponse;
 using tarnvik::tSocketDescriptor;
+using Access = tarnvik::HttpServerTestAccess;
 
 namespace {
 
@@ -158,7 +160,7 @@ void TestHttpListener::manyConnectionsBeyondMaxThreads()
     }
     for (const auto& client : extra)
         QCOMPARE(client->readUntilClosed(), tooManyConnections);
-    QCOMPARE(server.listener()->getPool()->handlerCount(), 3);
+    QCOMPARE(Access::handlerCount(*server.listener()), 3);
 
     holders.clear();
     const QDeadlineTimer deadline(30000);
@@ -191,17 +193,17 @@ void TestHttpListener::cleanupRemovesOneIdleHandlerPerTick()
     QList<HttpConnectionHandler*> handlers;
     for (int i = 0; i < 5; ++i)
         handlers.append(pool.getConnectionHandler());
-    QCOMPARE(pool.handlerCount(), 5);
+    QCOMPARE(Access::handlerCount(pool), 5);
     pool.cleanup();
-    QCOMPARE(pool.handlerCount(), 5); // busy handlers stay
+    QCOMPARE(Access::handlerCount(pool), 5); // busy handlers stay
 
     releaseThroughFailedHandOver(handlers);
-    QTRY_COMPARE_WITH_TIMEOUT(pool.idleHandlerCount(), 5, 30000);
+    QTRY_COMPARE_WITH_TIMEOUT(Access::idleHandlerCount(pool), 5, 30000);
     for (int expected : {4, 3, 2, 1, 1}) {
         pool.cleanup();
-        QCOMPARE(pool.handlerCount(), expected);
+        QCOMPARE(Access::handlerCount(pool), expected);
     }
-    QCOMPARE(pool.idleHandlerCount(), 1);
+    QCOMPARE(Access::idleHandlerCount(pool), 1);
 }
 
 void TestHttpListener::cleanupTimerShrinksThePool()
@@ -216,12 +218,12 @@ void TestHttpListener::cleanupTimerShrinksThePool()
         handlers.append(pool.getConnectionHandler());
     HttpConnectionHandler* stillBusy = handlers.takeLast();
     releaseThroughFailedHandOver(handlers);
-    QCOMPARE(pool.handlerCount(), 6);
+    QCOMPARE(Access::handlerCount(pool), 6);
     settings.set(QStringLiteral("minThreads"), 2);
-    QTRY_COMPARE_WITH_TIMEOUT(pool.handlerCount(), 3, 30000);
+    QTRY_COMPARE_WITH_TIMEOUT(Access::handlerCount(pool), 3, 30000);
     QTest::qWait(200); // several more ticks: nothing further may go
-    QCOMPARE(pool.handlerCount(), 3);
-    QCOMPARE(pool.idleHandlerCount(), 2);
+    QCOMPARE(Access::handlerCount(pool), 3);
+    QCOMPARE(Access::idleHandlerCount(pool), 2);
     QVERIFY(stillBusy->isBusy());
 }
 
@@ -286,7 +288,7 @@ void TestHttpListener::tlsWithRelativePaths()
                       {{"sslKeyFile", "key.pem"}, {"sslCertFile", "cert.pem"}, {"maxThreads", 1}},
                       dir.path());
     QVERIFY(server.isListening());
-    QVERIFY(server.listener()->getPool()->isSslEnabled());
+    QVERIFY(Access::isSslEnabled(*server.listener()));
 
     // Two connections in turn on the one handler: its socket is reused.
     for (int round = 0; round < 2; ++round) {
@@ -297,7 +299,7 @@ void TestHttpListener::tlsWithRelativePaths()
         QCOMPARE(client.readResponse(), simpleResponse("path:/twice"));
         client.close();
         if (round == 0)
-            QTRY_COMPARE_WITH_TIMEOUT(server.listener()->getPool()->idleHandlerCount(), 1, 30000);
+            QTRY_COMPARE_WITH_TIMEOUT(Access::idleHandlerCount(*server.listener()), 1, 30000);
     }
 
     // Plain text to a TLS port gets no HTTP answer.
@@ -315,7 +317,7 @@ void TestHttpListener::tlsNeedsBothFiles()
     FunctionHandler handler(answerWithPath);
     TestServer server(&handler, {{"sslCertFile", "cert.pem"}}, dir.path());
     QVERIFY(server.isListening());
-    QVERIFY(!server.listener()->getPool()->isSslEnabled());
+    QVERIFY(!Access::isSslEnabled(*server.listener()));
     QCOMPARE(RawClient::exchange(server.port(), "GET /p HTTP/1.1\r\n\r\n"),
              simpleResponse("path:/p"));
 }
@@ -332,7 +334,7 @@ void TestHttpListener::tlsMissingFiles()
             qPrintable("HttpConnectionHandlerPool: cannot open sslCertFile " + missing));
         TestServer server(
             &handler, {{"sslKeyFile", "key.pem"}, {"sslCertFile", "missing-cert.pem"}}, dir.path());
-        QVERIFY(!server.listener()->getPool()->isSslEnabled());
+        QVERIFY(!Access::isSslEnabled(*server.listener()));
         QCOMPARE(RawClient::exchange(server.port(), "GET /p HTTP/1.1\r\n\r\n"),
                  simpleResponse("path:/p"));
     }
@@ -343,7 +345,7 @@ void TestHttpListener::tlsMissingFiles()
             qPrintable("HttpConnectionHandlerPool: cannot open sslKeyFile " + missing));
         TestServer server(
             &handler, {{"sslKeyFile", "missing-key.pem"}, {"sslCertFile", "cert.pem"}}, dir.path());
-        QVERIFY(!server.listener()->getPool()->isSslEnabled());
+        QVERIFY(!Access::isSslEnabled(*server.listener()));
     }
     {
         const QString missing = QDir(dir.path()).filePath("missing-ca.pem");
@@ -355,7 +357,7 @@ void TestHttpListener::tlsMissingFiles()
                            {"sslCertFile", "cert.pem"},
                            {"caCertFile", "missing-ca.pem"}},
                           dir.path());
-        QVERIFY(server.listener()->getPool()->isSslEnabled());
+        QVERIFY(Access::isSslEnabled(*server.listener()));
         QCOMPARE(RawClient::exchange(server.port(), "GET /s HTTP/1.1\r\n\r\n", true),
                  simpleResponse("path:/s"));
     }
@@ -382,7 +384,7 @@ void TestHttpListener::verifyPeer()
     TestServer server(
         &handler, {{"sslKeyFile", "key.pem"}, {"sslCertFile", "cert.pem"}, {"verifyPeer", value}},
         dir.path());
-    QVERIFY(server.listener()->getPool()->isSslEnabled());
+    QVERIFY(Access::isSslEnabled(*server.listener()));
     const QByteArray response = RawClient::exchange(server.port(), "GET /v HTTP/1.1\r\n\r\n", true);
     QCOMPARE(response == simpleResponse("path:/v"), clientWithoutCertificateServed);
 }

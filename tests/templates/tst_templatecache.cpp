@@ -1,6 +1,7 @@
 #include "messagecapture.h"
 #include "templatecache.h"
 #include "templatefiles.h"
+#include "templatestestaccess.h"
 
 #include <QDateTime>
 #include <QThread>
@@ -12,6 +13,7 @@
 
 using tarnvik::Template;
 using tarnvik::TemplateCache;
+using tarnvik::TemplatesTestAccess;
 
 namespace {
 
@@ -47,8 +49,8 @@ void TestTemplateCache::keepsDocumentWithinCacheTime()
     QVERIFY(dir.isValid());
     QVERIFY(dir.write("page", "first"));
     TemplateCache cache(dir.settings({{"cacheTime", hour}}));
-    QCOMPARE(cache.getCacheTimeout(), hour);
-    QCOMPARE(cache.getCacheSize(), 1000000);
+    QCOMPARE(TemplatesTestAccess::cacheTimeout(cache), hour);
+    QCOMPARE(TemplatesTestAccess::cacheSize(cache), 1000000);
 
     QCOMPARE(text(cache.getTemplate("page", "")), QString("first"));
     QVERIFY(dir.write("page", "second"));
@@ -93,7 +95,7 @@ void TestTemplateCache::cacheTimeZeroNeverExpires()
     QVERIFY(dir.isValid());
     QVERIFY(dir.write("page", "first"));
     TemplateCache cache(dir.settings({{"cacheTime", 0}}));
-    QCOMPARE(cache.getCacheTimeout(), 0);
+    QCOMPARE(TemplatesTestAccess::cacheTimeout(cache), 0);
 
     MessageCapture messages;
     QCOMPARE(text(cache.getTemplate("page", "")), QString("first"));
@@ -194,8 +196,8 @@ void TestTemplateCache::settingsThatAreNotNumbers()
     QVERIFY(dir.isValid());
     QVERIFY(dir.write("page", "first"));
     TemplateCache cache(dir.settings({{"cacheSize", "lots"}, {"cacheTime", "forever"}}));
-    QCOMPARE(cache.getCacheSize(), 0);
-    QCOMPARE(cache.getCacheTimeout(), 0);
+    QCOMPARE(TemplatesTestAccess::cacheSize(cache), 0);
+    QCOMPARE(TemplatesTestAccess::cacheTimeout(cache), 0);
 
     // A budget of 0 keeps no document, however long entries would live.
     QCOMPARE(text(cache.getTemplate("page", "")), QString("first"));
