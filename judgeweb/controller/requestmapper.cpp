@@ -1,3 +1,26 @@
+// Theory of operation: the road of one request.
+//
+// The listener (HttpListener, main thread) accepts a TCP connection and asks
+// its pool (HttpConnectionHandlerPool) for an idle connection handler; when
+// all "maxThreads" are busy it answers 503 itself. The socket descriptor
+// goes by a queued call to the chosen HttpConnectionHandler, which owns a
+// thread of its own and serves that connection there from now on.
+//
+// On that thread the handler feeds the socket's bytes into an HttpRequest
+// until it is complete, creates an HttpResponse bound to the socket and calls
+// RequestMapper::service (below) - the one object the HTTP server knows of
+// the judge. The mapper asks the PageContext for the visitor's name without
+// creating a session, puts it into the logger's per-thread "currentUser",
+// and looks the exact path up in its route table: a page controller, or,
+// for any other path beginning with "/", the StaticFileController.
+//
+// A page controller opens its own PageContext (session, login, template by
+// the browser's languages), reads the judge database through JudgeDatabase
+// (one pooled SQLite connection per thread), fills the template and writes
+// it as the last part of the response. Back in the mapper the thread's log
+// buffer and variables are cleared; the connection handler finishes the
+// response and keeps the connection for the next request or closes it.
+
 #include "requestmapper.h"
 
 #include "filelogger.h"
@@ -11,6 +34,33 @@
 RequestMapper::RequestMapper(QObject* parent)
     : tarnvik::HttpRequestHandler(parent)
 {
+    addPage("/", m_home);
+    addPage("/problem", m_problem);
+    addPage("/submit", m_submit);
+    addPage("/check", m_login); // the login form's target
+    addPage("/logout", m_logout);
+    addPage("/status", m_status);
+    addPage("/standing", m_standing);
+    addPage("/left", m_left);
+    addPage("/problemset", m_problemset);
+    addPage("/adminproblem", m_problemset); // the same page
+    addPage("/reg", m_reg);
+    addPage("/showprog", m_showprog);
+    // Informational pages render the template named after their path.
+    for (const QByteArray& name : {QByteArray("right"), QByteArray("faq")}) {
+        m_routes.insert('/' + name, [this, name](tarnvik::HttpRequest& request,
+                                                 tarnvik::HttpResponse& response) {
+            m_dataTemplate.render(request, response, name);
+        });
+    }
+}
+
+void RequestMapper::addPage(const QByteArray& path, tarnvik::HttpRequestHandler& controller)
+{
+    m_routes.insert(path,
+                    [&controller](tarnvik::HttpRequest& request, tarnvik::HttpResponse& response) {
+                        controller.service(request, response);
+                    });
 }
 
 void RequestMapper::service(tarnvik::HttpRequest& request, tarnvik::HttpResponse& response)
@@ -33,35 +83,15 @@ void RequestMapper::service(tarnvik::HttpRequest& request, tarnvik::HttpResponse
 }
 
 void RequestMapper::route(const QByteArray& path, tarnvik::HttpRequest& request,
-                          tarnvik::HttpResponse& response)
+                          tarnvik::HttpResponse& response) const
 {
-    if (path == "/")
-        m_home.service(request, response);
-    else if (path == "/problem")
-        m_problem.service(request, response);
-    else if (path == "/submit")
-        m_submit.service(request, response);
-    else if (path == "/check")
-        m_login.service(request, response);
-    else if (path == "/logout")
-        m_logout.service(request, response);
-    else if (path == "/status")
-        m_status.service(request, response);
-    else if (path == "/standing")
-        m_standing.service(request, response);
-    else if (path == "/left")
-        m_left.service(request, response);
-    else if (path == "/right" || path == "/faq")
-        m_dataTemplate.render(request, response, path.mid(1));
-    else if (path == "/problemset" || path == "/adminproblem")
-        m_problemset.service(request, response);
-    else if (path == "/reg")
-        m_reg.service(request, response);
-    else if (path == "/showprog")
-        m_showprog.service(request, response);
-    else if (path.startsWith('/'))
+    // Exact, case-sensitive paths: "/problem/" and "/Problem" are not pages.
+    const auto page = m_routes.constFind(path);
+    if (page != m_routes.constEnd()) {
+        page.value()(request, response);
+    } else if (path.startsWith('/')) {
         staticFileController->service(request, response);
-    else {
+    } else {
         response.setStatus(404, "Not found");
         response.write("The URL is wrong, no such document.", true);
     }

@@ -1,6 +1,11 @@
 #ifndef REQUESTMAPPER_H
 #define REQUESTMAPPER_H
 
+#include <QByteArray>
+#include <QHash>
+
+#include <functional>
+
 #include "datatemplatecontroller.h"
 #include "homecontroller.h"
 #include "httprequesthandler.h"
@@ -28,8 +33,11 @@ public:
     void service(tarnvik::HttpRequest& request, tarnvik::HttpResponse& response) override;
 
 private:
+    using Page = std::function<void(tarnvik::HttpRequest&, tarnvik::HttpResponse&)>;
+
+    void addPage(const QByteArray& path, tarnvik::HttpRequestHandler& controller);
     void route(const QByteArray& path, tarnvik::HttpRequest& request,
-               tarnvik::HttpResponse& response);
+               tarnvik::HttpResponse& response) const;
 
     // Declaration order is construction order.
     HomeController m_home;
@@ -44,6 +52,10 @@ private:
     ProblemController m_problem;
     SubmitController m_submit;
     ShowprogController m_showprog;
+
+    // Exact path → page; filled by the constructor and only read afterwards,
+    // so every connection thread may look up at once.
+    QHash<QByteArray, Page> m_routes;
 };
 
 #endif // REQUESTMAPPER_H
