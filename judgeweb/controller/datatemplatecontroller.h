@@ -1,5 +1,5 @@
-#ifndef DATATEMPLATECONTROLLER_H
-#define DATATEMPLATECONTROLLER_H
+#ifndef CONTROLLER_DATATEMPLATECONTROLLER_H
+#define CONTROLLER_DATATEMPLATECONTROLLER_H
 
 #include <QByteArray>
 
@@ -18,4 +18,4 @@ public:
                 const QByteArray& templateName) const;
 };
 
-#endif // DATATEMPLATECONTROLLER_H
+#endif // CONTROLLER_DATATEMPLATECONTROLLER_H

@@ -1,5 +1,5 @@
-#ifndef GLOBAL_H
-#define GLOBAL_H
+#ifndef CONTROLLER_GLOBAL_H
+#define CONTROLLER_GLOBAL_H
 
 // The long-lived server objects. Start-up creates each one before the
 // listener exists and never replaces it, so request threads read these
@@ -19,4 +19,4 @@ extern tarnvik::StaticFileController* staticFileController;
 extern tarnvik::TemplateCache* templateCache;
 extern WebCache* webCache;
 
-#endif // GLOBAL_H
+#endif // CONTROLLER_GLOBAL_H

@@ -1,5 +1,5 @@
-#ifndef HOMECONTROLLER_H
-#define HOMECONTROLLER_H
+#ifndef CONTROLLER_HOMECONTROLLER_H
+#define CONTROLLER_HOMECONTROLLER_H
 
 #include "httprequesthandler.h"
 
@@ -13,4 +13,4 @@ public:
     void service(tarnvik::HttpRequest& request, tarnvik::HttpResponse& response) override;
 };
 
-#endif // HOMECONTROLLER_H
+#endif // CONTROLLER_HOMECONTROLLER_H

@@ -1,5 +1,5 @@
-#ifndef LEFTCONTROLLER_H
-#define LEFTCONTROLLER_H
+#ifndef CONTROLLER_LEFTCONTROLLER_H
+#define CONTROLLER_LEFTCONTROLLER_H
 
 #include "httprequesthandler.h"
 
@@ -14,4 +14,4 @@ public:
     void service(tarnvik::HttpRequest& request, tarnvik::HttpResponse& response) override;
 };
 
-#endif // LEFTCONTROLLER_H
+#endif // CONTROLLER_LEFTCONTROLLER_H

@@ -1,5 +1,5 @@
-#ifndef LOGINCONTROLLER_H
-#define LOGINCONTROLLER_H
+#ifndef CONTROLLER_LOGINCONTROLLER_H
+#define CONTROLLER_LOGINCONTROLLER_H
 
 #include "httprequesthandler.h"
 
@@ -14,4 +14,4 @@ public:
     void service(tarnvik::HttpRequest& request, tarnvik::HttpResponse& response) override;
 };
 
-#endif // LOGINCONTROLLER_H
+#endif // CONTROLLER_LOGINCONTROLLER_H

@@ -1,5 +1,5 @@
-#ifndef LOGOUTCONTROLLER_H
-#define LOGOUTCONTROLLER_H
+#ifndef CONTROLLER_LOGOUTCONTROLLER_H
+#define CONTROLLER_LOGOUTCONTROLLER_H
 
 #include "httprequesthandler.h"
 
@@ -13,4 +13,4 @@ public:
     void service(tarnvik::HttpRequest& request, tarnvik::HttpResponse& response) override;
 };
 
-#endif // LOGOUTCONTROLLER_H
+#endif // CONTROLLER_LOGOUTCONTROLLER_H

@@ -1,5 +1,5 @@
-#ifndef PAGECONTEXT_H
-#define PAGECONTEXT_H
+#ifndef CONTROLLER_PAGECONTEXT_H
+#define CONTROLLER_PAGECONTEXT_H
 
 #include <QByteArray>
 #include <QString>
@@ -66,4 +66,4 @@ private:
     QString m_languages;
 };
 
-#endif // PAGECONTEXT_H
+#endif // CONTROLLER_PAGECONTEXT_H

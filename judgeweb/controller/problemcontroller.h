@@ -1,5 +1,5 @@
-#ifndef PROBLEMCONTROLLER_H
-#define PROBLEMCONTROLLER_H
+#ifndef CONTROLLER_PROBLEMCONTROLLER_H
+#define CONTROLLER_PROBLEMCONTROLLER_H
 
 #include "httprequesthandler.h"
 
@@ -14,4 +14,4 @@ public:
     void service(tarnvik::HttpRequest& request, tarnvik::HttpResponse& response) override;
 };
 
-#endif // PROBLEMCONTROLLER_H
+#endif // CONTROLLER_PROBLEMCONTROLLER_H

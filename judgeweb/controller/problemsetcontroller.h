@@ -1,5 +1,5 @@
-#ifndef PROBLEMSETCONTROLLER_H
-#define PROBLEMSETCONTROLLER_H
+#ifndef CONTROLLER_PROBLEMSETCONTROLLER_H
+#define CONTROLLER_PROBLEMSETCONTROLLER_H
 
 #include "httprequesthandler.h"
 
@@ -14,4 +14,4 @@ public:
     void service(tarnvik::HttpRequest& request, tarnvik::HttpResponse& response) override;
 };
 
-#endif // PROBLEMSETCONTROLLER_H
+#endif // CONTROLLER_PROBLEMSETCONTROLLER_H

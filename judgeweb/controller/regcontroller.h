@@ -1,5 +1,5 @@
-#ifndef REGCONTROLLER_H
-#define REGCONTROLLER_H
+#ifndef CONTROLLER_REGCONTROLLER_H
+#define CONTROLLER_REGCONTROLLER_H
 
 #include "httprequesthandler.h"
 
@@ -13,4 +13,4 @@ public:
     void service(tarnvik::HttpRequest& request, tarnvik::HttpResponse& response) override;
 };
 
-#endif // REGCONTROLLER_H
+#endif // CONTROLLER_REGCONTROLLER_H

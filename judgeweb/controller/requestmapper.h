@@ -1,5 +1,5 @@
-#ifndef REQUESTMAPPER_H
-#define REQUESTMAPPER_H
+#ifndef CONTROLLER_REQUESTMAPPER_H
+#define CONTROLLER_REQUESTMAPPER_H
 
 #include <QByteArray>
 #include <QHash>
@@ -58,4 +58,4 @@ private:
     QHash<QByteArray, Page> m_routes;
 };
 
-#endif // REQUESTMAPPER_H
+#endif // CONTROLLER_REQUESTMAPPER_H

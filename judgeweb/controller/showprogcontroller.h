@@ -1,5 +1,5 @@
-#ifndef SHOWPROGCONTROLLER_H
-#define SHOWPROGCONTROLLER_H
+#ifndef CONTROLLER_SHOWPROGCONTROLLER_H
+#define CONTROLLER_SHOWPROGCONTROLLER_H
 
 #include "httprequesthandler.h"
 
@@ -13,4 +13,4 @@ public:
     void service(tarnvik::HttpRequest& request, tarnvik::HttpResponse& response) override;
 };
 
-#endif // SHOWPROGCONTROLLER_H
+#endif // CONTROLLER_SHOWPROGCONTROLLER_H

@@ -1,5 +1,5 @@
-#ifndef STANDINGCONTROLLER_H
-#define STANDINGCONTROLLER_H
+#ifndef CONTROLLER_STANDINGCONTROLLER_H
+#define CONTROLLER_STANDINGCONTROLLER_H
 
 #include "httprequesthandler.h"
 
@@ -13,4 +13,4 @@ public:
     void service(tarnvik::HttpRequest& request, tarnvik::HttpResponse& response) override;
 };
 
-#endif // STANDINGCONTROLLER_H
+#endif // CONTROLLER_STANDINGCONTROLLER_H

@@ -1,5 +1,5 @@
-#ifndef STANDINGSTABLE_H
-#define STANDINGSTABLE_H
+#ifndef CONTROLLER_STANDINGSTABLE_H
+#define CONTROLLER_STANDINGSTABLE_H
 
 #include <QByteArray>
 #include <QString>
@@ -20,4 +20,4 @@ struct StandingEntry
 // the database on every call.
 QString buildStandingsTable();
 
-#endif // STANDINGSTABLE_H
+#endif // CONTROLLER_STANDINGSTABLE_H

@@ -1,5 +1,5 @@
-#ifndef STATUSCONTROLLER_H
-#define STATUSCONTROLLER_H
+#ifndef CONTROLLER_STATUSCONTROLLER_H
+#define CONTROLLER_STATUSCONTROLLER_H
 
 #include "httprequesthandler.h"
 
@@ -13,4 +13,4 @@ public:
     void service(tarnvik::HttpRequest& request, tarnvik::HttpResponse& response) override;
 };
 
-#endif // STATUSCONTROLLER_H
+#endif // CONTROLLER_STATUSCONTROLLER_H

@@ -1,5 +1,5 @@
-#ifndef SUBMITCONTROLLER_H
-#define SUBMITCONTROLLER_H
+#ifndef CONTROLLER_SUBMITCONTROLLER_H
+#define CONTROLLER_SUBMITCONTROLLER_H
 
 #include "httprequesthandler.h"
 
@@ -14,4 +14,4 @@ public:
     void service(tarnvik::HttpRequest& request, tarnvik::HttpResponse& response) override;
 };
 
-#endif // SUBMITCONTROLLER_H
+#endif // CONTROLLER_SUBMITCONTROLLER_H

@@ -1,5 +1,5 @@
-#ifndef TOLM_DATABASE_CONNECTIONPOOL_H
-#define TOLM_DATABASE_CONNECTIONPOOL_H
+#ifndef DATA_CONNECTIONPOOL_H
+#define DATA_CONNECTIONPOOL_H
 
 #include "databasetarget.h"
 #include "pooltuning.h"
@@ -50,4 +50,4 @@ private:
 
 } // namespace Tolm_Database
 
-#endif // TOLM_DATABASE_CONNECTIONPOOL_H
+#endif // DATA_CONNECTIONPOOL_H

@@ -1,5 +1,5 @@
-#ifndef TOLM_DATABASE_CONNECTNODE_H
-#define TOLM_DATABASE_CONNECTNODE_H
+#ifndef DATA_CONNECTNODE_H
+#define DATA_CONNECTNODE_H
 
 #include "databasetarget.h"
 #include "pooltuning.h"
@@ -54,4 +54,4 @@ private:
 
 } // namespace Tolm_Database
 
-#endif // TOLM_DATABASE_CONNECTNODE_H
+#endif // DATA_CONNECTNODE_H

@@ -1,5 +1,5 @@
-#ifndef TOLM_DATABASE_DATABASETARGET_H
-#define TOLM_DATABASE_DATABASETARGET_H
+#ifndef DATA_DATABASETARGET_H
+#define DATA_DATABASETARGET_H
 
 #include <QString>
 
@@ -28,4 +28,4 @@ struct DatabaseTarget
 
 } // namespace Tolm_Database
 
-#endif // TOLM_DATABASE_DATABASETARGET_H
+#endif // DATA_DATABASETARGET_H

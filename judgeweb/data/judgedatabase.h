@@ -1,5 +1,5 @@
-#ifndef JUDGEDATABASE_H
-#define JUDGEDATABASE_H
+#ifndef DATA_JUDGEDATABASE_H
+#define DATA_JUDGEDATABASE_H
 
 #include "problemrecord.h"
 
@@ -91,4 +91,4 @@ private:
     std::unique_ptr<Tolm_Database::ConnectionPool> m_pool;
 };
 
-#endif // JUDGEDATABASE_H
+#endif // DATA_JUDGEDATABASE_H

@@ -1,5 +1,5 @@
-#ifndef TOLM_DATABASE_POOLTUNING_H
-#define TOLM_DATABASE_POOLTUNING_H
+#ifndef DATA_POOLTUNING_H
+#define DATA_POOLTUNING_H
 
 namespace Tolm_Database {
 
@@ -16,4 +16,4 @@ struct PoolTuning
 
 } // namespace Tolm_Database
 
-#endif // TOLM_DATABASE_POOLTUNING_H
+#endif // DATA_POOLTUNING_H

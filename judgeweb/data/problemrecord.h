@@ -1,5 +1,5 @@
-#ifndef PROBLEMRECORD_H
-#define PROBLEMRECORD_H
+#ifndef DATA_PROBLEMRECORD_H
+#define DATA_PROBLEMRECORD_H
 
 #include <QByteArray>
 
@@ -21,4 +21,4 @@ struct ProblemRecord
     int submitCount = 0;
 };
 
-#endif // PROBLEMRECORD_H
+#endif // DATA_PROBLEMRECORD_H

@@ -1,5 +1,5 @@
-#ifndef TOLM_DATABASE_QUERYHANDLE_H
-#define TOLM_DATABASE_QUERYHANDLE_H
+#ifndef DATA_QUERYHANDLE_H
+#define DATA_QUERYHANDLE_H
 
 #include <QSqlQuery>
 
@@ -33,4 +33,4 @@ private:
 
 } // namespace Tolm_Database
 
-#endif // TOLM_DATABASE_QUERYHANDLE_H
+#endif // DATA_QUERYHANDLE_H

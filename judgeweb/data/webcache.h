@@ -1,5 +1,5 @@
-#ifndef WEBCACHE_H
-#define WEBCACHE_H
+#ifndef DATA_WEBCACHE_H
+#define DATA_WEBCACHE_H
 
 #include "clock.h"
 #include "timedcache.h"
@@ -34,4 +34,4 @@ private:
     QMutex m_lock;
 };
 
-#endif // WEBCACHE_H
+#endif // DATA_WEBCACHE_H

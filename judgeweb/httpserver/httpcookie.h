@@ -1,5 +1,5 @@
-#ifndef TARNVIK_HTTPCOOKIE_H
-#define TARNVIK_HTTPCOOKIE_H
+#ifndef HTTPSERVER_HTTPCOOKIE_H
+#define HTTPSERVER_HTTPCOOKIE_H
 
 #include <QByteArray>
 #include <QList>
@@ -66,4 +66,4 @@ private:
 
 } // namespace tarnvik
 
-#endif // TARNVIK_HTTPCOOKIE_H
+#endif // HTTPSERVER_HTTPCOOKIE_H

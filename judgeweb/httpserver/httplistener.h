@@ -1,5 +1,5 @@
-#ifndef TARNVIK_HTTPLISTENER_H
-#define TARNVIK_HTTPLISTENER_H
+#ifndef HTTPSERVER_HTTPLISTENER_H
+#define HTTPSERVER_HTTPLISTENER_H
 
 #include "httptypes.h"
 
@@ -52,4 +52,4 @@ private:
 
 } // namespace tarnvik
 
-#endif // TARNVIK_HTTPLISTENER_H
+#endif // HTTPSERVER_HTTPLISTENER_H

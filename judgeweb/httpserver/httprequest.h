@@ -1,5 +1,5 @@
-#ifndef TARNVIK_HTTPREQUEST_H
-#define TARNVIK_HTTPREQUEST_H
+#ifndef HTTPSERVER_HTTPREQUEST_H
+#define HTTPSERVER_HTTPREQUEST_H
 
 #include "httptypes.h"
 
@@ -102,4 +102,4 @@ private:
 
 } // namespace tarnvik
 
-#endif // TARNVIK_HTTPREQUEST_H
+#endif // HTTPSERVER_HTTPREQUEST_H

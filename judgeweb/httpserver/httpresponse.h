@@ -1,5 +1,5 @@
-#ifndef TARNVIK_HTTPRESPONSE_H
-#define TARNVIK_HTTPRESPONSE_H
+#ifndef HTTPSERVER_HTTPRESPONSE_H
+#define HTTPSERVER_HTTPRESPONSE_H
 
 #include "httpcookie.h"
 
@@ -79,4 +79,4 @@ private:
 
 } // namespace tarnvik
 
-#endif // TARNVIK_HTTPRESPONSE_H
+#endif // HTTPSERVER_HTTPRESPONSE_H

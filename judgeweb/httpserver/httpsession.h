@@ -1,5 +1,5 @@
-#ifndef TARNVIK_HTTPSESSION_H
-#define TARNVIK_HTTPSESSION_H
+#ifndef HTTPSERVER_HTTPSESSION_H
+#define HTTPSERVER_HTTPSESSION_H
 
 #include <QByteArray>
 #include <QMap>
@@ -52,4 +52,4 @@ private:
 
 } // namespace tarnvik
 
-#endif // TARNVIK_HTTPSESSION_H
+#endif // HTTPSERVER_HTTPSESSION_H

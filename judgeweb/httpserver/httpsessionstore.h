@@ -1,5 +1,5 @@
-#ifndef TARNVIK_HTTPSESSIONSTORE_H
-#define TARNVIK_HTTPSESSIONSTORE_H
+#ifndef HTTPSERVER_HTTPSESSIONSTORE_H
+#define HTTPSERVER_HTTPSESSIONSTORE_H
 
 #include "clock.h"
 #include "httpsession.h"
@@ -84,4 +84,4 @@ private:
 
 } // namespace tarnvik
 
-#endif // TARNVIK_HTTPSESSIONSTORE_H
+#endif // HTTPSERVER_HTTPSESSIONSTORE_H

@@ -1,5 +1,5 @@
-#ifndef TARNVIK_STATICFILECONTROLLER_H
-#define TARNVIK_STATICFILECONTROLLER_H
+#ifndef HTTPSERVER_STATICFILECONTROLLER_H
+#define HTTPSERVER_STATICFILECONTROLLER_H
 
 #include "clock.h"
 #include "httprequesthandler.h"
@@ -90,4 +90,4 @@ private:
 
 } // namespace tarnvik
 
-#endif // TARNVIK_STATICFILECONTROLLER_H
+#endif // HTTPSERVER_STATICFILECONTROLLER_H

@@ -1,5 +1,5 @@
-#ifndef GUARDEDTEXT_H
-#define GUARDEDTEXT_H
+#ifndef JUDGE_GUARDEDTEXT_H
+#define JUDGE_GUARDEDTEXT_H
 
 #include <QReadWriteLock>
 #include <QString>
@@ -29,4 +29,4 @@ private:
     QString m_text;
 };
 
-#endif // GUARDEDTEXT_H
+#endif // JUDGE_GUARDEDTEXT_H

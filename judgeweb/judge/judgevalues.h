@@ -1,5 +1,5 @@
-#ifndef JUDGEVALUES_H
-#define JUDGEVALUES_H
+#ifndef JUDGE_JUDGEVALUES_H
+#define JUDGE_JUDGEVALUES_H
 
 #include "guardedtext.h"
 
@@ -19,4 +19,4 @@ extern int intervalSeconds;
 extern std::atomic<bool> matchStarted;
 extern GuardedText matchStartTime; // decimal ms since the epoch, or empty
 
-#endif // JUDGEVALUES_H
+#endif // JUDGE_JUDGEVALUES_H

@@ -1,5 +1,5 @@
-#ifndef PAGEHELPERS_H
-#define PAGEHELPERS_H
+#ifndef JUDGE_PAGEHELPERS_H
+#define JUDGE_PAGEHELPERS_H
 
 #include <QByteArray>
 #include <QString>
@@ -34,4 +34,4 @@ int minutesSinceMatchStart(const QString& dateTime);
 // Display name of a compiler entry, or "Unknow" when the number names none.
 QString languageName(int number);
 
-#endif // PAGEHELPERS_H
+#endif // JUDGE_PAGEHELPERS_H

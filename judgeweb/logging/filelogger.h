@@ -1,5 +1,5 @@
-#ifndef TARNVIK_FILELOGGER_H
-#define TARNVIK_FILELOGGER_H
+#ifndef LOGGING_FILELOGGER_H
+#define LOGGING_FILELOGGER_H
 
 #include "logger.h"
 
@@ -75,4 +75,4 @@ private:
 
 } // namespace tarnvik
 
-#endif // TARNVIK_FILELOGGER_H
+#endif // LOGGING_FILELOGGER_H

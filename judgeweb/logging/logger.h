@@ -1,5 +1,5 @@
-#ifndef TARNVIK_LOGGER_H
-#define TARNVIK_LOGGER_H
+#ifndef LOGGING_LOGGER_H
+#define LOGGING_LOGGER_H
 
 #include "logrecord.h"
 
@@ -105,4 +105,4 @@ private:
 
 } // namespace tarnvik
 
-#endif // TARNVIK_LOGGER_H
+#endif // LOGGING_LOGGER_H

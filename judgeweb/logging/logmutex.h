@@ -1,5 +1,5 @@
-#ifndef TARNVIK_LOGMUTEX_H
-#define TARNVIK_LOGMUTEX_H
+#ifndef LOGGING_LOGMUTEX_H
+#define LOGGING_LOGMUTEX_H
 
 #include <QMutex>
 #include <qnamespace.h>
@@ -37,4 +37,4 @@ private:
 
 } // namespace tarnvik
 
-#endif // TARNVIK_LOGMUTEX_H
+#endif // LOGGING_LOGMUTEX_H

@@ -1,5 +1,5 @@
-#ifndef TARNVIK_LOGRECORD_H
-#define TARNVIK_LOGRECORD_H
+#ifndef LOGGING_LOGRECORD_H
+#define LOGGING_LOGRECORD_H
 
 #include <QDateTime>
 #include <QMap>
@@ -46,4 +46,4 @@ public:
 
 } // namespace tarnvik
 
-#endif // TARNVIK_LOGRECORD_H
+#endif // LOGGING_LOGRECORD_H

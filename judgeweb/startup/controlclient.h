@@ -1,5 +1,5 @@
-#ifndef CONTROLCLIENT_H
-#define CONTROLCLIENT_H
+#ifndef STARTUP_CONTROLCLIENT_H
+#define STARTUP_CONTROLCLIENT_H
 
 #include <QByteArray>
 #include <QString>
@@ -32,4 +32,4 @@ private:
     int lastError = 0;
 };
 
-#endif // CONTROLCLIENT_H
+#endif // STARTUP_CONTROLCLIENT_H

@@ -1,5 +1,5 @@
-#ifndef CONTROLSERVER_H
-#define CONTROLSERVER_H
+#ifndef STARTUP_CONTROLSERVER_H
+#define STARTUP_CONTROLSERVER_H
 
 #include <QLocalServer>
 #include <QLockFile>
@@ -47,4 +47,4 @@ private:
     QString error;
 };
 
-#endif // CONTROLSERVER_H
+#endif // STARTUP_CONTROLSERVER_H

@@ -1,5 +1,5 @@
-#ifndef CONTROLSOCKETPATH_H
-#define CONTROLSOCKETPATH_H
+#ifndef STARTUP_CONTROLSOCKETPATH_H
+#define STARTUP_CONTROLSOCKETPATH_H
 
 #include <QString>
 
@@ -16,4 +16,4 @@
 */
 QString controlSocketPath(const QString& serviceName);
 
-#endif // CONTROLSOCKETPATH_H
+#endif // STARTUP_CONTROLSOCKETPATH_H

@@ -1,5 +1,5 @@
-#ifndef SERVICE_H
-#define SERVICE_H
+#ifndef STARTUP_SERVICE_H
+#define STARTUP_SERVICE_H
 
 #include "servicehost.h"
 
@@ -25,4 +25,4 @@ protected:
     int executeApplication() override { return Application::exec(); }
 };
 
-#endif // SERVICE_H
+#endif // STARTUP_SERVICE_H

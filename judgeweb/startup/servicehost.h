@@ -1,5 +1,5 @@
-#ifndef SERVICEHOST_H
-#define SERVICEHOST_H
+#ifndef STARTUP_SERVICEHOST_H
+#define STARTUP_SERVICEHOST_H
 
 #include <QString>
 #include <QStringList>
@@ -79,4 +79,4 @@ private:
     bool stopping = false;
 };
 
-#endif // SERVICEHOST_H
+#endif // STARTUP_SERVICEHOST_H

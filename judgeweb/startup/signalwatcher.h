@@ -1,5 +1,5 @@
-#ifndef SIGNALWATCHER_H
-#define SIGNALWATCHER_H
+#ifndef STARTUP_SIGNALWATCHER_H
+#define STARTUP_SIGNALWATCHER_H
 
 #include <QObject>
 #include <QScopedPointer>
@@ -41,4 +41,4 @@ private:
     QString error;
 };
 
-#endif // SIGNALWATCHER_H
+#endif // STARTUP_SIGNALWATCHER_H

@@ -1,5 +1,5 @@
-#ifndef STARTUP_H
-#define STARTUP_H
+#ifndef STARTUP_STARTUP_H
+#define STARTUP_STARTUP_H
 
 #include "service.h"
 
@@ -40,4 +40,4 @@ private:
     tarnvik::HttpListener* listener = nullptr;
 };
 
-#endif // STARTUP_H
+#endif // STARTUP_STARTUP_H

@@ -1,5 +1,5 @@
-#ifndef SYSTEMDUNIT_H
-#define SYSTEMDUNIT_H
+#ifndef STARTUP_SYSTEMDUNIT_H
+#define STARTUP_SYSTEMDUNIT_H
 
 #include <QByteArray>
 #include <QString>
@@ -40,4 +40,4 @@ private:
     const QString name;
 };
 
-#endif // SYSTEMDUNIT_H
+#endif // STARTUP_SYSTEMDUNIT_H

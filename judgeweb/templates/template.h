@@ -1,5 +1,5 @@
-#ifndef TARNVIK_TEMPLATE_H
-#define TARNVIK_TEMPLATE_H
+#ifndef TEMPLATES_TEMPLATE_H
+#define TEMPLATES_TEMPLATE_H
 
 #include <QString>
 #include <QStringRef>
@@ -67,4 +67,4 @@ private:
 
 } // namespace tarnvik
 
-#endif // TARNVIK_TEMPLATE_H
+#endif // TEMPLATES_TEMPLATE_H

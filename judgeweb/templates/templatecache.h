@@ -1,5 +1,5 @@
-#ifndef TARNVIK_TEMPLATECACHE_H
-#define TARNVIK_TEMPLATECACHE_H
+#ifndef TEMPLATES_TEMPLATECACHE_H
+#define TEMPLATES_TEMPLATECACHE_H
 
 #include "clock.h"
 #include "templateloader.h"
@@ -50,4 +50,4 @@ private:
 
 } // namespace tarnvik
 
-#endif // TARNVIK_TEMPLATECACHE_H
+#endif // TEMPLATES_TEMPLATECACHE_H

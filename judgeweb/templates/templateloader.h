@@ -1,5 +1,5 @@
-#ifndef TARNVIK_TEMPLATELOADER_H
-#define TARNVIK_TEMPLATELOADER_H
+#ifndef TEMPLATES_TEMPLATELOADER_H
+#define TEMPLATES_TEMPLATELOADER_H
 
 #include "template.h"
 
@@ -55,4 +55,4 @@ private:
 
 } // namespace tarnvik
 
-#endif // TARNVIK_TEMPLATELOADER_H
+#endif // TEMPLATES_TEMPLATELOADER_H

@@ -1,5 +1,5 @@
-#ifndef JUDGEDBFIXTURE_H
-#define JUDGEDBFIXTURE_H
+#ifndef TESTS_DATA_JUDGEDBFIXTURE_H
+#define TESTS_DATA_JUDGEDBFIXTURE_H
 
 #include <QSqlDatabase>
 #include <QString>
@@ -44,4 +44,4 @@ private:
     bool m_valid = false;
 };
 
-#endif // JUDGEDBFIXTURE_H
+#endif // TESTS_DATA_JUDGEDBFIXTURE_H

@@ -1,5 +1,5 @@
-#ifndef WORKERTHREAD_H
-#define WORKERTHREAD_H
+#ifndef TESTS_DATA_WORKERTHREAD_H
+#define TESTS_DATA_WORKERTHREAD_H
 
 #include <QObject>
 #include <QThread>
@@ -29,4 +29,4 @@ private:
     QObject* m_context = nullptr;
 };
 
-#endif // WORKERTHREAD_H
+#endif // TESTS_DATA_WORKERTHREAD_H

@@ -1,5 +1,5 @@
-#ifndef RECORDINGLOGGER_H
-#define RECORDINGLOGGER_H
+#ifndef TESTS_LOGGING_RECORDINGLOGGER_H
+#define TESTS_LOGGING_RECORDINGLOGGER_H
 
 #include "logger.h"
 
@@ -24,4 +24,4 @@ protected:
     }
 };
 
-#endif // RECORDINGLOGGER_H
+#endif // TESTS_LOGGING_RECORDINGLOGGER_H

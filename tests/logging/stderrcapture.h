@@ -1,5 +1,5 @@
-#ifndef STDERRCAPTURE_H
-#define STDERRCAPTURE_H
+#ifndef TESTS_LOGGING_STDERRCAPTURE_H
+#define TESTS_LOGGING_STDERRCAPTURE_H
 
 #include <QByteArray>
 #include <QTemporaryFile>
@@ -24,4 +24,4 @@ private:
     int savedDescriptor = -1;
 };
 
-#endif // STDERRCAPTURE_H
+#endif // TESTS_LOGGING_STDERRCAPTURE_H

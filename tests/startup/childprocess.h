@@ -1,5 +1,5 @@
-#ifndef CHILDPROCESS_H
-#define CHILDPROCESS_H
+#ifndef TESTS_STARTUP_CHILDPROCESS_H
+#define TESTS_STARTUP_CHILDPROCESS_H
 
 #include <QByteArray>
 #include <QProcess>
@@ -67,4 +67,4 @@ QByteArray withoutAddressLines(const QByteArray& out);
 /** The "Local host IP is :" lines the machine's interfaces call for. */
 QByteArray expectedAddressLines();
 
-#endif // CHILDPROCESS_H
+#endif // TESTS_STARTUP_CHILDPROCESS_H

@@ -1,5 +1,5 @@
-#ifndef TEMPLATES_TEST_MESSAGECAPTURE_H
-#define TEMPLATES_TEST_MESSAGECAPTURE_H
+#ifndef TESTS_TEMPLATES_MESSAGECAPTURE_H
+#define TESTS_TEMPLATES_MESSAGECAPTURE_H
 
 #include <QMutex>
 #include <QMutexLocker>
@@ -74,4 +74,4 @@ private:
     QList<QPair<QtMsgType, QString>> captured;
 };
 
-#endif // TEMPLATES_TEST_MESSAGECAPTURE_H
+#endif // TESTS_TEMPLATES_MESSAGECAPTURE_H

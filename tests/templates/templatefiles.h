@@ -1,5 +1,5 @@
-#ifndef TEMPLATES_TEST_TEMPLATEFILES_H
-#define TEMPLATES_TEST_TEMPLATEFILES_H
+#ifndef TESTS_TEMPLATES_TEMPLATEFILES_H
+#define TESTS_TEMPLATES_TEMPLATEFILES_H
 
 #include <QDir>
 #include <QFile>
@@ -68,4 +68,4 @@ private:
     QScopedPointer<QSettings> current;
 };
 
-#endif // TEMPLATES_TEST_TEMPLATEFILES_H
+#endif // TESTS_TEMPLATES_TEMPLATEFILES_H

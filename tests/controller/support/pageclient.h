@@ -1,5 +1,5 @@
-#ifndef PAGECLIENT_H
-#define PAGECLIENT_H
+#ifndef TESTS_CONTROLLER_PAGECLIENT_H
+#define TESTS_CONTROLLER_PAGECLIENT_H
 
 #include <QByteArray>
 #include <QList>
@@ -55,4 +55,4 @@ private:
 // Percent-encodes a form value.
 QByteArray formValue(const QByteArray& text);
 
-#endif // PAGECLIENT_H
+#endif // TESTS_CONTROLLER_PAGECLIENT_H

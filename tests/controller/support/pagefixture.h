@@ -1,5 +1,5 @@
-#ifndef PAGEFIXTURE_H
-#define PAGEFIXTURE_H
+#ifndef TESTS_CONTROLLER_PAGEFIXTURE_H
+#define TESTS_CONTROLLER_PAGEFIXTURE_H
 
 #include <QDateTime>
 #include <QScopedPointer>
@@ -119,4 +119,4 @@ private:
     std::unique_ptr<TestServer> m_server;
 };
 
-#endif // PAGEFIXTURE_H
+#endif // TESTS_CONTROLLER_PAGEFIXTURE_H

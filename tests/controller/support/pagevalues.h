@@ -1,5 +1,5 @@
-#ifndef PAGEVALUES_H
-#define PAGEVALUES_H
+#ifndef TESTS_CONTROLLER_PAGEVALUES_H
+#define TESTS_CONTROLLER_PAGEVALUES_H
 
 #include <QHash>
 #include <QString>
@@ -24,4 +24,4 @@ private:
     QHash<QString, QStringList> m_values;
 };
 
-#endif // PAGEVALUES_H
+#endif // TESTS_CONTROLLER_PAGEVALUES_H

@@ -1,5 +1,5 @@
-#ifndef HTTPSERVER_FUNCTIONHANDLER_H
-#define HTTPSERVER_FUNCTIONHANDLER_H
+#ifndef TESTS_HTTPSERVER_FUNCTIONHANDLER_H
+#define TESTS_HTTPSERVER_FUNCTIONHANDLER_H
 
 #include "httprequesthandler.h"
 
@@ -34,4 +34,4 @@ private:
     const Function function;
 };
 
-#endif // HTTPSERVER_FUNCTIONHANDLER_H
+#endif // TESTS_HTTPSERVER_FUNCTIONHANDLER_H

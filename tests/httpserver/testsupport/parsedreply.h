@@ -1,5 +1,5 @@
-#ifndef HTTPSERVER_PARSEDREPLY_H
-#define HTTPSERVER_PARSEDREPLY_H
+#ifndef TESTS_HTTPSERVER_PARSEDREPLY_H
+#define TESTS_HTTPSERVER_PARSEDREPLY_H
 
 #include <QByteArray>
 #include <QList>
@@ -21,4 +21,4 @@ struct ParsedReply
     static ParsedReply parse(const QByteArray& raw);
 };
 
-#endif // HTTPSERVER_PARSEDREPLY_H
+#endif // TESTS_HTTPSERVER_PARSEDREPLY_H

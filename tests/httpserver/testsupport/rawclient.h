@@ -1,5 +1,5 @@
-#ifndef HTTPSERVER_RAWCLIENT_H
-#define HTTPSERVER_RAWCLIENT_H
+#ifndef TESTS_HTTPSERVER_RAWCLIENT_H
+#define TESTS_HTTPSERVER_RAWCLIENT_H
 
 #include <QByteArray>
 #include <QHostAddress>
@@ -60,4 +60,4 @@ private:
     bool peerClosed = false;
 };
 
-#endif // HTTPSERVER_RAWCLIENT_H
+#endif // TESTS_HTTPSERVER_RAWCLIENT_H

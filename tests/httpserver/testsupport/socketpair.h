@@ -1,5 +1,5 @@
-#ifndef HTTPSERVER_SOCKETPAIR_H
-#define HTTPSERVER_SOCKETPAIR_H
+#ifndef TESTS_HTTPSERVER_SOCKETPAIR_H
+#define TESTS_HTTPSERVER_SOCKETPAIR_H
 
 #include <QByteArray>
 #include <QTcpServer>
@@ -34,4 +34,4 @@ private:
     std::unique_ptr<QTcpSocket> serverSocket;
 };
 
-#endif // HTTPSERVER_SOCKETPAIR_H
+#endif // TESTS_HTTPSERVER_SOCKETPAIR_H

@@ -1,5 +1,5 @@
-#ifndef HTTPSERVER_TESTSERVER_H
-#define HTTPSERVER_TESTSERVER_H
+#ifndef TESTS_HTTPSERVER_TESTSERVER_H
+#define TESTS_HTTPSERVER_TESTSERVER_H
 
 #include <QObject>
 #include <QString>
@@ -58,4 +58,4 @@ private:
     quint16 listenPort = 0;
 };
 
-#endif // HTTPSERVER_TESTSERVER_H
+#endif // TESTS_HTTPSERVER_TESTSERVER_H
