@@ -25,7 +25,7 @@ namespace {
 constexpr int socketWaitMs = 5000;
 constexpr int maxRequestsPerInput = 8;
 
-/** A connected pair of sockets on the loopback interface, kept for the whole run. */
+// A connected pair of sockets on the loopback interface, kept for the whole run.
 class LoopbackPair
 {
 public:
@@ -39,7 +39,7 @@ public:
         fuzzsupport::require(receiving != nullptr, "accepted socket");
     }
 
-    /** Sends the bytes and returns once all of them are readable on the other side. */
+    // Sends the bytes and returns once all of them are readable on the other side.
     void deliver(const QByteArray& slice)
     {
         const qint64 wanted = receiving->bytesAvailable() + slice.size();
@@ -58,7 +58,7 @@ private:
     std::unique_ptr<QTcpSocket> receiving;
 };
 
-/** Settings objects for the two sets of limits, in a directory of their own. */
+// Settings objects for the two sets of limits, in a directory of their own.
 class Limits
 {
 public:
@@ -77,7 +77,7 @@ private:
     QSettings small;
 };
 
-/** Deterministic slice sizes, so that a reported input replays exactly. */
+// Deterministic slice sizes, so that a reported input replays exactly.
 class SliceSizes
 {
 public:
@@ -108,7 +108,7 @@ bool isFinal(const HttpRequest& request)
            || request.getStatus() == HttpRequest::abort;
 }
 
-/** What every completed request promises to the pages that read it. */
+// What every completed request promises to the pages that read it.
 void checkCompleted(HttpRequest& request)
 {
     fuzzsupport::require(!request.getRawPath().contains('?'), "query cut off the path");

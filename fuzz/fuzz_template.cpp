@@ -20,16 +20,14 @@ namespace {
 constexpr int maxOperations = 16;
 constexpr int maxTextLength = 8192;
 
-/**
-  True when repeating the loop body cannot create new loop tags of the same
-  name: one start and one end tag, and a body whose braces close before they
-  open again. Each expansion pass works on the whole text, so a body that
-  holds, or can assemble across copies, its own start or end tag is expanded
-  again by the same call and grows with the power of the repetitions — a
-  property of the template language for hand-written templates, not a
-  defect, so the fuzzer only multiplies bodies for which it cannot happen
-  and runs every other loop with at most one repetition.
-*/
+// True when repeating the loop body cannot create new loop tags of the same
+// name: one start and one end tag, and a body whose braces close before they
+// open again. Each expansion pass works on the whole text, so a body that
+// holds, or can assemble across copies, its own start or end tag is expanded
+// again by the same call and grows with the power of the repetitions — a
+// property of the template language for hand-written templates, not a
+// defect, so the fuzzer only multiplies bodies for which it cannot happen
+// and runs every other loop with at most one repetition.
 bool repeatsSafely(const QString& text, const QString& name)
 {
     if (name.contains(QLatin1Char('{')) || name.contains(QLatin1Char('}')))

@@ -106,7 +106,7 @@ Timing fillOnce(int rows, int* pageSize)
     return timing;
 }
 
-/** The machine is shared: the load tells how far wall-clock figures are inflated. */
+// The machine is shared: the load tells how far wall-clock figures are inflated.
 QString loadAverage()
 {
     QFile file("/proc/loadavg");

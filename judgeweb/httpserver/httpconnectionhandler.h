@@ -20,23 +20,21 @@ class HttpRequest;
 class HttpRequestHandler;
 class HttpResponse;
 
-/**
-  Serves one connection at a time on a thread of its own: reads requests,
-  lets the request handler answer them, keeps the connection for the next
-  request or closes it. Enforces the read time-out and answers over-long
-  requests with a fixed 413 reply.
-
-  One connection, step by step: the listener marks the handler busy and
-  queues handleConnection() with the accepted descriptor, which adopts it
-  into the handler's reusable socket (TLS starts here when configured) and
-  starts the read timer. Each readyRead runs read(): bytes go into the
-  current HttpRequest until it is complete (or aborted: 413 and close);
-  serveRequest() then hands it with a fresh HttpResponse to the request
-  handler, finishes the response, and decideClose() keeps the connection
-  (timer restarted, next request) or closeConnection() flushes and
-  disconnects. disconnected() or the read time-out ends the connection and
-  makes the handler idle for the next one.
-*/
+// Serves one connection at a time on a thread of its own: reads requests,
+// lets the request handler answer them, keeps the connection for the next
+// request or closes it. Enforces the read time-out and answers over-long
+// requests with a fixed 413 reply.
+//
+// One connection, step by step: the listener marks the handler busy and
+// queues handleConnection() with the accepted descriptor, which adopts it
+// into the handler's reusable socket (TLS starts here when configured) and
+// starts the read timer. Each readyRead runs read(): bytes go into the
+// current HttpRequest until it is complete (or aborted: 413 and close);
+// serveRequest() then hands it with a fresh HttpResponse to the request
+// handler, finishes the response, and decideClose() keeps the connection
+// (timer restarted, next request) or closeConnection() flushes and
+// disconnects. disconnected() or the read time-out ends the connection and
+// makes the handler idle for the next one.
 class HttpConnectionHandler : public QObject
 {
     Q_OBJECT
@@ -44,7 +42,7 @@ class HttpConnectionHandler : public QObject
 public:
     HttpConnectionHandler(const QSettings* settings, HttpRequestHandler* requestHandler,
                           const QSslConfiguration* sslConfiguration = nullptr);
-    /** Ends and joins the thread; call from the thread that created the handler. */
+    // Ends and joins the thread; call from the thread that created the handler.
     ~HttpConnectionHandler() override;
 
     bool isBusy() const;

@@ -16,12 +16,10 @@ namespace tarnvik {
 class HttpConnectionHandler;
 class HttpRequestHandler;
 
-/**
-  The connection handlers of a listener. Grows on demand up to
-  "maxThreads"; each cleanup tick removes at most one idle handler beyond
-  "minThreads", so bursts do not cause thread churn. Holds the optional
-  TLS configuration shared read-only by every handler.
-*/
+// The connection handlers of a listener. Grows on demand up to
+// "maxThreads"; each cleanup tick removes at most one idle handler beyond
+// "minThreads", so bursts do not cause thread churn. Holds the optional
+// TLS configuration shared read-only by every handler.
 class HttpConnectionHandlerPool : public QObject
 {
     Q_OBJECT
@@ -30,7 +28,7 @@ public:
     HttpConnectionHandlerPool(const QSettings* settings, HttpRequestHandler* requestHandler);
     ~HttpConnectionHandlerPool() override;
 
-    /** An idle handler, already marked busy, or null when the pool is full. */
+    // An idle handler, already marked busy, or null when the pool is full.
     HttpConnectionHandler* getConnectionHandler();
 
 public slots:

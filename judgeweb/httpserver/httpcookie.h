@@ -6,9 +6,7 @@
 
 namespace tarnvik {
 
-/**
-  A cookie as sent in a "Set-Cookie" header. Plain value type.
-*/
+// A cookie as sent in a "Set-Cookie" header. Plain value type.
 class HttpCookie
 {
 public:
@@ -17,10 +15,10 @@ public:
                const QByteArray& path = QByteArray(), const QByteArray& comment = QByteArray(),
                const QByteArray& domain = QByteArray(), bool secure = false, bool httpOnly = false,
                const QByteArray& sameSite = QByteArray());
-    /** Parses a "Set-Cookie" style text ("name=value; Path=/; ..."). */
+    // Parses a "Set-Cookie" style text ("name=value; Path=/; ...").
     explicit HttpCookie(const QByteArray& source);
 
-    /** The value of a "Set-Cookie" header for this cookie. */
+    // The value of a "Set-Cookie" header for this cookie.
     QByteArray toByteArray() const;
 
     void setValue(const QByteArray& value);
@@ -43,10 +41,8 @@ public:
     QByteArray getSameSite() const;
     int getVersion() const;
 
-    /**
-      Splits at ";" outside double quotes; quotes are dropped, parts trimmed,
-      empty parts left out. A comma is an ordinary character.
-    */
+    // Splits at ";" outside double quotes; quotes are dropped, parts trimmed,
+    // empty parts left out. A comma is an ordinary character.
     static QList<QByteArray> splitCSV(const QByteArray& source);
 
 private:

@@ -14,12 +14,10 @@ namespace tarnvik {
 class HttpConnectionHandlerPool;
 class HttpRequestHandler;
 
-/**
-  Accepts TCP connections on the configured "host" and "port" and hands
-  each one to an idle connection handler of its pool. When every handler
-  is busy and the pool is full, it answers with a fixed 503 reply itself.
-  Listens from construction until close() or destruction.
-*/
+// Accepts TCP connections on the configured "host" and "port" and hands
+// each one to an idle connection handler of its pool. When every handler
+// is busy and the pool is full, it answers with a fixed 503 reply itself.
+// Listens from construction until close() or destruction.
 class HttpListener : public QTcpServer
 {
     Q_OBJECT
@@ -29,9 +27,9 @@ public:
                  QObject* parent = nullptr);
     ~HttpListener() override;
 
-    /** Starts listening; a failure is logged and leaves the listener idle. */
+    // Starts listening; a failure is logged and leaves the listener idle.
     void listen();
-    /** Stops listening and ends every connection thread. */
+    // Stops listening and ends every connection thread.
     void close();
 
 protected:
@@ -40,7 +38,7 @@ protected:
 private:
     // Tests look inside through this friend (tests/httpserver/testsupport).
     friend class HttpServerTestAccess;
-    /** The pool of connection handlers, or null while closed. */
+    // The pool of connection handlers, or null while closed.
     HttpConnectionHandlerPool* getPool() const;
 
     void rejectConnection(tSocketDescriptor socketDescriptor);

@@ -10,12 +10,10 @@ class QFile;
 
 namespace tarnvik {
 
-/**
-  Parses a stored "multipart/form-data" body into form fields (added to
-  the parameters) and uploaded files (each in a temporary file of its own).
-  Reads line by line in bounded pieces, so binary content passes unchanged
-  and memory holds only form field values.
-*/
+// Parses a stored "multipart/form-data" body into form fields (added to
+// the parameters) and uploaded files (each in a temporary file of its own).
+// Reads line by line in bounded pieces, so binary content passes unchanged
+// and memory holds only form field values.
 class HttpMultiPartParser
 {
 public:

@@ -18,36 +18,34 @@ class QTcpSocket;
 
 namespace tarnvik {
 
-/**
-  One HTTP request, assembled from socket data as it arrives.
-
-  The connection handler feeds it with readFromSocket() until the status is
-  complete or abort. Request line and headers (and a body that is not
-  multipart) together may not exceed "maxRequestSize"; a multipart body is
-  stored in a temporary file, limited by "maxMultiPartSize", and parsed
-  into form fields and uploaded files when it is complete.
-*/
+// One HTTP request, assembled from socket data as it arrives.
+//
+// The connection handler feeds it with readFromSocket() until the status is
+// complete or abort. Request line and headers (and a body that is not
+// multipart) together may not exceed "maxRequestSize"; a multipart body is
+// stored in a temporary file, limited by "maxMultiPartSize", and parsed
+// into form fields and uploaded files when it is complete.
 class HttpRequest
 {
     Q_DISABLE_COPY(HttpRequest)
 public:
     enum RequestStatus { waitForRequest, waitForHeader, waitForBody, complete, abort };
 
-    /** Reads the size limits from the "listener" settings (may be null: defaults). */
+    // Reads the size limits from the "listener" settings (may be null: defaults).
     explicit HttpRequest(const QSettings* settings);
     virtual ~HttpRequest();
 
-    /** Consumes one line or one slice of body from the socket and advances the status. */
+    // Consumes one line or one slice of body from the socket and advances the status.
     void readFromSocket(QTcpSocket* socket);
 
     RequestStatus getStatus() const;
     QByteArray getMethod() const;
-    /** The URL-decoded path; without the query once the request is complete. */
+    // The URL-decoded path; without the query once the request is complete.
     QByteArray getPath() const;
     const QByteArray& getRawPath() const;
     QByteArray getVersion() const;
 
-    /** Header lookup; any letter case of the name matches. */
+    // Header lookup; any letter case of the name matches.
     QByteArray getHeader(const QByteArray& name) const;
     QList<QByteArray> getHeaders(const QByteArray& name) const;
     QMultiMap<QByteArray, QByteArray> getHeaderMap() const;
@@ -61,12 +59,12 @@ public:
     QByteArray getCookie(const QByteArray& name) const;
     QMap<QByteArray, QByteArray>& getCookieMap();
 
-    /** The uploaded file of a multipart form field, positioned at its start, or null. */
+    // The uploaded file of a multipart form field, positioned at its start, or null.
     QTemporaryFile* getUploadedFile(const QByteArray& fieldName) const;
 
     QHostAddress getPeerAddress() const;
 
-    /** "+" becomes a space, then every valid %XX escape becomes its byte (once). */
+    // "+" becomes a space, then every valid %XX escape becomes its byte (once).
     static QByteArray urlDecode(const QByteArray& source);
 
 private:

@@ -8,11 +8,9 @@ namespace tarnvik {
 class HttpRequest;
 class HttpResponse;
 
-/**
-  Base class of everything that answers HTTP requests. One object serves
-  many connection threads at once, so subclasses keep per-request state on
-  the stack or guard what they share.
-*/
+// Base class of everything that answers HTTP requests. One object serves
+// many connection threads at once, so subclasses keep per-request state on
+// the stack or guard what they share.
 class HttpRequestHandler : public QObject
 {
     Q_OBJECT
@@ -21,7 +19,7 @@ public:
     explicit HttpRequestHandler(QObject* parent = nullptr);
     ~HttpRequestHandler() override;
 
-    /** Answers one request. The default answers "501 not implemented". */
+    // Answers one request. The default answers "501 not implemented".
     virtual void service(HttpRequest& request, HttpResponse& response);
 };
 

@@ -10,21 +10,19 @@ class QTcpSocket;
 
 namespace tarnvik {
 
-/**
-  Writes one HTTP response onto a connection. Status, headers and cookies
-  must be set before the first write.
-
-  Without a caller-set "Content-Length", a single last-part write gets a
-  computed length and several writes are sent chunked (unless the response
-  carries "Connection: close"). With a caller-set "Content-Length" the body
-  is sent unchunked and never longer than declared; if the written body
-  differs from the declared length, lengthMismatch() tells the connection
-  to close so the client can see the body is incomplete.
-
-  Writing waits while the socket's output buffer is full. When the peer
-  accepts nothing for stallTimeout milliseconds the connection is aborted,
-  so a client that stopped reading cannot hold the thread.
-*/
+// Writes one HTTP response onto a connection. Status, headers and cookies
+// must be set before the first write.
+//
+// Without a caller-set "Content-Length", a single last-part write gets a
+// computed length and several writes are sent chunked (unless the response
+// carries "Connection: close"). With a caller-set "Content-Length" the body
+// is sent unchunked and never longer than declared; if the written body
+// differs from the declared length, lengthMismatch() tells the connection
+// to close so the client can see the body is incomplete.
+//
+// Writing waits while the socket's output buffer is full. When the peer
+// accepts nothing for stallTimeout milliseconds the connection is aborted,
+// so a client that stopped reading cannot hold the thread.
 class HttpResponse
 {
     Q_DISABLE_COPY(HttpResponse)
@@ -41,20 +39,18 @@ public:
     void write(const QByteArray& data, bool lastPart = false);
     bool hasSentLastPart() const;
 
-    /** Stores the cookie under its name; a cookie without name is ignored. */
+    // Stores the cookie under its name; a cookie without name is ignored.
     void setCookie(const HttpCookie& cookie);
     QMap<QByteArray, HttpCookie>& getCookies();
 
-    /** 303 "See Other" to the target, finishing the response. */
+    // 303 "See Other" to the target, finishing the response.
     void redirect(const QByteArray& url);
 
     void flush();
     bool isConnected() const;
 
-    /**
-      True when the caller declared a "Content-Length" and the body it wrote
-      was longer or shorter than that.
-    */
+    // True when the caller declared a "Content-Length" and the body it wrote
+    // was longer or shorter than that.
     bool lengthMismatch() const;
 
 private:

@@ -8,7 +8,7 @@
 
 namespace tarnvik {
 
-/// The record shared by all handles of one session.
+// The record shared by all handles of one session.
 class HttpSessionData
 {
 public:

@@ -9,24 +9,22 @@ namespace tarnvik {
 
 class HttpSessionData;
 
-/**
- * Handle to the data of one browser session.
- *
- * Handles are cheap to copy; all copies share one reference-counted record
- * (id, last-access time, named values) that lives until the last handle is
- * gone. Every access goes through the record's read/write lock, so handles
- * of one session may be used and copied on several threads at once.
- *
- * A default-constructed handle is a null session: reads give empty results
- * and writes do nothing.
- */
+// Handle to the data of one browser session.
+//
+// Handles are cheap to copy; all copies share one reference-counted record
+// (id, last-access time, named values) that lives until the last handle is
+// gone. Every access goes through the record's read/write lock, so handles
+// of one session may be used and copied on several threads at once.
+//
+// A default-constructed handle is a null session: reads give empty results
+// and writes do nothing.
 class HttpSession
 {
 public:
-    /// With canStore set, allocates a new session with a fresh random id.
+    // With canStore set, allocates a new session with a fresh random id.
     explicit HttpSession(bool canStore = false);
     HttpSession(const HttpSession& other);
-    /// Shares the other handle's session and counts as a use of it.
+    // Shares the other handle's session and counts as a use of it.
     HttpSession& operator=(const HttpSession& other);
     virtual ~HttpSession();
 
@@ -39,9 +37,9 @@ public:
     bool contains(const QByteArray& key) const;
     QMap<QByteArray, QVariant> getAll() const;
 
-    /// Milliseconds since the epoch (UTC) of the last use; 0 for a null session.
+    // Milliseconds since the epoch (UTC) of the last use; 0 for a null session.
     qint64 getLastAccess() const;
-    /// Marks the session as used now.
+    // Marks the session as used now.
     void setLastAccess();
 
 private:

@@ -19,46 +19,44 @@ namespace tarnvik {
 class HttpRequest;
 class HttpResponse;
 
-/**
- * All live sessions of the server, kept in memory and tied to browsers by a
- * cookie.
- *
- * Sessions are handed out by the session cookie of a request, created on
- * demand, and their cookie is renewed on every use. A sweep every minute, on
- * the thread that owns the store, removes sessions idle for longer than
- * "expirationTime" milliseconds.
- *
- * Settings (group "sessions"): "cookieName" (sessionid), "expirationTime"
- * (3600000), "cookiePath", "cookieComment", "cookieDomain" (all empty). The
- * cookie attributes are read again whenever a cookie is written.
- *
- * The store's mutex is held while sessionDeleted() is emitted, so a receiver
- * connected directly must not call back into the store.
- */
+// All live sessions of the server, kept in memory and tied to browsers by a
+// cookie.
+//
+// Sessions are handed out by the session cookie of a request, created on
+// demand, and their cookie is renewed on every use. A sweep every minute, on
+// the thread that owns the store, removes sessions idle for longer than
+// "expirationTime" milliseconds.
+//
+// Settings (group "sessions"): "cookieName" (sessionid), "expirationTime"
+// (3600000), "cookiePath", "cookieComment", "cookieDomain" (all empty). The
+// cookie attributes are read again whenever a cookie is written.
+//
+// The store's mutex is held while sessionDeleted() is emitted, so a receiver
+// connected directly must not call back into the store.
 class HttpSessionStore : public QObject
 {
     Q_OBJECT
     Q_DISABLE_COPY(HttpSessionStore)
 
 public:
-    /// The settings object stays owned by the caller and must outlive the store.
+    // The settings object stays owned by the caller and must outlive the store.
     explicit HttpSessionStore(const QSettings* settings, QObject* parent = nullptr);
     ~HttpSessionStore() override;
 
-    /// Id of the session this request belongs to, or empty if it has none.
+    // Id of the session this request belongs to, or empty if it has none.
     QByteArray getSessionId(HttpRequest& request, HttpResponse& response);
 
-    /// The request's session, refreshed; a new one if it has none and
-    /// allowCreate is set; otherwise a null session.
+    // The request's session, refreshed; a new one if it has none and
+    // allowCreate is set; otherwise a null session.
     HttpSession getSession(HttpRequest& request, HttpResponse& response, bool allowCreate = true);
 
-    /// The session with this id, refreshed; a null session if there is none.
+    // The session with this id, refreshed; a null session if there is none.
     HttpSession getSession(const QByteArray& id);
 
     void removeSession(const HttpSession& session);
 
-    /// Replaces the clock that the expiry sweep compares last-access times
-    /// with. Meant for tests.
+    // Replaces the clock that the expiry sweep compares last-access times
+    // with. Meant for tests.
     void setClock(const Clock& clock);
 
 signals:

@@ -19,45 +19,43 @@ namespace tarnvik {
 class HttpRequest;
 class HttpResponse;
 
-/**
- * Serves the files below a document root.
- *
- * The content type follows the file name suffix, every answer carries a
- * "Cache-Control" max-age for browsers, and small files are kept in an
- * in-memory cache with a byte budget, an age limit and least-recently-used
- * eviction. Only the plain spelling of a path is cached: "/./a.css" or
- * "//a.css" are served from disk. Large files are streamed in 64 KiB blocks.
- *
- * Paths containing "/..", a NUL byte or a backslash, and paths that do not
- * start with "/", are refused with 403. Symbolic links inside the document
- * root are followed wherever they point: linking a file in is an
- * administrator's decision, and no request can create a link.
- *
- * Settings (group "files"): "path" (.), "encoding" (UTF-8), "maxAge" (60000),
- * "maxCachedFileSize" (65536), "cacheSize" (1000000), "cacheTime" (60000,
- * 0 = entries never expire). A relative "path" is taken relative to the
- * directory of the configuration file; ":/" or "qrc://" name the compiled-in
- * resources.
- *
- * One instance is shared by all connection threads.
- */
+// Serves the files below a document root.
+//
+// The content type follows the file name suffix, every answer carries a
+// "Cache-Control" max-age for browsers, and small files are kept in an
+// in-memory cache with a byte budget, an age limit and least-recently-used
+// eviction. Only the plain spelling of a path is cached: "/./a.css" or
+// "//a.css" are served from disk. Large files are streamed in 64 KiB blocks.
+//
+// Paths containing "/..", a NUL byte or a backslash, and paths that do not
+// start with "/", are refused with 403. Symbolic links inside the document
+// root are followed wherever they point: linking a file in is an
+// administrator's decision, and no request can create a link.
+//
+// Settings (group "files"): "path" (.), "encoding" (UTF-8), "maxAge" (60000),
+// "maxCachedFileSize" (65536), "cacheSize" (1000000), "cacheTime" (60000,
+// 0 = entries never expire). A relative "path" is taken relative to the
+// directory of the configuration file; ":/" or "qrc://" name the compiled-in
+// resources.
+//
+// One instance is shared by all connection threads.
 class StaticFileController : public HttpRequestHandler
 {
     Q_OBJECT
     Q_DISABLE_COPY(StaticFileController)
 
 public:
-    /// Reads all settings once; the settings object is not kept.
+    // Reads all settings once; the settings object is not kept.
     explicit StaticFileController(const QSettings* settings, QObject* parent = nullptr);
     ~StaticFileController() override;
 
     void service(HttpRequest& request, HttpResponse& response) override;
 
-    /// Sets "Content-Type" from the suffix of the file name, if it is a known one.
+    // Sets "Content-Type" from the suffix of the file name, if it is a known one.
     void setContentType(const QString& fileName, HttpResponse& response) const;
 
-    /// Replaces the clock used for cache ages. Meant for tests; set it before
-    /// the controller serves its first request.
+    // Replaces the clock used for cache ages. Meant for tests; set it before
+    // the controller serves its first request.
     void setClock(const Clock& clock);
 
 private:

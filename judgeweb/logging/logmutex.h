@@ -7,14 +7,12 @@
 
 namespace tarnvik {
 
-/**
-  A non-recursive mutex that knows whether the calling thread holds it.
-
-  The logging lock needs this: a warning raised while a thread holds the
-  lock (a failed open during a reload, a write error) would otherwise come
-  back through the message handler and wait for that same lock forever.
-  Usable with std::lock_guard / std::unique_lock.
-*/
+// A non-recursive mutex that knows whether the calling thread holds it.
+//
+// The logging lock needs this: a warning raised while a thread holds the
+// lock (a failed open during a reload, a write error) would otherwise come
+// back through the message handler and wait for that same lock forever.
+// Usable with std::lock_guard / std::unique_lock.
 class LogMutex
 {
 public:
@@ -25,7 +23,7 @@ public:
     void lock();
     void unlock();
 
-    /** True when the calling thread currently holds the lock. */
+    // True when the calling thread currently holds the lock.
     bool isHeldByCurrentThread() const;
 
 private:

@@ -12,7 +12,7 @@
 
 namespace {
 
-/** Closes a file descriptor when the scope ends. */
+// Closes a file descriptor when the scope ends.
 class Descriptor
 {
 public:

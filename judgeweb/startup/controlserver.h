@@ -8,14 +8,12 @@
 
 class QLocalSocket;
 
-/**
-  The receiving end of the control channel of a running service.
-
-  Holding the lock beside the socket makes the channel exclusive: while one
-  instance runs, open() fails for every other instance. Each request is one
-  line ("ping", "stop", "pause", "resume" or "command <n>") answered with
-  "ok" after the matching signal has been handled, or "unknown".
-*/
+// The receiving end of the control channel of a running service.
+//
+// Holding the lock beside the socket makes the channel exclusive: while one
+// instance runs, open() fails for every other instance. Each request is one
+// line ("ping", "stop", "pause", "resume" or "command <n>") answered with
+// "ok" after the matching signal has been handled, or "unknown".
 class ControlServer : public QObject
 {
     Q_OBJECT
@@ -23,8 +21,8 @@ public:
     explicit ControlServer(const QString& socketPath, QObject* parent = nullptr);
     ~ControlServer() override;
 
-    /** Takes the channel; false when another instance holds it or the
-        socket cannot be created. */
+    // Takes the channel; false when another instance holds it or the
+    // socket cannot be created.
     bool open();
     QString errorString() const;
 

@@ -3,10 +3,8 @@
 
 #include "servicehost.h"
 
-/**
-  A service whose application object is of type Application (for example
-  QCoreApplication). Subclasses implement only the hooks they need.
-*/
+// A service whose application object is of type Application (for example
+// QCoreApplication). Subclasses implement only the hooks they need.
 template<typename Application>
 class Service : public ServiceHost
 {

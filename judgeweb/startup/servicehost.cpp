@@ -39,7 +39,7 @@ QByteArray local(const QString& text)
     return text.toLocal8Bit();
 }
 
-/** The running executable, resolved; argv[0] may be relative or a link. */
+// The running executable, resolved; argv[0] may be relative or a link.
 QString executablePath(const QString& invokedAs)
 {
     const QString resolved = QFileInfo(QStringLiteral("/proc/self/exe")).canonicalFilePath();

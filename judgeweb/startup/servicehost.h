@@ -8,20 +8,18 @@
 
 class QCoreApplication;
 
-/**
-  Runs a program as a long-lived service and interprets its command line.
-
-  A subclass supplies the hooks (start, stop, pause, resume, command), the
-  application factory and the event-loop runner; exec() decides from the
-  first argument whether to install or remove the systemd unit, report
-  status, send a request to a running instance, or run the server itself,
-  either in console mode ("-e") or in service mode (anything else).
-
-  In service mode the program stays in the foreground, as a systemd service
-  of type simple: it owns a local control socket named after the service
-  (so a second instance cannot start), and SIGTERM, SIGINT or a stop
-  request on that socket run the stop hook and end the event loop.
-*/
+// Runs a program as a long-lived service and interprets its command line.
+//
+// A subclass supplies the hooks (start, stop, pause, resume, command), the
+// application factory and the event-loop runner; exec() decides from the
+// first argument whether to install or remove the systemd unit, report
+// status, send a request to a running instance, or run the server itself,
+// either in console mode ("-e") or in service mode (anything else).
+//
+// In service mode the program stays in the foreground, as a systemd service
+// of type simple: it owns a local control socket named after the service
+// (so a second instance cannot start), and SIGTERM, SIGINT or a stop
+// request on that socket run the stop hook and end the event loop.
 class ServiceHost
 {
 public:
@@ -39,7 +37,7 @@ public:
     StartupType startupType() const;
     void setStartupType(StartupType type);
 
-    /** Interprets the command line and returns the process exit code. */
+    // Interprets the command line and returns the process exit code.
     int exec();
 
 protected:
@@ -49,9 +47,9 @@ protected:
     virtual void resume();
     virtual void processCommand(int code);
 
-    /** Creates the application object; the host owns and destroys it. */
+    // Creates the application object; the host owns and destroys it.
     virtual QCoreApplication* createApplication(int& argc, char** argv) = 0;
-    /** Runs the application's event loop and returns its exit code. */
+    // Runs the application's event loop and returns its exit code.
     virtual int executeApplication() = 0;
 
 private:

@@ -7,14 +7,12 @@
 
 class QSocketNotifier;
 
-/**
-  Turns SIGTERM and SIGINT into the Qt signal terminationRequested.
-
-  The signal handler only writes the signal number into one end of a
-  socket pair (async-signal-safe); a socket notifier on the other end
-  emits the Qt signal from the event loop. The previous handlers are put
-  back when the watcher is destroyed. Only one watcher may exist at a time.
-*/
+// Turns SIGTERM and SIGINT into the Qt signal terminationRequested.
+//
+// The signal handler only writes the signal number into one end of a
+// socket pair (async-signal-safe); a socket notifier on the other end
+// emits the Qt signal from the event loop. The previous handlers are put
+// back when the watcher is destroyed. Only one watcher may exist at a time.
 class SignalWatcher : public QObject
 {
     Q_OBJECT
@@ -22,9 +20,9 @@ public:
     explicit SignalWatcher(QObject* parent = nullptr);
     ~SignalWatcher() override;
 
-    /** False when the socket pair or the handlers could not be set up. */
+    // False when the socket pair or the handlers could not be set up.
     bool isWatching() const;
-    /** Why the watcher is not watching; empty while it is. */
+    // Why the watcher is not watching; empty while it is.
     QString errorString() const;
 
 signals:

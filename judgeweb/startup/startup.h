@@ -12,15 +12,13 @@ namespace tarnvik {
 class HttpListener;
 }
 
-/**
-  The judgeweb service: finds config.ini and creates every long-lived
-  server object when the host runs the server, and stops the listener when
-  the service is asked to stop.
-
-  Every object start() creates is a child of the application object and
-  dies with it; each is published in its process-wide pointer before the
-  listener exists, so connection threads always find them set.
-*/
+// The judgeweb service: finds config.ini and creates every long-lived
+// server object when the host runs the server, and stops the listener when
+// the service is asked to stop.
+//
+// Every object start() creates is a child of the application object and
+// dies with it; each is published in its process-wide pointer before the
+// listener exists, so connection threads always find them set.
 class Startup : public Service<QCoreApplication>
 {
 public:

@@ -34,14 +34,14 @@ bool hasControlCharacter(const QString& text)
     return false;
 }
 
-/** Protects a value from systemd's specifier expansion ("%n", ...). */
+// Protects a value from systemd's specifier expansion ("%n", ...).
 QString escapeSpecifiers(QString text)
 {
     return text.replace(QLatin1Char('%'), QStringLiteral("%%"));
 }
 
-/** Quotes a path as one ExecStart word, so spaces, quotes, "$" and "%"
-    in it reach exec unchanged. */
+// Quotes a path as one ExecStart word, so spaces, quotes, "$" and "%"
+// in it reach exec unchanged.
 QString quoteExecPath(const QString& path)
 {
     QString quoted;

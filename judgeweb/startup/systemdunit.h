@@ -5,15 +5,13 @@
 #include <QString>
 #include <QStringList>
 
-/**
-  The systemd unit file "<name>.service" that installs a service.
-
-  The unit directory is $JUDGEWEB_UNIT_DIR when set, else
-  /etc/systemd/system. Only in the default directory, and only when
-  systemd is the running init and systemctl is on the PATH, are the
-  daemon reloaded and the unit enabled or disabled; a unit file written
-  elsewhere (a staging tree, a test) is left to whoever put it there.
-*/
+// The systemd unit file "<name>.service" that installs a service.
+//
+// The unit directory is $JUDGEWEB_UNIT_DIR when set, else
+// /etc/systemd/system. Only in the default directory, and only when
+// systemd is the running init and systemctl is on the PATH, are the
+// daemon reloaded and the unit enabled or disabled; a unit file written
+// elsewhere (a staging tree, a test) is left to whoever put it there.
 class SystemdUnit
 {
 public:
@@ -22,9 +20,9 @@ public:
     QString filePath() const;
     bool isInstalled() const;
 
-    /** Writes the unit; account, when not empty, becomes the unit's user.
-        Fails for an account that is not a plain user name and for a
-        program path systemd could not run. */
+    // Writes the unit; account, when not empty, becomes the unit's user.
+    // Fails for an account that is not a plain user name and for a
+    // program path systemd could not run.
     bool install(const QString& description, const QString& program, const QString& account,
                  bool automaticStart) const;
     bool uninstall() const;

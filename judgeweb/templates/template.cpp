@@ -24,7 +24,7 @@ void copyChars(QChar* data, int to, const QString& source)
         std::memcpy(data + to, source.constData(), sizeof(QChar) * size_t(source.size()));
 }
 
-/** First match at or after from that starts before limit, or -1. */
+// First match at or after from that starts before limit, or -1.
 int indexBefore(const QStringMatcher& matcher, const QString& text, int from, int limit)
 {
     const int searchEnd = qMin(text.size(), limit + matcher.pattern().size() - 1);
@@ -38,7 +38,7 @@ QStringRef clippedRef(const QString& text, int from, int to)
     return text.midRef(from, qMax(0, to - from));
 }
 
-/** The tag beginnings that make a tag relative to the item or loop name. */
+// The tag beginnings that make a tag relative to the item or loop name.
 QStringList itemTagPatterns(const QString& name)
 {
     // The renumbering passes run in this order.

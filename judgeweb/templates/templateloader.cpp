@@ -52,14 +52,14 @@ bool isSafeLanguage(const QString& language)
     return true;
 }
 
-/** "de-DE;q=0.9" gives "de_DE". */
+// "de-DE;q=0.9" gives "de_DE".
 QString fullLanguage(QString element)
 {
     static const QRegularExpression parameters(QStringLiteral(";.*"));
     return element.remove(parameters).replace(QLatin1Char('-'), QLatin1Char('_')).trimmed();
 }
 
-/** "de-DE;q=0.9" gives "de". */
+// "de-DE;q=0.9" gives "de".
 QString primaryLanguage(QString element)
 {
     static const QRegularExpression subtags(QStringLiteral("[;_-].*"));

@@ -30,7 +30,7 @@ QByteArray bigBody(int size)
     return body;
 }
 
-/** Answers by path, the way the tests need. */
+// Answers by path, the way the tests need.
 void answer(HttpRequest& request, HttpResponse& response)
 {
     const QByteArray path = request.getPath();
@@ -77,7 +77,7 @@ QByteArray simpleResponse(const QByteArray& body)
            + body;
 }
 
-/** Retries until the server answers rather than turning the client away. */
+// Retries until the server answers rather than turning the client away.
 QByteArray firstServedResponse(quint16 port, const QByteArray& request)
 {
     const QDeadlineTimer deadline(30000);

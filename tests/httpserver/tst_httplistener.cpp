@@ -46,7 +46,7 @@ QByteArray simpleResponse(const QByteArray& body)
            + body;
 }
 
-/** A "listener" group in a real INI file, for objects made on the test thread. */
+// A "listener" group in a real INI file, for objects made on the test thread.
 class ListenerSettings
 {
 public:
@@ -63,7 +63,7 @@ public:
         settings->beginGroup(QStringLiteral("listener"));
     }
     const QSettings* get() const { return settings.get(); }
-    /** For keys that their reader takes afresh at every use. */
+    // For keys that their reader takes afresh at every use.
     void set(const QString& key, const QVariant& value) { settings->setValue(key, value); }
 
 private:
@@ -74,11 +74,9 @@ private:
 const QRegularExpression cannotInitialize(
     QStringLiteral("^HttpConnectionHandler \\(0x[0-9a-f]+\\): cannot initialize socket: .+$"));
 
-/**
-  Makes pool handlers idle through a hand-over that cannot be adopted. One
-  at a time: Qt Test's list of expected messages is not safe for threads
-  that log at the same moment.
-*/
+// Makes pool handlers idle through a hand-over that cannot be adopted. One
+// at a time: Qt Test's list of expected messages is not safe for threads
+// that log at the same moment.
 void releaseThroughFailedHandOver(const QList<HttpConnectionHandler*>& handlers)
 {
     for (HttpConnectionHandler* handler : handlers) {

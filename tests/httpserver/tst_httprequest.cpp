@@ -16,7 +16,7 @@ namespace {
 
 using Pairs = QList<QPair<QByteArray, QByteArray>>;
 
-/** Request limits in a real INI file, as the server reads them. */
+// Request limits in a real INI file, as the server reads them.
 class ListenerSettings
 {
 public:
@@ -38,7 +38,7 @@ private:
     std::unique_ptr<QSettings> settings;
 };
 
-/** Feeds the bytes through a real socket until the request is done or starves. */
+// Feeds the bytes through a real socket until the request is done or starves.
 void feed(HttpRequest& request, SocketPair& pair, const QByteArray& bytes)
 {
     QVERIFY(pair.deliver(bytes));

@@ -17,7 +17,7 @@ Q_DECLARE_METATYPE(HttpCookie)
 
 namespace {
 
-/** Runs the script on a response over a real socket and returns the bytes the client got. */
+// Runs the script on a response over a real socket and returns the bytes the client got.
 QByteArray onTheWire(const Script& script, bool* mismatch = nullptr)
 {
     SocketPair pair;

@@ -24,7 +24,7 @@ using namespace tarnvik;
 
 namespace {
 
-/// A reply whose body lists the probe's findings as "key=value" lines.
+// A reply whose body lists the probe's findings as "key=value" lines.
 struct Reply : ParsedReply
 {
     Reply(const ParsedReply& parsed)
@@ -47,11 +47,9 @@ Reply parseReply(const QByteArray& raw)
     return ParsedReply::parse(raw);
 }
 
-/**
- * Answers every request with the session the store hands out: "create=1"
- * allows creating one, "twice=1" asks the store a second time within the
- * same request. Counts visits in the session to show that its data lives on.
- */
+// Answers every request with the session the store hands out: "create=1"
+// allows creating one, "twice=1" asks the store a second time within the
+// same request. Counts visits in the session to show that its data lives on.
 class SessionProbe : public HttpRequestHandler
 {
 public:
@@ -81,8 +79,8 @@ private:
     HttpSessionStore* store;
 };
 
-/// A session store on its own "sessions" settings group, plus a server that
-/// asks it for sessions.
+// A session store on its own "sessions" settings group, plus a server that
+// asks it for sessions.
 class SessionFixture
 {
 public:
@@ -111,14 +109,14 @@ public:
         return parseReply(RawClient::exchange(server->port(), request));
     }
 
-    /// Runs the expiry sweep as the store's timer would, at the given time.
+    // Runs the expiry sweep as the store's timer would, at the given time.
     void sweepAt(qint64 now) const
     {
         store->setClock([now]() { return now; });
         QVERIFY(QMetaObject::invokeMethod(store.get(), "sessionTimerEvent"));
     }
 
-    /// Number of sessions in the store, found by expiring all of them.
+    // Number of sessions in the store, found by expiring all of them.
     int drainAll() const
     {
         QSignalSpy deleted(store.get(), &HttpSessionStore::sessionDeleted);

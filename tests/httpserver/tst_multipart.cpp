@@ -47,7 +47,7 @@ QByteArray postRequest(const QByteArray& path, const QByteArray& contentType,
            + body;
 }
 
-/** Lists parameters and uploaded files; /file answers with one uploaded file's bytes. */
+// Lists parameters and uploaded files; /file answers with one uploaded file's bytes.
 void dump(HttpRequest& request, HttpResponse& response)
 {
     if (request.getPath() == "/file") {

@@ -39,11 +39,9 @@ QByteArray randomBytes(int size)
     return data;
 }
 
-/**
- * A document root "www" beside a "config.ini" with a "files" group, a
- * controller built from it and a server in front of the controller. The
- * controller's clock is a number the test sets.
- */
+// A document root "www" beside a "config.ini" with a "files" group, a
+// controller built from it and a server in front of the controller. The
+// controller's clock is a number the test sets.
 class StaticFixture
 {
 public:

@@ -5,7 +5,7 @@
 
 #include <QStringList>
 
-/** A logger that keeps its formatted lines instead of printing them. */
+// A logger that keeps its formatted lines instead of printing them.
 class RecordingLogger : public tarnvik::Logger
 {
 public:
@@ -14,7 +14,7 @@ public:
     {
     }
 
-    /** Lines written so far, without their line feeds. */
+    // Lines written so far, without their line feeds.
     QStringList lines;
 
 protected:

@@ -4,10 +4,8 @@
 #include <QByteArray>
 #include <QTemporaryFile>
 
-/**
-  Redirects the process's standard error stream into a temporary file for
-  its lifetime, so tests can see what the logging code wrote there.
-*/
+// Redirects the process's standard error stream into a temporary file for
+// its lifetime, so tests can see what the logging code wrote there.
 class StderrCapture
 {
 public:
@@ -16,7 +14,7 @@ public:
     StderrCapture(const StderrCapture&) = delete;
     StderrCapture& operator=(const StderrCapture&) = delete;
 
-    /** Everything written to standard error since construction. */
+    // Everything written to standard error since construction.
     QByteArray text() const;
 
 private:

@@ -37,10 +37,8 @@ bool writeFile(const QString& path, const QByteArray& content)
            && file.write(content) == content.size();
 }
 
-/**
-  A "logging" group in an INI file, edited on disk as an operator would,
-  and the settings object a FileLogger reads it through.
-*/
+// A "logging" group in an INI file, edited on disk as an operator would,
+// and the settings object a FileLogger reads it through.
 class LogConfig
 {
 public:

@@ -40,8 +40,8 @@ quint16 freePort()
     return probe.serverPort();
 }
 
-/** The listener is created a moment after the logger that announces
-    start-up, so a refused connection is tried again until the deadline. */
+// The listener is created a moment after the logger that announces
+// start-up, so a refused connection is tried again until the deadline.
 bool connectWhenListening(QTcpSocket& client, quint16 port)
 {
     QElapsedTimer clock;

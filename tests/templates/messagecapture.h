@@ -6,10 +6,8 @@
 #include <QStringList>
 #include <QtGlobal>
 
-/**
- * Collects the messages of every thread while it exists and puts the previous
- * message handler back when it goes out of scope.
- */
+// Collects the messages of every thread while it exists and puts the previous
+// message handler back when it goes out of scope.
 class MessageCapture
 {
 public:

@@ -8,10 +8,8 @@
 #include <QTemporaryDir>
 #include <QVariantMap>
 
-/**
- * A scratch configuration directory: "etc/config.ini" with a "templates"
- * group and the template files in "etc/tpl". Everything is removed with it.
- */
+// A scratch configuration directory: "etc/config.ini" with a "templates"
+// group and the template files in "etc/tpl". Everything is removed with it.
 class TemplateFiles
 {
 public:
@@ -26,7 +24,7 @@ public:
     QString templatePath() const { return templateDir; }
     QString configFile() const { return root.path() + "/etc/config.ini"; }
 
-    /** Writes a template file (name without directory and suffix). */
+    // Writes a template file (name without directory and suffix).
     bool write(const QString& name, const QByteArray& content, const QString& suffix = ".tpl") const
     {
         return writeFile(templateDir + "/" + name + suffix, content);
@@ -40,12 +38,10 @@ public:
         return file.write(content) == content.size();
     }
 
-    /**
-     * Writes the "templates" group of config.ini and returns settings that
-     * are positioned on it. Without a "path" entry the template directory
-     * "tpl" beside the configuration file is used; an invalid value leaves
-     * its key out.
-     */
+    // Writes the "templates" group of config.ini and returns settings that
+    // are positioned on it. Without a "path" entry the template directory
+    // "tpl" beside the configuration file is used; an invalid value leaves
+    // its key out.
     QSettings* settings(const QVariantMap& values = QVariantMap())
     {
         QFile::remove(configFile());

@@ -10,10 +10,8 @@ namespace {
 
 enum class Operation { Variable, Condition, Loop };
 
-/**
- * The filling operations written the plain way, one QString::replace per
- * occurrence, as a yardstick for the in-place passes of Template.
- */
+// The filling operations written the plain way, one QString::replace per
+// occurrence, as a yardstick for the in-place passes of Template.
 namespace plain {
 
 int setVariable(QString& text, const QString& name, const QString& value)
@@ -29,7 +27,7 @@ int setVariable(QString& text, const QString& name, const QString& value)
     return count;
 }
 
-/** Returns false when a start tag has no end tag. */
+// Returns false when a start tag has no end tag.
 bool resolveBlocks(QString& text, const QString& startTag, const QString& elseTag,
                    const QString& endTag, bool keepFirst, int& count)
 {

@@ -11,7 +11,7 @@ using tarnvik::TemplateLoader;
 
 namespace {
 
-/** Remembers every candidate name that the loader asks for. */
+// Remembers every candidate name that the loader asks for.
 class RecordingLoader : public TemplateLoader
 {
 public:

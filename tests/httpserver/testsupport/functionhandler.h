@@ -10,11 +10,9 @@ class HttpRequest;
 class HttpResponse;
 } // namespace tarnvik
 
-/**
-  A request handler that runs a given function, so each test can state
-  its own answer. The function runs on connection threads: whatever it
-  shares with the test must be guarded.
-*/
+// A request handler that runs a given function, so each test can state
+// its own answer. The function runs on connection threads: whatever it
+// shares with the test must be guarded.
 class FunctionHandler : public tarnvik::HttpRequestHandler
 {
 public:

@@ -5,19 +5,19 @@
 #include <QList>
 #include <QPair>
 
-/** One HTTP reply as received, split into status line, headers and body. */
+// One HTTP reply as received, split into status line, headers and body.
 struct ParsedReply
 {
     QByteArray statusLine;
     QList<QPair<QByteArray, QByteArray>> headers;
     QByteArray body;
 
-    /** Every value of a header, in arrival order; the name in any case. */
+    // Every value of a header, in arrival order; the name in any case.
     QList<QByteArray> values(const QByteArray& name) const;
-    /** The first value of a header, or empty. */
+    // The first value of a header, or empty.
     QByteArray value(const QByteArray& name) const;
 
-    /** Splits the raw bytes of one reply (headers end at the empty line). */
+    // Splits the raw bytes of one reply (headers end at the empty line).
     static ParsedReply parse(const QByteArray& raw);
 };
 

@@ -8,10 +8,8 @@
 
 class QTcpSocket;
 
-/**
-  Two connected loopback TCP sockets living on the calling thread, for
-  feeding exact bytes to code that reads from a server-side socket.
-*/
+// Two connected loopback TCP sockets living on the calling thread, for
+// feeding exact bytes to code that reads from a server-side socket.
 class SocketPair
 {
 public:
@@ -25,7 +23,7 @@ public:
     QTcpSocket* client() const;
     QTcpSocket* server() const;
 
-    /** Writes from the client and waits until the server side has them all. */
+    // Writes from the client and waits until the server side has them all.
     bool deliver(const QByteArray& bytes, int timeoutMs = 15000);
 
 private:

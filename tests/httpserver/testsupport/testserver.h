@@ -16,17 +16,15 @@ class HttpListener;
 class HttpRequestHandler;
 } // namespace tarnvik
 
-/**
-  A real HTTP server on 127.0.0.1 for tests.
-
-  Writes the given "listener" settings into "config.ini" in a directory
-  (a fresh temporary one unless configDir is given, so tests can put
-  certificates or other files beside the configuration first), and runs an
-  HttpListener on a thread of its own with an event loop, so that blocking
-  client sockets in the test thread work. "host" defaults to 127.0.0.1 and
-  "port" to 0 (a free port). The destructor stops the listener, which ends
-  every connection thread, and removes what it created.
-*/
+// A real HTTP server on 127.0.0.1 for tests.
+//
+// Writes the given "listener" settings into "config.ini" in a directory
+// (a fresh temporary one unless configDir is given, so tests can put
+// certificates or other files beside the configuration first), and runs an
+// HttpListener on a thread of its own with an event loop, so that blocking
+// client sockets in the test thread work. "host" defaults to 127.0.0.1 and
+// "port" to 0 (a free port). The destructor stops the listener, which ends
+// every connection thread, and removes what it created.
 class TestServer
 {
 public:
@@ -40,10 +38,10 @@ public:
 
     bool isListening() const;
     quint16 port() const;
-    /** Directory of the configuration file. */
+    // Directory of the configuration file.
     QString configDir() const;
     QString configFile() const;
-    /** The listener; it lives on the server thread, so use it with care. */
+    // The listener; it lives on the server thread, so use it with care.
     tarnvik::HttpListener* listener() const;
 
 private:
