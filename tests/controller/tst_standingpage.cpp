@@ -36,15 +36,8 @@ private:
 void TestStandingPage::initTestCase()
 {
     QVERIFY2(fixture.start(), qPrintable(fixture.error()));
-    QVERIFY(fixture.addUser("admin", "pw"));
-    QVERIFY(fixture.addUser("alice", "pw"));
+    QVERIFY(fixture.addResultPageData());
     ProblemRow p;
-    p.id = 1001;
-    p.title = "A+B";
-    QVERIFY(fixture.addProblem(p));
-    p.id = 1002;
-    p.title = "两数之差";
-    QVERIFY(fixture.addProblem(p));
     p.id = 500;
     p.title = "Warm-up";
     QVERIFY(fixture.addProblem(p));
@@ -80,13 +73,7 @@ void TestStandingPage::judged(const QString& user, int problem, int result, int 
 
 PageValues TestStandingPage::standing(const QByteArray& user)
 {
-    PageClient client(fixture.port());
-    if (!user.isEmpty() && !client.login(user, "pw"))
-        return PageValues();
-    const PageReply reply = client.get("/standing");
-    if (reply.status != 200 || reply.header("content-type") != "text/html; charset=UTF-8")
-        return PageValues();
-    return reply.values();
+    return fixture.htmlPageAs("/standing", user);
 }
 
 QString TestStandingPage::header(const QStringList& problems, const QString& totalHeading)

@@ -41,15 +41,7 @@ private:
 void TestStatusPage::initTestCase()
 {
     QVERIFY2(fixture.start(), qPrintable(fixture.error()));
-    QVERIFY(fixture.addUser("admin", "pw"));
-    QVERIFY(fixture.addUser("alice", "pw"));
-    ProblemRow p;
-    p.id = 1001;
-    p.title = "A+B";
-    QVERIFY(fixture.addProblem(p));
-    p.id = 1002;
-    p.title = "两数之差";
-    QVERIFY(fixture.addProblem(p));
+    QVERIFY(fixture.addResultPageData());
 }
 
 void TestStatusPage::init()
@@ -62,13 +54,7 @@ void TestStatusPage::init()
 
 PageValues TestStatusPage::status(const QByteArray& query, const QByteArray& user)
 {
-    PageClient client(fixture.port());
-    if (!user.isEmpty() && !client.login(user, "pw"))
-        return PageValues();
-    const PageReply reply = client.get("/status" + query);
-    if (reply.status != 200 || reply.header("content-type") != "text/html; charset=UTF-8")
-        return PageValues();
-    return reply.values();
+    return fixture.htmlPageAs("/status" + query, user);
 }
 
 int TestStatusPage::add(const QString& user, int problem, int result, int score)

@@ -38,6 +38,18 @@ bool selectOne(QueryHandle& handle)
     return query.exec("select 1") && query.next() && query.value(0).toInt() == 1;
 }
 
+// One "select 1" through the pool on the worker's thread, the way page
+// code runs on a connection thread.
+bool selectOneOn(WorkerThread& worker, ConnectionPool& pool)
+{
+    bool selected = false;
+    worker.run([&] {
+        QueryHandle handle = pool.query();
+        selected = selectOne(handle);
+    });
+    return selected;
+}
+
 // Notes on which thread each timer became a child of the watched object.
 class TimerAdoptionWatcher : public QObject
 {
@@ -234,12 +246,7 @@ void TestConnectionPool::idleTimerJoinsTheApplicationOnTheMainThread()
     QCoreApplication::instance()->installEventFilter(&watcher);
     ConnectionPool pool(target("adopted"), tuning(60000, PoolTuning::perThreadMode, 0));
     WorkerThread worker;
-    bool selected = false;
-    worker.run([&] {
-        QueryHandle handle = pool.query();
-        selected = selectOne(handle);
-    });
-    QVERIFY(selected);
+    QVERIFY(selectOneOn(worker, pool));
     QTRY_COMPARE_WITH_TIMEOUT(watcher.threads().size(), 1, 20000);
     QCOMPARE(watcher.threads().first(), QThread::currentThread());
     QCoreApplication::instance()->removeEventFilter(&watcher);
@@ -249,12 +256,7 @@ void TestConnectionPool::idleCloseRunsOnTheOwnThreadAndReopens()
 {
     ConnectionPool pool(target("idle"), tuning(150, PoolTuning::perThreadMode, 0));
     WorkerThread worker;
-    bool selected = false;
-    worker.run([&] {
-        QueryHandle handle = pool.query();
-        selected = selectOne(handle);
-    });
-    QVERIFY(selected);
+    QVERIFY(selectOneOn(worker, pool));
     const QStringList names = connectionsNamed("idle");
     QCOMPARE(names.size(), 1);
     const auto isOpenOnWorker = [&] {
@@ -264,11 +266,7 @@ void TestConnectionPool::idleCloseRunsOnTheOwnThreadAndReopens()
     };
     QTRY_VERIFY_WITH_TIMEOUT(!isOpenOnWorker(), 20000);
 
-    worker.run([&] {
-        QueryHandle handle = pool.query();
-        selected = selectOne(handle);
-    });
-    QVERIFY(selected);
+    QVERIFY(selectOneOn(worker, pool));
     QVERIFY(isOpenOnWorker());
     QCOMPARE(connectionsNamed("idle"), names);
 }
@@ -330,12 +328,7 @@ void TestConnectionPool::finishedThreadGivesUpItsConnection()
 {
     ConnectionPool pool(target("ended"), tuning(60000, PoolTuning::perThreadMode, 0));
     WorkerThread worker;
-    bool selected = false;
-    worker.run([&] {
-        QueryHandle handle = pool.query();
-        selected = selectOne(handle);
-    });
-    QVERIFY(selected);
+    QVERIFY(selectOneOn(worker, pool));
     QCOMPARE(connectionsNamed("ended").size(), 1);
     worker.stop();
     QTRY_COMPARE_WITH_TIMEOUT(connectionsNamed("ended").size(), 0, 20000);

@@ -15,6 +15,7 @@
 #include "judgesettings.h"
 #include "judgevalues.h"
 #include "manualclock.h"
+#include "pageclient.h"
 #include "requestmapper.h"
 #include "staticfilecontroller.h"
 #include "templatecache.h"
@@ -246,6 +247,29 @@ int PageFixture::addSubmission(const SubmissionRow& r)
                r.score, r.time, r.memory}))
         return -1;
     return queryValue("select max(id) from solution").toInt();
+}
+
+bool PageFixture::addResultPageData()
+{
+    ProblemRow first;
+    first.id = 1001;
+    first.title = QStringLiteral("A+B");
+    ProblemRow second;
+    second.id = 1002;
+    second.title = QStringLiteral("两数之差");
+    return addUser(QStringLiteral("admin"), "pw") && addUser(QStringLiteral("alice"), "pw")
+           && addProblem(first) && addProblem(second);
+}
+
+PageValues PageFixture::htmlPageAs(const QByteArray& pathAndQuery, const QByteArray& user)
+{
+    PageClient client(port());
+    if (!user.isEmpty() && !client.login(user, "pw"))
+        return PageValues();
+    const PageReply reply = client.get(pathAndQuery);
+    if (reply.status != 200 || reply.header("content-type") != "text/html; charset=UTF-8")
+        return PageValues();
+    return reply.values();
 }
 
 bool PageFixture::addUser(const QString& user, const QByteArray& password)

@@ -11,6 +11,8 @@
 
 #include <memory>
 
+#include "pagevalues.h"
+
 class ManualClock;
 class RequestMapper;
 class WebCache;
@@ -84,6 +86,14 @@ public:
     int addSubmission(const SubmissionRow& row);
     bool addUser(const QString& user, const QByteArray& password);
     bool setMatchOrder(const QString& order);
+    // The accounts and problems the result pages are tested with: "admin"
+    // (the administrator) and "alice", both with password "pw", and the
+    // problems 1001 "A+B" and 1002 "两数之差".
+    bool addResultPageData();
+    // An HTML page as one of those users (or, with no name, a visitor)
+    // sees it: its values, or none unless the status is 200 and the
+    // content type "text/html; charset=UTF-8".
+    PageValues htmlPageAs(const QByteArray& pathAndQuery, const QByteArray& user);
     QVariant queryValue(const QString& sql, const QVariantList& binds = QVariantList());
 
     // Back to "no match running" as after a server start.
