@@ -64,11 +64,15 @@ async function waitFor(what, condition, timeout) {
   }
 }
 
+/* Counts the checks; a failed one names the step it belongs to. */
 class Checks {
-  constructor() { this.passed = 0; this.failed = 0; }
+  constructor() { this.passed = 0; this.failed = 0; this.step = null; }
   ok(condition, message) {
     if (condition) { this.passed += 1; console.log(`ok - ${message}`); }
-    else { this.failed += 1; console.log(`not ok - ${message}`); }
+    else {
+      this.failed += 1;
+      console.log(`not ok - ${this.step ? `[${this.step}] ` : ''}${message}`);
+    }
   }
   equal(actual, expected, message) {
     this.ok(actual === expected, `${message} (expected ${JSON.stringify(expected)}, got ${JSON.stringify(actual)})`);
@@ -225,6 +229,224 @@ async function withoutScript(browser, base, logins, checks) {
   }
 }
 
+/*
+ * The walk through the pages, one named step at a time. Steps share one
+ * browser page and the state in `walk`; each finds its frames afresh, so a
+ * step reads on its own. A step that throws is reported by its name and
+ * ends the walk, since the steps after it build on what it did.
+ */
+const STEPS = [
+  ['home page', homePage],
+  ['registration refuses markup', registrationRefusesMarkup],
+  ['registration', registration],
+  ['login', login],
+  ['problem set', problemSet],
+  ['problem page', problemPage],
+  ['submission', submission],
+  ['status list', statusList],
+  ['refused resubmission', refusedResubmission],
+  ['administrator starts a match', administratorStartsMatch],
+  ['standings', standings],
+  ['program overlay', programOverlay],
+  ['phone widths', phoneWidths],
+  ['faq', faq],
+  ['no script errors', noScriptErrors],
+  ['without script', (walk) => withoutScript(walk.browser, walk.base, walk.server.logins, walk.checks)],
+];
+
+/* Home page: the side panel beside the welcome page. */
+async function homePage({ page, base, checks, screenshots }) {
+  await page.goto(base + '/');
+  const side = await frameAt(page, 'side', '/left');
+  const main = await frameAt(page, 'main', '/right');
+  checks.ok((await visibleText(side)).includes('比赛未开始'), 'side panel shows the match state');
+  await checkPage(checks, main, 'welcome page');
+  await shoot(page, screenshots, 'desktop-home');
+  await page.setViewportSize(PHONE);
+  await shoot(page, screenshots, 'phone-home-visitor');
+  await page.setViewportSize(DESKTOP);
+}
+
+/* A user name carrying markup is refused at registration. */
+async function registrationRefusesMarkup({ page, checks, password }) {
+  await frameByName(page, 'side').click('a[href="/reg"]');
+  const main = await frameAt(page, 'main', '/reg');
+  await main.fill('input[name=user]', '<b>x</b>');
+  await main.fill('input[name=pass]', password);
+  await main.fill('input[name=pass2]', password);
+  await main.click('form.register button[type=submit]');
+  await main.waitForSelector('text=用户名存在非法字符');
+  checks.equal(await main.locator('b', { hasText: 'x' }).count(), 0, 'markup in a user name is refused, not rendered');
+}
+
+async function registration({ page, checks, user, password }) {
+  const main = await frameAt(page, 'main', '/reg');
+  await main.fill('input[name=user]', user);
+  await main.fill('input[name=pass]', password);
+  await main.fill('input[name=pass2]', password);
+  await main.click('form.register button[type=submit]');
+  await main.waitForSelector('.notice.ok');
+  checks.ok((await visibleText(main)).includes(`用户 ${user} 已创建`), 'registration confirms the new user');
+  await checkPage(checks, main, 'registration page');
+}
+
+/* Login through the side panel. */
+async function login({ page, checks, user, password }) {
+  const side = frameByName(page, 'side');
+  await side.fill('input[name=username]', user);
+  await side.fill('input[name=password]', password);
+  await side.click('form.login button[type=submit]');
+  await side.waitForSelector('.who');
+  checks.equal((await side.textContent('.who')).trim(), user, 'side panel shows the logged-in user');
+}
+
+async function problemSet({ page, checks, screenshots }) {
+  await frameByName(page, 'main').click('nav.mainnav a[href="/problemset"]');
+  const main = await frameAt(page, 'main', '/problemset');
+  const rows = await main.locator('table.problems tbody tr').count();
+  checks.equal(rows, 5, 'problem set lists the five problems of the match');
+  await checkPage(checks, main, 'problem set');
+  await shoot(page, screenshots, 'desktop-problemset');
+}
+
+async function problemPage({ page, checks, screenshots }) {
+  await (await frameAt(page, 'main', '/problemset')).click('text=A + B 问题');
+  const main = await frameAt(page, 'main', '/problem');
+  checks.ok((await main.textContent('h1')).includes('A + B 问题'), 'problem page shows the title');
+  checks.equal((await main.textContent('.sample pre')).trim(), '3 4', 'sample input in a monospace block');
+  const languages = await main.$$eval('select[name=lang] option', (o) => o.map((x) => x.textContent));
+  checks.equal(languages.join('|'), 'C (gcc)|C++ (g++)|Python 3', 'problem page offers the configured languages');
+  await checkPage(checks, main, 'problem page');
+  await shoot(page, screenshots, 'desktop-problem');
+}
+
+async function submission({ page, checks, program }) {
+  let main = await frameAt(page, 'main', '/problem');
+  await main.selectOption('select[name=lang]', { label: 'C (gcc)' });
+  await main.fill('textarea[name=program]', program);
+  await main.click('form.submit-card button[type=submit]');
+  main = await frameAt(page, 'main', '/submit');
+  await main.waitForSelector('text=提交成功');
+  await checkPage(checks, main, 'submission page');
+}
+
+/* The status list shows the submission waiting to be judged. */
+async function statusList({ page, checks, user, screenshots }) {
+  await frameByName(page, 'main').click('nav.mainnav a[href="/status"]');
+  const main = await frameAt(page, 'main', '/status');
+  const first = main.locator('table.status tbody tr').first();
+  checks.equal((await first.locator('td').nth(1).textContent()).trim(), user, 'newest submission is ours');
+  checks.equal((await first.locator('.result').textContent()).trim(), '等待测评', 'it is waiting to be judged');
+  checks.equal(await main.locator('a.showprog').count(), 0, 'a contestant gets no program links');
+  await checkPage(checks, main, 'status list');
+  await shoot(page, screenshots, 'desktop-status');
+}
+
+/* Submitting again at once is refused. */
+async function refusedResubmission({ page, base, checks }) {
+  const main = frameByName(page, 'main');
+  await main.goto(base + '/submit');
+  await main.waitForSelector('text=提交过于频繁');
+  await checkPage(checks, main, 'refused submission');
+}
+
+/* Administrator: log out, log in, start a match. */
+async function administratorStartsMatch({ page, checks, server, screenshots }) {
+  let side = frameByName(page, 'side');
+  // Logging out reloads the whole frame page.
+  await Promise.all([page.waitForNavigation(), side.click('a[href="/logout"]')]);
+  side = await frameAt(page, 'side', '/left');
+  await side.waitForSelector('form.login');
+  await side.fill('input[name=username]', server.logins.admin);
+  await side.fill('input[name=password]', server.logins.admin_password);
+  await side.click('form.login button[type=submit]');
+  await side.waitForSelector('button[name=startmatch]');
+  checks.equal((await side.textContent('.who')).trim(), '超级管理员', 'administrator is greeted as such');
+  await side.click('button[name=startmatch]');
+  await side.waitForSelector('button[name=endmatch]');
+  checks.ok((await visibleText(side)).includes('比赛进行中'), 'match is running after start');
+  await waitFor('match clock', async () => /^\d\d:\d\d:\d\d$/.test((await side.textContent('.clock')).trim()), TIMEOUT);
+  checks.ok(true, 'side panel shows the running match clock');
+  await shoot(page, screenshots, 'desktop-admin-home');
+}
+
+async function standings({ page, base, checks, screenshots }) {
+  await frameByName(page, 'main').goto(base + '/standing');
+  const main = await frameAt(page, 'main', '/standing');
+  const standingRows = await main.locator('#table1 tbody tr').count();
+  checks.ok(standingRows >= 5, `standings rank the demo users (${standingRows} rows)`);
+  checks.ok((await main.textContent('#table1 thead')).includes('AC数'), 'standings show the accepted count in this match mode');
+  await checkPage(checks, main, 'standings');
+  await shoot(page, screenshots, 'desktop-standing');
+}
+
+/* A program from the status list, in the overlay. */
+async function programOverlay({ page, checks, user, program, screenshots }) {
+  await frameByName(page, 'main').click('nav.mainnav a[href="/status"]');
+  const main = await frameAt(page, 'main', '/status');
+  const ours = main.locator('table.status tbody tr', { hasText: user }).first();
+  await ours.locator('a.showprog').click();
+  await main.waitForSelector('.overlay pre.code');
+  checks.equal((await main.textContent('.overlay pre.code')), program, 'overlay shows the submitted program as text');
+  checks.equal(new URL(main.url()).pathname, '/status', 'the status page stays open under the overlay');
+  checks.ok((await main.textContent('.overlay .meta')).includes(user), 'overlay names the submitter');
+  await shoot(page, screenshots, 'desktop-showprog');
+  await main.press('body', 'Escape');
+  await main.waitForSelector('.overlay', { state: 'detached' });
+  checks.ok(true, 'overlay closes with Escape');
+}
+
+/* Phone width: the frame page and the content pages on their own. */
+async function phoneWidths({ page, base, checks, screenshots }) {
+  await page.setViewportSize(PHONE);
+  await page.goto(base + '/');
+  await frameAt(page, 'side', '/left');
+  await frameAt(page, 'main', '/right');
+  await shoot(page, screenshots, 'phone-home-admin');
+  for (const [name, url] of [['problemset', '/problemset'], ['problem', '/problem?id=1004'],
+    ['status', '/status'], ['standing', '/standing'], ['faq', '/faq']]) {
+    await page.goto(base + url);
+    await page.waitForLoadState('load');
+    const overflow = await page.evaluate(() => document.documentElement.scrollWidth - window.innerWidth);
+    checks.ok(overflow <= 0, `phone: ${name} fits the screen width (overflow ${overflow}px)`);
+    await shoot(page, screenshots, `phone-${name}`);
+  }
+  await page.setViewportSize(DESKTOP);
+}
+
+async function faq({ page, base, checks, screenshots }) {
+  await page.goto(base + '/faq');
+  await checkPage(checks, page.mainFrame(), 'faq');
+  await shoot(page, screenshots, 'desktop-faq');
+}
+
+async function noScriptErrors({ checks, failures }) {
+  checks.equal(failures.join('; '), '', 'no script errors and no failed requests');
+}
+
+async function openBrowser() {
+  const { chromium } = require('playwright-core');
+  // Each launch runs on a fresh, temporary profile of its own.
+  return chromium.launch({
+    executablePath: process.env.CHROMIUM || '/usr/bin/chromium',
+    headless: true,
+    args: ['--no-sandbox', '--disable-gpu', '--disable-quic', '--no-first-run',
+      '--disable-background-networking', '--disable-component-update', '--disable-sync'],
+  });
+}
+
+/* One desktop page that records script errors and failed requests. */
+async function openPage(browser, failures) {
+  const context = await browser.newContext({ viewport: DESKTOP, locale: 'zh-CN' });
+  context.setDefaultTimeout(TIMEOUT);
+  const page = await context.newPage();
+  page.on('pageerror', (error) => failures.push(`script error: ${error.message}`));
+  page.on('response', (response) => {
+    if (response.status() >= 400) failures.push(`${response.status()} for ${response.url()}`);
+  });
+  return page;
+}
+
 async function run(args, checks) {
   const folder = fs.mkdtempSync(path.join(os.tmpdir(), 'judgeweb-browser-'));
   const server = new Server(args, folder);
@@ -232,172 +454,29 @@ async function run(args, checks) {
   try {
     fs.mkdirSync(args.screenshots, { recursive: true });
     await server.start();
-
-    const { chromium } = require('playwright-core');
-    // Each launch runs on a fresh, temporary profile of its own.
-    browser = await chromium.launch({
-      executablePath: process.env.CHROMIUM || '/usr/bin/chromium',
-      headless: true,
-      args: ['--no-sandbox', '--disable-gpu', '--disable-quic', '--no-first-run',
-        '--disable-background-networking', '--disable-component-update', '--disable-sync'],
-    });
-    const context = await browser.newContext({ viewport: DESKTOP, locale: 'zh-CN' });
-    context.setDefaultTimeout(TIMEOUT);
-    const page = await context.newPage();
+    browser = await openBrowser();
     const failures = [];
-    page.on('pageerror', (error) => failures.push(`script error: ${error.message}`));
-    page.on('response', (response) => {
-      if (response.status() >= 400) failures.push(`${response.status()} for ${response.url()}`);
-    });
-
-    const base = server.base;
-    const user = '测试选手';
-    const password = 'pw-' + Date.now();
-
-    // Home page: the side panel beside the welcome page.
-    await page.goto(base + '/');
-    let side = await frameAt(page, 'side', '/left');
-    let main = await frameAt(page, 'main', '/right');
-    checks.ok((await visibleText(side)).includes('比赛未开始'), 'side panel shows the match state');
-    await checkPage(checks, main, 'welcome page');
-    await shoot(page, args.screenshots, 'desktop-home');
-    await page.setViewportSize(PHONE);
-    await shoot(page, args.screenshots, 'phone-home-visitor');
-    await page.setViewportSize(DESKTOP);
-
-    // A user name carrying markup is refused at registration.
-    await side.click('a[href="/reg"]');
-    main = await frameAt(page, 'main', '/reg');
-    await main.fill('input[name=user]', '<b>x</b>');
-    await main.fill('input[name=pass]', password);
-    await main.fill('input[name=pass2]', password);
-    await main.click('form.register button[type=submit]');
-    await main.waitForSelector('text=用户名存在非法字符');
-    checks.equal(await main.locator('b', { hasText: 'x' }).count(), 0, 'markup in a user name is refused, not rendered');
-
-    // Registration.
-    await main.fill('input[name=user]', user);
-    await main.fill('input[name=pass]', password);
-    await main.fill('input[name=pass2]', password);
-    await main.click('form.register button[type=submit]');
-    await main.waitForSelector('.notice.ok');
-    checks.ok((await visibleText(main)).includes(`用户 ${user} 已创建`), 'registration confirms the new user');
-    await checkPage(checks, main, 'registration page');
-
-    // Login through the side panel.
-    side = frameByName(page, 'side');
-    await side.fill('input[name=username]', user);
-    await side.fill('input[name=password]', password);
-    await side.click('form.login button[type=submit]');
-    await side.waitForSelector('.who');
-    checks.equal((await side.textContent('.who')).trim(), user, 'side panel shows the logged-in user');
-
-    // Problem set and a problem.
-    main = frameByName(page, 'main');
-    await main.click('nav.mainnav a[href="/problemset"]');
-    main = await frameAt(page, 'main', '/problemset');
-    const rows = await main.locator('table.problems tbody tr').count();
-    checks.equal(rows, 5, 'problem set lists the five problems of the match');
-    await checkPage(checks, main, 'problem set');
-    await shoot(page, args.screenshots, 'desktop-problemset');
-
-    await main.click('text=A + B 问题');
-    main = await frameAt(page, 'main', '/problem');
-    checks.ok((await main.textContent('h1')).includes('A + B 问题'), 'problem page shows the title');
-    checks.equal((await main.textContent('.sample pre')).trim(), '3 4', 'sample input in a monospace block');
-    const languages = await main.$$eval('select[name=lang] option', (o) => o.map((x) => x.textContent));
-    checks.equal(languages.join('|'), 'C (gcc)|C++ (g++)|Python 3', 'problem page offers the configured languages');
-    await checkPage(checks, main, 'problem page');
-    await shoot(page, args.screenshots, 'desktop-problem');
-
-    // Submission.
-    const program = '#include <stdio.h>\nint main(void) { long long a, b; scanf("%lld %lld", &a, &b); printf("%lld\\n", a + b); return 0; }\n';
-    await main.selectOption('select[name=lang]', { label: 'C (gcc)' });
-    await main.fill('textarea[name=program]', program);
-    await main.click('form.submit-card button[type=submit]');
-    main = await frameAt(page, 'main', '/submit');
-    await main.waitForSelector('text=提交成功');
-    await checkPage(checks, main, 'submission page');
-
-    // The status list shows it waiting to be judged.
-    await main.click('nav.mainnav a[href="/status"]');
-    main = await frameAt(page, 'main', '/status');
-    const first = main.locator('table.status tbody tr').first();
-    checks.equal((await first.locator('td').nth(1).textContent()).trim(), user, 'newest submission is ours');
-    checks.equal((await first.locator('.result').textContent()).trim(), '等待测评', 'it is waiting to be judged');
-    checks.equal(await main.locator('a.showprog').count(), 0, 'a contestant gets no program links');
-    await checkPage(checks, main, 'status list');
-    await shoot(page, args.screenshots, 'desktop-status');
-
-    // Submitting again at once is refused.
-    await main.goto(base + '/submit');
-    await main.waitForSelector('text=提交过于频繁');
-    await checkPage(checks, main, 'refused submission');
-
-    // Administrator: log out, log in, start a match.
-    side = frameByName(page, 'side');
-    // Logging out reloads the whole frame page.
-    await Promise.all([page.waitForNavigation(), side.click('a[href="/logout"]')]);
-    side = await frameAt(page, 'side', '/left');
-    await side.waitForSelector('form.login');
-    await side.fill('input[name=username]', server.logins.admin);
-    await side.fill('input[name=password]', server.logins.admin_password);
-    await side.click('form.login button[type=submit]');
-    await side.waitForSelector('button[name=startmatch]');
-    checks.equal((await side.textContent('.who')).trim(), '超级管理员', 'administrator is greeted as such');
-    await side.click('button[name=startmatch]');
-    await side.waitForSelector('button[name=endmatch]');
-    checks.ok((await visibleText(side)).includes('比赛进行中'), 'match is running after start');
-    await waitFor('match clock', async () => /^\d\d:\d\d:\d\d$/.test((await side.textContent('.clock')).trim()), TIMEOUT);
-    checks.ok(true, 'side panel shows the running match clock');
-    await shoot(page, args.screenshots, 'desktop-admin-home');
-
-    // Standings.
-    main = frameByName(page, 'main');
-    await main.goto(base + '/standing');
-    main = await frameAt(page, 'main', '/standing');
-    const standingRows = await main.locator('#table1 tbody tr').count();
-    checks.ok(standingRows >= 5, `standings rank the demo users (${standingRows} rows)`);
-    checks.ok((await main.textContent('#table1 thead')).includes('AC数'), 'standings show the accepted count in this match mode');
-    await checkPage(checks, main, 'standings');
-    await shoot(page, args.screenshots, 'desktop-standing');
-
-    // A program from the status list, in the overlay.
-    await main.click('nav.mainnav a[href="/status"]');
-    main = await frameAt(page, 'main', '/status');
-    const ours = main.locator('table.status tbody tr', { hasText: user }).first();
-    await ours.locator('a.showprog').click();
-    await main.waitForSelector('.overlay pre.code');
-    checks.equal((await main.textContent('.overlay pre.code')), program, 'overlay shows the submitted program as text');
-    checks.equal(new URL(main.url()).pathname, '/status', 'the status page stays open under the overlay');
-    checks.ok((await main.textContent('.overlay .meta')).includes(user), 'overlay names the submitter');
-    await shoot(page, args.screenshots, 'desktop-showprog');
-    await main.press('body', 'Escape');
-    await main.waitForSelector('.overlay', { state: 'detached' });
-    checks.ok(true, 'overlay closes with Escape');
-
-    // Phone width: the frame page and the content pages on their own.
-    await page.setViewportSize(PHONE);
-    await page.goto(base + '/');
-    await frameAt(page, 'side', '/left');
-    await frameAt(page, 'main', '/right');
-    await shoot(page, args.screenshots, 'phone-home-admin');
-    for (const [name, url] of [['problemset', '/problemset'], ['problem', '/problem?id=1004'],
-      ['status', '/status'], ['standing', '/standing'], ['faq', '/faq']]) {
-      await page.goto(base + url);
-      await page.waitForLoadState('load');
-      const overflow = await page.evaluate(() => document.documentElement.scrollWidth - window.innerWidth);
-      checks.ok(overflow <= 0, `phone: ${name} fits the screen width (overflow ${overflow}px)`);
-      await shoot(page, args.screenshots, `phone-${name}`);
+    const walk = {
+      browser,
+      server,
+      checks,
+      failures,
+      base: server.base,
+      screenshots: args.screenshots,
+      page: await openPage(browser, failures),
+      user: '测试选手',
+      password: 'pw-' + Date.now(),
+      program: '#include <stdio.h>\nint main(void) { long long a, b; scanf("%lld %lld", &a, &b); printf("%lld\\n", a + b); return 0; }\n',
+    };
+    for (const [name, step] of STEPS) {
+      checks.step = name;
+      try {
+        await step(walk);
+      } catch (e) {
+        throw new Error(`step "${name}" failed: ${e.stack || e}`);
+      }
     }
-    await page.setViewportSize(DESKTOP);
-    await page.goto(base + '/faq');
-    await checkPage(checks, page.mainFrame(), 'faq');
-    await shoot(page, args.screenshots, 'desktop-faq');
-
-    checks.equal(failures.join('; '), '', 'no script errors and no failed requests');
-
-    await withoutScript(browser, base, server.logins, checks);
+    checks.step = null;
   } finally {
     if (browser) await browser.close().catch(() => {});
     await server.stop();
