@@ -1,27 +1,44 @@
+#include "messagetext.h"
 #include "programrunner.h"
 #include "runneroptions.h"
 
-#include <QCoreApplication>
-#include <QDebug>
+#include <cstdio>
+#include <sys/prctl.h>
+
+namespace {
+
+int print(std::FILE* stream, const std::string& text, int exitStatus)
+{
+    std::fputs(text.c_str(), stream);
+    std::fflush(stream);
+    return exitStatus;
+}
+
+} // namespace
 
 int main(int argc, char* argv[])
 {
-    QCoreApplication app(argc, argv);
-    QCoreApplication::setApplicationName(QStringLiteral("ProgramRunner"));
-    QCoreApplication::setApplicationVersion(QStringLiteral("1.3"));
+    // The program runs as the same user as the runner: it must not be able
+    // to trace the runner or read its memory and descriptors, which would let
+    // it forge the report.
+    prctl(PR_SET_DUMPABLE, 0, 0, 0, 0);
 
     RunnerOptions options;
-    options.parse(app);
+    switch (options.parse(argc, argv)) {
+    case RunnerOptions::UsageError:
+        return print(stderr, options.usageErrorText(), 1);
+    case RunnerOptions::ShowVersion:
+        return print(stdout, options.versionText(), 0);
+    case RunnerOptions::ShowHelp:
+        return print(stdout, options.helpText(false), 0);
+    case RunnerOptions::ShowHelpAll:
+        return print(stdout, options.helpText(true), 0);
+    case RunnerOptions::Run:
+        break;
+    }
     if (!options.hasProgram()) {
-        qCritical() << "No program specified. Use --help for usage.";
+        MessageText::write("No program specified. Use --help for usage.");
         return 2;
     }
-
-    ProgramRunner runner(options);
-    // Queued, so that the loop is surely running when it is asked to end.
-    QObject::connect(&runner, &ProgramRunner::finished, &app, &QCoreApplication::exit,
-                     Qt::QueuedConnection);
-    if (!runner.start())
-        return 2;
-    return app.exec();
+    return ProgramRunner(options).run();
 }

@@ -1,79 +1,104 @@
 #include "memoryprobe.h"
 
-#include <QFile>
-
+#include <cstdio>
+#include <cstdlib>
+#include <cstring>
+#include <fcntl.h>
 #include <sys/resource.h>
+#include <sys/syscall.h>
+#include <unistd.h>
+#include <utility>
 
 namespace {
 
 // /proc/<pid>/status is about 1.5 KB; a buffer on the stack holds it whole.
-constexpr qint64 statusBufferSize = 8192;
+constexpr size_t statusBufferSize = 8192;
 
-bool readField(const QByteArray& status, const char* name, quint64* kb)
+// Reads a small /proc file whole; the text starts with a newline so that
+// every field can be matched as "\nName:".
+size_t readProcFile(const char* path, char* buffer, size_t size)
 {
-    const QByteArray key = QByteArray("\n") + name + ':';
-    const int at = status.indexOf(key);
-    if (at < 0)
+    const int fd = ::open(path, O_RDONLY | O_CLOEXEC);
+    if (fd < 0)
+        return 0;
+    size_t length = 0;
+    buffer[length++] = '\n';
+    while (length < size - 1) {
+        const ssize_t got = ::read(fd, buffer + length, size - 1 - length);
+        if (got <= 0)
+            break;
+        length += size_t(got);
+    }
+    ::close(fd);
+    buffer[length] = '\0';
+    return length;
+}
+
+bool readField(const char* text, const char* name, std::uint64_t* value)
+{
+    const std::string key = std::string("\n") + name + ':';
+    const char* at = std::strstr(text, key.c_str());
+    if (!at)
         return false;
-    const int end = status.indexOf('\n', at + key.size());
-    const QByteArray value =
-        status.mid(at + key.size(), end < 0 ? -1 : end - at - key.size()).trimmed();
-    // The value reads "12345 kB".
-    const int blank = value.indexOf(' ');
-    bool ok = false;
-    const quint64 number = value.left(blank).toULongLong(&ok);
-    if (!ok)
+    char* end = nullptr;
+    const unsigned long long number = std::strtoull(at + key.size(), &end, 10);
+    if (end == at + key.size())
         return false;
-    *kb = number;
+    *value = number;
     return true;
+}
+
+// The number of the process in the process namespace of /proc, which a
+// pidfd's fdinfo gives ("Pid:"); the child's own number when there is no
+// such file (kernels before 5.3).
+pid_t procNumber(pid_t pid)
+{
+    const int pidfd = int(::syscall(SYS_pidfd_open, pid, 0));
+    if (pidfd < 0)
+        return pid;
+    char path[64];
+    std::snprintf(path, sizeof path, "/proc/self/fdinfo/%d", pidfd);
+    char buffer[1024];
+    std::uint64_t number = 0;
+    const bool found = readProcFile(path, buffer, sizeof buffer) > 0
+                       && readField(buffer, "Pid", &number) && number > 0;
+    ::close(pidfd);
+    return found ? pid_t(number) : pid;
 }
 
 } // namespace
 
-MemoryProbe::MemoryProbe(qint64 pid)
-    : MemoryProbe("/proc/" + QByteArray::number(pid) + "/status")
+MemoryProbe::MemoryProbe(std::string statusPath)
+    : m_statusPath(std::move(statusPath))
 {
 }
 
-MemoryProbe::MemoryProbe(const QByteArray& statusPath)
-    : m_statusPath(statusPath)
+MemoryProbe MemoryProbe::forChild(pid_t pid)
 {
+    return MemoryProbe("/proc/" + std::to_string(procNumber(pid)) + "/status");
 }
 
-bool MemoryProbe::sampleKB(quint64* kb) const
+bool MemoryProbe::sampleKB(std::uint64_t* kb) const
 {
-    QFile file(QString::fromLatin1(m_statusPath));
-    if (!file.open(QIODevice::ReadOnly | QIODevice::Unbuffered))
-        return false;
-
     char buffer[statusBufferSize];
-    qint64 length = 0;
-    // The first line ("Name:") never holds a field we look for, so a leading
-    // newline lets every key be matched as "\nKey:".
-    buffer[length++] = '\n';
-    while (length < statusBufferSize) {
-        const qint64 got = file.read(buffer + length, statusBufferSize - length);
-        if (got <= 0)
-            break;
-        length += got;
-    }
-    const QByteArray status = QByteArray::fromRawData(buffer, int(length));
-    return readField(status, "VmHWM", kb) || readField(status, "VmRSS", kb);
+    if (readProcFile(m_statusPath.c_str(), buffer, sizeof buffer) == 0)
+        return false;
+    return readField(buffer, "VmHWM", kb) || readField(buffer, "VmRSS", kb);
 }
 
-quint64 MemoryProbe::ownPeakKB()
+std::uint64_t MemoryProbe::ownPeakKB()
 {
-    quint64 kb = 0;
-    MemoryProbe(QByteArrayLiteral("/proc/self/status")).sampleKB(&kb);
+    std::uint64_t kb = 0;
+    MemoryProbe("/proc/self/status").sampleKB(&kb);
     return kb;
 }
 
-quint64 MemoryProbe::reapedChildrenPeakKB()
+std::uint64_t MemoryProbe::reapedChildrenPeakKB()
 {
     struct rusage usage
     {};
     if (getrusage(RUSAGE_CHILDREN, &usage) != 0)
         return 0;
     // Linux reports ru_maxrss in kilobytes.
-    return quint64(usage.ru_maxrss);
+    return std::uint64_t(usage.ru_maxrss);
 }

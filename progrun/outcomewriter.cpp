@@ -1,20 +1,35 @@
 #include "outcomewriter.h"
 
-#include <QDebug>
-#include <QFile>
-#include <QTextStream>
+#include "messagetext.h"
 
+#include <cerrno>
 #include <cstdio>
+#include <fcntl.h>
+#include <unistd.h>
 
 namespace {
 
 const char completeLine[] = "Program execution complete";
 const char separatorLine[] = "------------------------";
 
+bool writeAll(int fd, const std::string& text)
+{
+    size_t done = 0;
+    while (done < text.size()) {
+        const ssize_t written = ::write(fd, text.data() + done, text.size() - done);
+        if (written < 0 && errno == EINTR)
+            continue;
+        if (written <= 0)
+            return false;
+        done += size_t(written);
+    }
+    return true;
+}
+
 } // namespace
 
-OutcomeWriter::OutcomeWriter(const RunOutcome& outcome, qint64 elapsedMs, quint64 peakKB,
-                             quint32 limitKB)
+OutcomeWriter::OutcomeWriter(const RunOutcome& outcome, std::int64_t elapsedMs,
+                             std::uint64_t peakKB, unsigned limitKB)
     : m_outcome(outcome),
       m_elapsedMs(elapsedMs),
       m_peakKB(peakKB),
@@ -24,45 +39,42 @@ OutcomeWriter::OutcomeWriter(const RunOutcome& outcome, qint64 elapsedMs, quint6
 
 void OutcomeWriter::writeMessages() const
 {
-    qDebug() << completeLine;
-    qDebug() << "Status:" << m_outcome.statusText();
-    qDebug() << "Exit code:" << m_outcome.exitCode();
-    qDebug() << separatorLine;
+    MessageText::write(completeLine);
+    MessageText::write(std::string("Status: ") + MessageText::quoted(m_outcome.statusText()));
+    MessageText::write("Exit code: " + std::to_string(m_outcome.exitCode()));
+    MessageText::write(separatorLine);
 }
 
 void OutcomeWriter::writeSummary() const
 {
-    const QByteArray text =
-        (timeLine() + QLatin1Char('\n') + memoryLine() + QLatin1Char('\n')).toLocal8Bit();
-    std::fwrite(text.constData(), 1, size_t(text.size()), stdout);
-    std::fflush(stdout);
+    writeAll(STDOUT_FILENO, timeLine() + '\n' + memoryLine() + '\n');
 }
 
-bool OutcomeWriter::writeStatsFile(const QString& path) const
+bool OutcomeWriter::writeStatsFile(const std::string& path) const
 {
-    QFile file(path);
-    if (!file.open(QIODevice::WriteOnly | QIODevice::Truncate | QIODevice::Text))
+    const int fd = ::open(path.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0666);
+    if (fd < 0)
         return false;
-    QTextStream out(&file);
-    out << completeLine << '\n'
-        << "Status: " << m_outcome.statusText() << '\n'
-        << "Exit code: " << m_outcome.exitCode() << '\n'
-        << separatorLine << '\n'
-        << timeLine() << '\n'
-        << memoryLine() << '\n';
-    out.flush();
-    return out.status() == QTextStream::Ok;
+    const std::string text = std::string(completeLine) + '\n' + "Status: " + m_outcome.statusText()
+                             + '\n' + "Exit code: " + std::to_string(m_outcome.exitCode()) + '\n'
+                             + separatorLine + '\n' + timeLine() + '\n' + memoryLine() + '\n';
+    const bool written = writeAll(fd, text);
+    return ::close(fd) == 0 && written;
 }
 
-QString OutcomeWriter::timeLine() const
+std::string OutcomeWriter::timeLine() const
 {
-    return QString::asprintf(" time passed: %.6f sec", double(m_elapsedMs) / 1000.0);
+    char line[64];
+    std::snprintf(line, sizeof line, " time passed: %.6f sec", double(m_elapsedMs) / 1000.0);
+    return line;
 }
 
-QString OutcomeWriter::memoryLine() const
+std::string OutcomeWriter::memoryLine() const
 {
     // 64-bit byte figures: a limit of 4194304 KB or more does not fit in 32 bits.
-    return QString::asprintf(" peak memory: %llu of %llu bytes",
-                             static_cast<unsigned long long>(m_peakKB) * 1024ull,
-                             static_cast<unsigned long long>(m_limitKB) * 1024ull);
+    char line[96];
+    std::snprintf(line, sizeof line, " peak memory: %llu of %llu bytes",
+                  static_cast<unsigned long long>(m_peakKB) * 1024ull,
+                  static_cast<unsigned long long>(m_limitKB) * 1024ull);
+    return line;
 }

@@ -3,28 +3,30 @@
 
 #include "runoutcome.h"
 
-#include <QString>
+#include <cstdint>
+#include <string>
 
-// Reports a finished run: the closing debug messages, the two summary lines
-// on standard output and the optional six-line statistics file.
+// Reports a finished run: the closing messages, the two summary lines on
+// standard output and the optional six-line statistics file.
 class OutcomeWriter
 {
 public:
-    OutcomeWriter(const RunOutcome& outcome, qint64 elapsedMs, quint64 peakKB, quint32 limitKB);
+    OutcomeWriter(const RunOutcome& outcome, std::int64_t elapsedMs, std::uint64_t peakKB,
+                  unsigned limitKB);
 
     void writeMessages() const;
     void writeSummary() const;
-    // False when the file cannot be opened; the caller stays silent about it.
-    bool writeStatsFile(const QString& path) const;
+    // False when the file cannot be written; the caller stays silent about it.
+    bool writeStatsFile(const std::string& path) const;
 
 private:
-    QString timeLine() const;
-    QString memoryLine() const;
+    std::string timeLine() const;
+    std::string memoryLine() const;
 
     RunOutcome m_outcome;
-    qint64 m_elapsedMs;
-    quint64 m_peakKB;
-    quint32 m_limitKB;
+    std::int64_t m_elapsedMs;
+    std::uint64_t m_peakKB;
+    unsigned m_limitKB;
 };
 
 #endif // PROGRUN_OUTCOMEWRITER_H

@@ -1,153 +1,199 @@
 #include "programrunner.h"
 
+#include "messagetext.h"
 #include "outcomewriter.h"
+#include "redirections.h"
 #include "runoutcome.h"
 
-#include <QDebug>
-#include <QFileInfo>
+#include <algorithm>
+#include <climits>
+#include <sys/stat.h>
+#include <unistd.h>
+#include <vector>
 
 namespace {
 
-constexpr int startWaitMs = 30000;
-constexpr int memoryIntervalMs = 50;
-constexpr int terminateGraceMs = 1000;
+constexpr std::int64_t nsPerMs = 1000000;
+constexpr std::int64_t memoryIntervalNs = 50 * nsPerMs;
+constexpr std::int64_t terminateGraceNs = 1000 * nsPerMs;
+
+std::string currentDirectory()
+{
+    std::vector<char> buffer(PATH_MAX);
+    return ::getcwd(buffer.data(), buffer.size()) ? std::string(buffer.data()) : std::string();
+}
+
+// An absolute path: a bare name would otherwise be looked up in PATH and
+// could start some other program than the file that was checked.
+std::string absolutePath(const std::string& path)
+{
+    if (!path.empty() && path[0] == '/')
+        return path;
+    const std::string directory = currentDirectory();
+    return directory.empty() ? "./" + path : directory + '/' + path;
+}
+
+// The path without "." and ".." components or doubled slashes, as the
+// program has always seen its own name in argv[0].
+std::string cleanPath(const std::string& path)
+{
+    std::vector<std::string> parts;
+    size_t at = 0;
+    while (at <= path.size()) {
+        const size_t slash = std::min(path.find('/', at), path.size());
+        const std::string part = path.substr(at, slash - at);
+        if (part == "..") {
+            if (!parts.empty())
+                parts.pop_back();
+        } else if (!part.empty() && part != ".") {
+            parts.push_back(part);
+        }
+        at = slash + 1;
+    }
+    std::string clean;
+    for (const std::string& part : parts)
+        clean += '/' + part;
+    return clean.empty() ? "/" : clean;
+}
 
 } // namespace
 
-ProgramRunner::ProgramRunner(const RunnerOptions& options, QObject* parent)
-    : QObject(parent),
-      m_options(options)
+ProgramRunner::ProgramRunner(const RunnerOptions& options)
+    : m_options(options)
 {
-    m_memoryTimer.setInterval(memoryIntervalMs);
-    connect(&m_memoryTimer, &QTimer::timeout, this, &ProgramRunner::onMemoryTick);
+}
 
-    // A coarse timer may fire a few percent early, which would cut a program
-    // short of its limit.
-    m_timeLimitTimer.setSingleShot(true);
-    m_timeLimitTimer.setTimerType(Qt::PreciseTimer);
-    connect(&m_timeLimitTimer, &QTimer::timeout, this, &ProgramRunner::onTimeLimit);
-
-    connect(&m_process, QOverload<int, QProcess::ExitStatus>::of(&QProcess::finished), this,
-            &ProgramRunner::onProcessFinished);
+int ProgramRunner::run()
+{
+    if (!start())
+        return 2;
+    startMonitors();
+    watch();
+    return finish();
 }
 
 bool ProgramRunner::start()
 {
-    const QFileInfo program(m_options.program());
-    if (!program.exists()) {
-        qCritical() << "Program not found:" << m_options.program();
+    const std::string& program = m_options.program();
+    struct stat status
+    {};
+    if (::stat(program.c_str(), &status) != 0) {
+        MessageText::write("Program not found: " + MessageText::quoted(program));
         return false;
     }
 
-    setUpChannels();
+    std::string error;
+    Redirections streams;
+    if (!streams.open(m_options, &error)) {
+        MessageText::write("Failed to start process: " + MessageText::quoted(error));
+        return false;
+    }
     m_runnerPeakKB = MemoryProbe::ownPeakKB();
 
-    m_clock.start();
-    // An absolute path: a bare name would otherwise be looked up in PATH and
-    // could start some other program than the file that was checked.
-    m_process.start(program.absoluteFilePath(), m_options.arguments(), QIODevice::ReadWrite);
-    if (!m_process.waitForStarted(startWaitMs)) {
-        qCritical() << "Failed to start process:" << m_process.errorString();
+    const std::string path = absolutePath(program);
+    std::vector<std::string> argv{cleanPath(path)};
+    argv.insert(argv.end(), m_options.arguments().begin(), m_options.arguments().end());
+    m_startNs = ChildProcess::monotonicNs();
+    if (!m_child.start(path, argv, streams.streams(), &error)) {
+        MessageText::write("Failed to start process: " + MessageText::quoted(error));
         return false;
     }
-
-    startMonitors();
     return true;
-}
-
-void ProgramRunner::setUpChannels()
-{
-    const QString& input = m_options.inputPath();
-    if (!input.isEmpty() && QFileInfo::exists(input))
-        m_process.setStandardInputFile(input);
-    else
-        m_process.setInputChannelMode(QProcess::ForwardedInputChannel);
-
-    // Output nobody asked for goes to the null device: kept in a pipe it
-    // would pile up in the runner's memory.
-    const QString& output = m_options.outputPath();
-    m_process.setStandardOutputFile(output.isEmpty() ? QProcess::nullDevice() : output);
-    const QString& error = m_options.errorPath();
-    m_process.setStandardErrorFile(error.isEmpty() ? QProcess::nullDevice() : error);
 }
 
 void ProgramRunner::startMonitors()
 {
-    m_probe.reset(new MemoryProbe(m_process.processId()));
+    m_probe.reset(new MemoryProbe(MemoryProbe::forChild(m_child.pid())));
     // The first sample catches a program that is over the limit before the
     // first tick; stopping it is left to the tick.
     sampleMemory();
-    m_memoryTimer.start();
-
+    const std::int64_t now = ChildProcess::monotonicNs();
+    m_nextSampleNs = now + memoryIntervalNs;
     if (m_options.timeLimitMs() >= 0)
-        m_timeLimitTimer.start(m_options.timeLimitMs());
+        m_deadlineNs = now + std::int64_t(m_options.timeLimitMs()) * nsPerMs;
+}
+
+void ProgramRunner::watch()
+{
+    while (!m_child.hasExited()) {
+        const std::int64_t now = ChildProcess::monotonicNs();
+        if (m_nextSampleNs >= 0 && now >= m_nextSampleNs) {
+            onMemoryTick();
+            continue;
+        }
+        if (m_deadlineNs >= 0 && now >= m_deadlineNs) {
+            onTimeLimit();
+            continue;
+        }
+        std::int64_t wake = m_nextSampleNs;
+        if (m_deadlineNs >= 0)
+            wake = wake < 0 ? m_deadlineNs : std::min(wake, m_deadlineNs);
+        m_child.waitUntil(wake);
+    }
+}
+
+void ProgramRunner::onMemoryTick()
+{
+    m_nextSampleNs = ChildProcess::monotonicNs() + memoryIntervalNs;
+    if (m_child.hasExited() || !sampleMemory())
+        return;
+    MessageText::write("Memory limit exceeded. Terminating process.");
+    m_nextSampleNs = -1;
+    stopProgram();
+}
+
+void ProgramRunner::onTimeLimit()
+{
+    m_deadlineNs = -1;
+    if (m_child.hasExited())
+        return;
+    m_timeExceeded = true;
+    stopProgram();
 }
 
 bool ProgramRunner::sampleMemory()
 {
-    quint64 kb = 0;
+    std::uint64_t kb = 0;
     if (!m_probe->sampleKB(&kb))
         return false;
     recordPeak(kb);
     return m_memoryExceeded;
 }
 
-void ProgramRunner::recordPeak(quint64 kb)
+void ProgramRunner::recordPeak(std::uint64_t kb)
 {
-    m_peakKB = qMax(m_peakKB, kb);
-    const quint32 limit = m_options.memoryLimitKB();
+    m_peakKB = std::max(m_peakKB, kb);
+    const unsigned limit = m_options.memoryLimitKB();
     if (limit != 0 && m_peakKB > limit)
         m_memoryExceeded = true;
 }
 
-void ProgramRunner::onMemoryTick()
-{
-    if (m_process.state() == QProcess::Running) {
-        if (!sampleMemory())
-            return;
-        qDebug() << "Memory limit exceeded. Terminating process.";
-        stopProgram();
-    }
-    m_memoryTimer.stop();
-}
-
-void ProgramRunner::onTimeLimit()
-{
-    if (m_process.state() != QProcess::Running)
-        return;
-    m_timeExceeded = true;
-    stopProgram();
-}
-
 void ProgramRunner::stopProgram()
 {
-    m_process.terminate();
-    if (!m_process.waitForFinished(terminateGraceMs))
-        m_process.kill();
+    m_child.terminate();
+    if (!m_child.waitUntil(ChildProcess::monotonicNs() + terminateGraceNs))
+        m_child.kill();
 }
 
-void ProgramRunner::onProcessFinished(int exitCode, QProcess::ExitStatus exitStatus)
+int ProgramRunner::finish()
 {
-    m_timeLimitTimer.stop();
-    m_memoryTimer.stop();
-    const qint64 elapsedMs = m_clock.elapsed();
+    const std::int64_t elapsedMs = (ChildProcess::monotonicNs() - m_startNs) / nsPerMs;
 
     // The kernel's account of the reaped program also covers what happened
     // after the last sample, e.g. a program that allocated and ended between
-    // two ticks. It includes the program's moments as a forked copy of the
-    // runner, though, so only a figure above the runner's own size can be the
-    // program's.
-    const quint64 reapedKB = MemoryProbe::reapedChildrenPeakKB();
+    // two ticks. It includes the program's moments before exec, when it
+    // shared the runner's memory, so only a figure above the runner's own
+    // size can be the program's.
+    const std::uint64_t reapedKB = MemoryProbe::reapedChildrenPeakKB();
     if (reapedKB > m_runnerPeakKB)
         recordPeak(reapedKB);
 
-    const RunOutcome outcome = RunOutcome::decide(m_memoryExceeded, m_timeExceeded,
-                                                  exitStatus == QProcess::CrashExit, exitCode);
+    const RunOutcome outcome =
+        RunOutcome::decide(m_memoryExceeded, m_timeExceeded, m_child.crashed(), m_child.exitCode());
     const OutcomeWriter writer(outcome, elapsedMs, m_peakKB, m_options.memoryLimitKB());
     writer.writeMessages();
     writer.writeSummary();
-    if (!m_options.statsPath().isEmpty())
+    if (!m_options.statsPath().empty())
         writer.writeStatsFile(m_options.statsPath());
-
-    emit finished(outcome.runnerExitStatus());
+    return outcome.runnerExitStatus();
 }

@@ -1,58 +1,52 @@
 #ifndef PROGRUN_PROGRAMRUNNER_H
 #define PROGRUN_PROGRAMRUNNER_H
 
+#include "childprocess.h"
 #include "memoryprobe.h"
 #include "runneroptions.h"
 
-#include <QElapsedTimer>
-#include <QObject>
-#include <QProcess>
-#include <QScopedPointer>
-#include <QTimer>
+#include <cstdint>
+#include <memory>
 
 // Runs one program under the limits of the options and reports the outcome.
 //
-// States: idle -> started (or refused) -> running, with the memory timer and
-// the time-limit timer active -> finished. Either limit stops the program
-// the same way (termination request, up to one second's grace, kill); its
-// end then arrives as the process's ordinary finished notification and the
-// limit flags decide the status.
-class ProgramRunner : public QObject
+// States: idle -> started (or refused) -> running, watched by memory samples
+// every 50 ms and by the time limit -> finished. One thread waits in ppoll
+// for the child's end or the next due event, so a program that ends is
+// reported at once. Either limit stops the program the same way
+// (termination request, up to one second's grace, kill); its end is then
+// collected like any other and the limit flags decide the status.
+class ProgramRunner
 {
-    Q_OBJECT
-
 public:
-    explicit ProgramRunner(const RunnerOptions& options, QObject* parent = nullptr);
+    explicit ProgramRunner(const RunnerOptions& options);
 
-    // Starts the program and its timers. On failure the reason has been
-    // reported and the runner should end with exit status 2.
-    bool start();
-
-signals:
-    // Emitted once, after the run has been reported.
-    void finished(int runnerExitStatus);
-
-private slots:
-    void onMemoryTick();
-    void onTimeLimit();
-    void onProcessFinished(int exitCode, QProcess::ExitStatus exitStatus);
+    // Runs the program to its end and reports it. Returns the runner's exit
+    // status: the outcome's, or 2 when the program could not be started
+    // (the reason has then been reported).
+    int run();
 
 private:
-    void setUpChannels();
+    bool start();
     void startMonitors();
+    void watch();
+    int finish();
+
+    void onMemoryTick();
+    void onTimeLimit();
     // Records a sample; true when the peak so far is over the limit.
     bool sampleMemory();
-    void recordPeak(quint64 kb);
+    void recordPeak(std::uint64_t kb);
     void stopProgram();
 
     const RunnerOptions m_options;
-    QProcess m_process;
-    QElapsedTimer m_clock;
-    QTimer m_memoryTimer;
-    QTimer m_timeLimitTimer;
-    QScopedPointer<MemoryProbe> m_probe;
-    quint64 m_peakKB = 0;
-    quint64 m_runnerPeakKB = 0;
+    ChildProcess m_child;
+    std::unique_ptr<MemoryProbe> m_probe;
+    std::int64_t m_startNs = 0;
+    std::int64_t m_nextSampleNs = -1;
+    std::int64_t m_deadlineNs = -1;
+    std::uint64_t m_peakKB = 0;
+    std::uint64_t m_runnerPeakKB = 0;
     bool m_memoryExceeded = false;
     bool m_timeExceeded = false;
 };

@@ -1,83 +1,130 @@
 #include "runneroptions.h"
 
-#include "runoutcome.h"
+#include "numbertext.h"
+#include "optionparser.h"
 
-#include <QCommandLineOption>
-#include <QCommandLineParser>
-#include <QCoreApplication>
-
-#include <limits>
+#include <algorithm>
+#include <climits>
 
 namespace {
 
-QString applicationDescription()
-{
-    return QStringLiteral(
-               "Run user program with formatted output\n"
-               "\n"
-               "Exit status: the program's own exit code when it finishes normally;\n"
-               "%1 when the time limit is exceeded, %2 when the memory limit is exceeded,\n"
-               "%3 when the program crashes; 2 when no program is given or it cannot be\n"
-               "started; 1 on a command-line error; 0 after help or version.\n"
-               "The \"Exit code:\" message and the statistics file carry the full\n"
-               "32-bit code (-2147483647, -2147483646, -2147483645 for these three).")
-        .arg(RunOutcome::TimeLimitStatus)
-        .arg(RunOutcome::MemoryLimitStatus)
-        .arg(RunOutcome::CrashStatus);
-}
+const char description[] = R"(Run user program with formatted output
 
-quint32 parseMemoryLimit(const QString& text)
+Exit status: the program's own exit code when it finishes normally;
+201 when the time limit is exceeded, 202 when the memory limit is exceeded,
+203 when the program crashes; 2 when no program is given or it cannot be
+started; 1 on a command-line error; 0 after help or version.
+The "Exit code:" message and the statistics file carry the full
+32-bit code (-2147483647, -2147483646, -2147483645 for these three).
+
+)";
+
+const char optionsHelp[] = R"(Options:
+  -h, --help           Displays help on commandline options.
+  --help-all           Displays help including Qt specific options.
+  -v, --version        Displays version information.
+  -t <timeout>         Time limit in milliseconds
+  -m <memory>          Memory limit in KB
+  --ri <input>         Input file path
+  --ro <output>        Output file path
+  --err <error>        Error output file path
+  --stats <statsfile>  Output statistics to file
+
+Arguments:
+  program              User program to run
+  args                 Arguments for user program (optional)
+)";
+
+// The long form also lists the option the runner accepts and ignores for
+// compatibility: it used to belong to the Qt application object.
+const char allOptionsHelp[] = R"(Options:
+  -h, --help               Displays help on commandline options.
+  --help-all               Displays help including Qt specific options.
+  -v, --version            Displays version information.
+  -t <timeout>             Time limit in milliseconds
+  -m <memory>              Memory limit in KB
+  --ri <input>             Input file path
+  --ro <output>            Output file path
+  --err <error>            Error output file path
+  --stats <statsfile>      Output statistics to file
+  --qmljsdebugger <value>  Activates the QML/JS debugger with a specified port.
+                           The value must be of format port:1234[,block].
+                           "block" makes the application wait for a connection.
+
+Arguments:
+  program                  User program to run
+  args                     Arguments for user program (optional)
+)";
+
+unsigned parseMemoryLimit(const std::string& text)
 {
-    const quint64 value = text.toULongLong();
     // Wrapping an oversized value into 32 bits could turn a huge limit into a
     // tiny one (4294967297 would become 1 KB); the largest limit is the honest reading.
-    const quint64 largest = std::numeric_limits<quint32>::max();
-    return static_cast<quint32>(qMin(value, largest));
+    return unsigned(std::min<unsigned long long>(NumberText::readUnsigned64(text), UINT_MAX));
+}
+
+struct OptionIndexes
+{
+    int help, helpAll, version, time, memory, input, output, error, stats;
+};
+
+OptionIndexes addOptions(OptionParser* parser)
+{
+    OptionIndexes index{};
+    index.help = parser->addOption({{"h", "help"}, "", ""});
+    index.helpAll = parser->addOption({{"help-all"}, "", ""});
+    index.version = parser->addOption({{"v", "version"}, "", ""});
+    index.time = parser->addOption({{"t"}, "timeout", "1000"});
+    index.memory = parser->addOption({{"m"}, "memory", "102400"});
+    index.input = parser->addOption({{"ri"}, "input", ""});
+    index.output = parser->addOption({{"ro"}, "output", ""});
+    index.error = parser->addOption({{"err"}, "error", ""});
+    index.stats = parser->addOption({{"stats"}, "statsfile", ""});
+    parser->addOption({{"qmljsdebugger"}, "value", ""});
+    return index;
 }
 
 } // namespace
 
-void RunnerOptions::parse(const QCoreApplication& app)
+RunnerOptions::Request RunnerOptions::parse(int argc, const char* const* argv)
 {
-    QCommandLineParser parser;
-    parser.setApplicationDescription(applicationDescription());
-    parser.addHelpOption();
-    parser.addVersionOption();
+    m_executable = argc > 0 ? argv[0] : "progrun";
+    OptionParser parser;
+    const OptionIndexes index = addOptions(&parser);
+    if (!parser.parse(std::vector<std::string>(argv + std::min(argc, 1), argv + argc))) {
+        m_error = parser.errorText();
+        return UsageError;
+    }
+    if (parser.isSet(index.version))
+        return ShowVersion;
+    if (parser.isSet(index.help))
+        return ShowHelp;
+    if (parser.isSet(index.helpAll))
+        return ShowHelpAll;
 
-    const QCommandLineOption timeOption(QStringLiteral("t"),
-                                        QStringLiteral("Time limit in milliseconds"),
-                                        QStringLiteral("timeout"), QStringLiteral("1000"));
-    const QCommandLineOption memoryOption(QStringLiteral("m"), QStringLiteral("Memory limit in KB"),
-                                          QStringLiteral("memory"), QStringLiteral("102400"));
-    const QCommandLineOption inputOption(QStringLiteral("ri"), QStringLiteral("Input file path"),
-                                         QStringLiteral("input"));
-    const QCommandLineOption outputOption(QStringLiteral("ro"), QStringLiteral("Output file path"),
-                                          QStringLiteral("output"));
-    const QCommandLineOption errorOption(
-        QStringLiteral("err"), QStringLiteral("Error output file path"), QStringLiteral("error"));
-    const QCommandLineOption statsOption(QStringLiteral("stats"),
-                                         QStringLiteral("Output statistics to file"),
-                                         QStringLiteral("statsfile"));
-    parser.addOptions(
-        {timeOption, memoryOption, inputOption, outputOption, errorOption, statsOption});
+    m_timeLimitMs = NumberText::readInt(parser.value(index.time));
+    m_memoryLimitKB = parseMemoryLimit(parser.value(index.memory));
+    m_inputPath = parser.value(index.input);
+    m_outputPath = parser.value(index.output);
+    m_errorPath = parser.value(index.error);
+    m_statsPath = parser.value(index.stats);
 
-    parser.addPositionalArgument(QStringLiteral("program"), QStringLiteral("User program to run"));
-    parser.addPositionalArgument(QStringLiteral("args"),
-                                 QStringLiteral("Arguments for user program (optional)"),
-                                 QStringLiteral("[args...]"));
-
-    parser.process(app);
-
-    // toInt() yields 0 for text that is not a number, which is the intended reading.
-    m_timeLimitMs = parser.value(timeOption).toInt();
-    m_memoryLimitKB = parseMemoryLimit(parser.value(memoryOption));
-    m_inputPath = parser.value(inputOption);
-    m_outputPath = parser.value(outputOption);
-    m_errorPath = parser.value(errorOption);
-    m_statsPath = parser.value(statsOption);
-
-    QStringList positional = parser.positionalArguments();
-    if (!positional.isEmpty())
-        m_program = positional.takeFirst();
+    std::vector<std::string> positional = parser.positionalArguments();
+    if (!positional.empty()) {
+        m_program = positional.front();
+        positional.erase(positional.begin());
+    }
     m_arguments = positional;
+    return Run;
+}
+
+std::string RunnerOptions::versionText() const
+{
+    return "ProgramRunner 1.3\n";
+}
+
+std::string RunnerOptions::helpText(bool all) const
+{
+    return "Usage: " + m_executable + " [options] program [args...]\n" + description
+           + (all ? allOptionsHelp : optionsHelp);
 }

@@ -1,44 +1,52 @@
 #ifndef PROGRUN_RUNNEROPTIONS_H
 #define PROGRUN_RUNNEROPTIONS_H
 
-#include <QString>
-#include <QStringList>
-
-class QCoreApplication;
+#include <string>
+#include <vector>
 
 // The runner's command line: limits, redirections, the program and its
 // arguments. Malformed numbers read as 0, as the judging program has always
-// relied on.
+// relied on. Arguments are taken as bytes and handed on unchanged.
 class RunnerOptions
 {
 public:
-    // Parses the application's arguments. The parser itself ends the process
-    // with 0 after printing help or version and with 1 on a usage error.
-    void parse(const QCoreApplication& app);
+    // What the command line asks for.
+    enum Request { Run, ShowVersion, ShowHelp, ShowHelpAll, UsageError };
 
-    bool hasProgram() const { return !m_program.isEmpty(); }
-    const QString& program() const { return m_program; }
-    const QStringList& arguments() const { return m_arguments; }
+    Request parse(int argc, const char* const* argv);
+
+    // The texts for the requests other than Run, exactly as they are
+    // printed (help and version on standard output, the usage error on
+    // standard error).
+    std::string versionText() const;
+    std::string helpText(bool all) const;
+    std::string usageErrorText() const { return "ProgramRunner: " + m_error + '\n'; }
+
+    bool hasProgram() const { return !m_program.empty(); }
+    const std::string& program() const { return m_program; }
+    const std::vector<std::string>& arguments() const { return m_arguments; }
 
     // A negative limit means no time limit.
     int timeLimitMs() const { return m_timeLimitMs; }
     // 0 means no memory limit.
-    quint32 memoryLimitKB() const { return m_memoryLimitKB; }
+    unsigned memoryLimitKB() const { return m_memoryLimitKB; }
 
-    const QString& inputPath() const { return m_inputPath; }
-    const QString& outputPath() const { return m_outputPath; }
-    const QString& errorPath() const { return m_errorPath; }
-    const QString& statsPath() const { return m_statsPath; }
+    const std::string& inputPath() const { return m_inputPath; }
+    const std::string& outputPath() const { return m_outputPath; }
+    const std::string& errorPath() const { return m_errorPath; }
+    const std::string& statsPath() const { return m_statsPath; }
 
 private:
+    std::string m_executable;
+    std::string m_error;
     int m_timeLimitMs = 1000;
-    quint32 m_memoryLimitKB = 102400;
-    QString m_inputPath;
-    QString m_outputPath;
-    QString m_errorPath;
-    QString m_statsPath;
-    QString m_program;
-    QStringList m_arguments;
+    unsigned m_memoryLimitKB = 102400;
+    std::string m_inputPath;
+    std::string m_outputPath;
+    std::string m_errorPath;
+    std::string m_statsPath;
+    std::string m_program;
+    std::vector<std::string> m_arguments;
 };
 
 #endif // PROGRUN_RUNNEROPTIONS_H

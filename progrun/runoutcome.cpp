@@ -12,19 +12,19 @@ RunOutcome RunOutcome::decide(bool memoryExceeded, bool timeExceeded, bool crash
     return RunOutcome(FinishedNormally, programExitCode);
 }
 
-QString RunOutcome::statusText() const
+const char* RunOutcome::statusText() const
 {
     switch (m_kind) {
     case MemoryLimitExceeded:
-        return QStringLiteral("Memory limit exceeded");
+        return "Memory limit exceeded";
     case TimeLimitExceeded:
-        return QStringLiteral("Time limit exceeded");
+        return "Time limit exceeded";
     case Crashed:
-        return QStringLiteral("Process crashed");
+        return "Process crashed";
     case FinishedNormally:
         break;
     }
-    return QStringLiteral("Process finished normally");
+    return "Process finished normally";
 }
 
 int RunOutcome::runnerExitStatus() const

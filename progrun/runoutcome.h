@@ -1,7 +1,7 @@
 #ifndef PROGRUN_RUNOUTCOME_H
 #define PROGRUN_RUNOUTCOME_H
 
-#include <QString>
+#include <cstdint>
 
 // What became of one run: the status text, the 32-bit exit code that the
 // judging program reads from the messages and the statistics file, and the
@@ -16,10 +16,10 @@ class RunOutcome
 public:
     enum Kind { MemoryLimitExceeded, TimeLimitExceeded, Crashed, FinishedNormally };
 
-    enum : qint32 {
-        TimeLimitCode = qint32(0x80000001u),
-        MemoryLimitCode = qint32(0x80000002u),
-        CrashCode = qint32(0x80000003u)
+    enum : std::int32_t {
+        TimeLimitCode = std::int32_t(0x80000001u),
+        MemoryLimitCode = std::int32_t(0x80000002u),
+        CrashCode = std::int32_t(0x80000003u)
     };
     enum : int { TimeLimitStatus = 201, MemoryLimitStatus = 202, CrashStatus = 203 };
 
@@ -28,19 +28,19 @@ public:
                              int programExitCode);
 
     Kind kind() const { return m_kind; }
-    QString statusText() const;
-    qint32 exitCode() const { return m_exitCode; }
+    const char* statusText() const;
+    std::int32_t exitCode() const { return m_exitCode; }
     int runnerExitStatus() const;
 
 private:
-    RunOutcome(Kind kind, qint32 exitCode)
+    RunOutcome(Kind kind, std::int32_t exitCode)
         : m_kind(kind),
           m_exitCode(exitCode)
     {
     }
 
     Kind m_kind;
-    qint32 m_exitCode;
+    std::int32_t m_exitCode;
 };
 
 #endif // PROGRUN_RUNOUTCOME_H
