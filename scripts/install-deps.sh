@@ -4,6 +4,8 @@
 set -euo pipefail
 
 packages=(cmake g++ make qtbase5-dev libqt5sql5-sqlite libqt5network5 openssl sqlite3 libarchive-dev libxml2-dev libyaml-cpp-dev libmd4c-dev libmd4c-html0-dev libcsv-dev clang-format "$@")
+# The judge's sandbox: bubblewrap, and libseccomp for its system-call filter.
+packages+=(bubblewrap libseccomp-dev)
 
 missing=()
 for p in "${packages[@]}"; do

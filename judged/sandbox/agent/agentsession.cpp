@@ -1,0 +1,90 @@
+#include "agentsession.h"
+
+#include "filetree.h"
+#include "outputcheck.h"
+#include "runrequest.h"
+
+#include <fcntl.h>
+#include <unistd.h>
+
+namespace {
+
+WireMessage failed(const std::string& error)
+{
+    WireMessage reply("failed");
+    reply.add("error", error);
+    return reply;
+}
+
+} // namespace
+
+AgentSession::AgentSession(int channel, const RunLauncher& launcher)
+    : m_channel(channel),
+      m_launcher(launcher)
+{
+}
+
+bool AgentSession::announce(const std::string& setupError) const
+{
+    WireMessage ready = setupError.empty() ? WireMessage("ready") : failed(setupError);
+    ready.add("uid", std::to_string(getuid()));
+    ready.add("gid", std::to_string(getgid()));
+    return ready.send(m_channel);
+}
+
+void AgentSession::serve() const
+{
+    WireMessage request;
+    while (WireMessage::receive(m_channel, &request)) {
+        bool judgeGone = false;
+        WireMessage reply;
+        if (request.kind() == "run")
+            reply = run(request, &judgeGone);
+        else if (request.kind() == "clear")
+            reply = clear(request);
+        else if (request.kind() == "probe")
+            reply = probe();
+        else
+            reply = failed("unknown request " + request.kind());
+        if (judgeGone || !reply.send(m_channel))
+            return;
+    }
+}
+
+WireMessage AgentSession::run(const WireMessage& request, bool* judgeGone) const
+{
+    RunRequest run;
+    std::string error;
+    if (!RunRequest::fromMessage(request, &run, &error))
+        return failed(error);
+    const RunLauncher::Outcome outcome = m_launcher.run(run, m_channel, judgeGone);
+    if (!outcome.started)
+        return failed(outcome.error);
+    WireMessage reply("done");
+    reply.add("runner", std::to_string(outcome.runnerStatus));
+    reply.add("stats", outcome.stats);
+    reply.add("messages", outcome.messages);
+    reply.add("error", outcome.error);
+    reply.add("outputLimit", outputLimitReached(run) ? "1" : "0");
+    return reply;
+}
+
+WireMessage AgentSession::clear(const WireMessage& request) const
+{
+    for (const std::string& directory : request.values("dir")) {
+        const int fd = open(directory.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+        std::string error;
+        const bool cleared = fd >= 0 && FileTree::removeContents(fd, &error);
+        if (fd >= 0)
+            close(fd);
+        if (!cleared)
+            return failed("cannot empty " + directory + (error.empty() ? "" : ": " + error));
+    }
+    return WireMessage("cleared");
+}
+
+WireMessage AgentSession::probe() const
+{
+    std::string error;
+    return m_launcher.probe(&error) ? WireMessage("probed") : failed(error);
+}

@@ -1,0 +1,299 @@
+#include "runlauncher.h"
+
+#include <algorithm>
+#include <cerrno>
+#include <csignal>
+#include <cstring>
+#include <fcntl.h>
+#include <poll.h>
+#include <sched.h>
+#include <sys/mman.h>
+#include <sys/prctl.h>
+#include <sys/resource.h>
+#include <sys/syscall.h>
+#include <sys/wait.h>
+#include <ctime>
+#include <unistd.h>
+
+namespace {
+
+// How long after its time limit progrun may take to stop the program (its
+// grace after the termination request) and report, before the agent gives
+// up on it.
+const long long runnerGraceMs = 1000 + 2000;
+const size_t statsLimit = 64 * 1024;
+const size_t messagesLimit = 16 * 1024;
+
+// A file in memory for what progrun writes: its statistics and messages.
+class MemoryFile
+{
+public:
+    explicit MemoryFile(const char* name)
+        : m_fd(memfd_create(name, MFD_CLOEXEC))
+    {
+    }
+    ~MemoryFile()
+    {
+        if (m_fd >= 0)
+            close(m_fd);
+    }
+    MemoryFile(const MemoryFile&) = delete;
+    MemoryFile& operator=(const MemoryFile&) = delete;
+
+    int fd() const { return m_fd; }
+    std::string read(size_t limit) const
+    {
+        std::string text(limit, '\0');
+        const ssize_t got = m_fd >= 0 ? pread(m_fd, &text[0], limit, 0) : -1;
+        text.resize(got > 0 ? size_t(got) : 0);
+        return text;
+    }
+
+private:
+    int m_fd;
+};
+
+bool writeFile(const char* path, const std::string& text)
+{
+    const int fd = open(path, O_WRONLY | O_CLOEXEC);
+    if (fd < 0)
+        return false;
+    const bool ok = write(fd, text.data(), text.size()) == ssize_t(text.size());
+    return close(fd) == 0 && ok;
+}
+
+void setLimit(int resource, rlim_t value)
+{
+    rlimit current{};
+    getrlimit(resource, &current);
+    // An unprivileged process cannot raise its hard limit.
+    if (current.rlim_max != RLIM_INFINITY && value > current.rlim_max)
+        value = current.rlim_max;
+    const rlimit limit{value, value};
+    setrlimit(resource, &limit);
+}
+
+[[noreturn]] void failChild(int messagesFd, const char* what)
+{
+    const std::string text = std::string("sandbox: ") + what + ": " + std::strerror(errno) + '\n';
+    if (write(messagesFd, text.data(), text.size()) < 0) {}
+    _exit(127);
+}
+
+// Waits for the runner's end, the judge's departure or the watchdog.
+enum class Wait { Ended, JudgeGone, Overdue };
+
+long long monotonicMs()
+{
+    timespec now{};
+    clock_gettime(CLOCK_MONOTONIC, &now);
+    return now.tv_sec * 1000LL + now.tv_nsec / 1000000;
+}
+
+Wait waitForRunner(pid_t pid, int channel, long long timeoutMs)
+{
+    const int pidfd = int(syscall(SYS_pidfd_open, pid, 0));
+    const long long deadline = timeoutMs < 0 ? -1 : monotonicMs() + timeoutMs;
+    Wait result = Wait::Ended;
+    for (;;) {
+        // Without a pidfd (kernels before 5.3) the end is checked every 10 ms.
+        long long slice = pidfd < 0 ? 10 : -1;
+        if (deadline >= 0) {
+            const long long left = deadline - monotonicMs();
+            if (left <= 0) {
+                result = Wait::Overdue;
+                break;
+            }
+            slice = slice < 0 ? left : std::min(slice, left);
+        }
+        pollfd watched[2] = {{channel, POLLRDHUP, 0}, {pidfd, POLLIN, 0}};
+        if (poll(watched, pidfd < 0 ? 1 : 2, int(slice)) < 0 && errno != EINTR)
+            break;
+        if (watched[0].revents & (POLLHUP | POLLERR | POLLRDHUP)) {
+            result = Wait::JudgeGone;
+            break;
+        }
+        siginfo_t info{};
+        if ((pidfd >= 0 && (watched[1].revents & POLLIN))
+            || (pidfd < 0 && waitid(P_PID, id_t(pid), &info, WEXITED | WNOHANG | WNOWAIT) == 0
+                && info.si_pid == pid))
+            break;
+    }
+    if (pidfd >= 0)
+        close(pidfd);
+    return result;
+}
+
+} // namespace
+
+RunLauncher::RunLauncher(const std::string& runnerPath, bool isolated, const SeccompFilter* filter)
+    : m_runnerPath(runnerPath),
+      m_isolated(isolated),
+      m_filter(filter),
+      m_uid(getuid()),
+      m_gid(getgid())
+{
+}
+
+RunLauncher::Outcome RunLauncher::run(const RunRequest& request, int channel, bool* judgeGone) const
+{
+    Outcome outcome;
+    const MemoryFile stats("stats");
+    const MemoryFile messages("messages");
+    const int devNull = open("/dev/null", O_RDWR | O_CLOEXEC);
+    const int fds[4] = {devNull, devNull, messages.fd(), stats.fd()};
+    const pid_t pid = startChild(request, fds, true);
+    if (devNull >= 0)
+        close(devNull);
+    if (pid < 0) {
+        outcome.error = std::string("cannot start the runner: ") + std::strerror(errno);
+        return outcome;
+    }
+    outcome.started = true;
+
+    const long long timeoutMs = request.timeLimitMs < 0 ? -1 : request.timeLimitMs + runnerGraceMs;
+    const Wait waited = waitForRunner(pid, channel, timeoutMs);
+    // Isolated, pid is the first process of the run's namespace, and killing
+    // it ends them all; otherwise the run's process group goes.
+    if (waited != Wait::Ended)
+        kill(m_isolated ? pid : -pid, SIGKILL);
+    int status = 0;
+    while (waitpid(pid, &status, 0) < 0 && errno == EINTR) {}
+    if (!m_isolated)
+        kill(-pid, SIGKILL);
+
+    *judgeGone = waited == Wait::JudgeGone;
+    if (waited == Wait::Overdue)
+        outcome.error = "the runner did not finish within " + std::to_string(timeoutMs) + " ms";
+    else if (WIFEXITED(status))
+        outcome.runnerStatus = WEXITSTATUS(status);
+    else
+        outcome.error = "the runner was killed by signal " + std::to_string(WTERMSIG(status));
+    outcome.stats = stats.read(statsLimit);
+    outcome.messages = messages.read(messagesLimit);
+    return outcome;
+}
+
+bool RunLauncher::probe(std::string* error) const
+{
+    const MemoryFile messages("messages");
+    const int devNull = open("/dev/null", O_RDWR | O_CLOEXEC);
+    const int fds[4] = {devNull, devNull, messages.fd(), devNull};
+    RunRequest request;
+    request.workingDirectory = "/";
+    const pid_t pid = startChild(request, fds, false);
+    if (devNull >= 0)
+        close(devNull);
+    int status = 0;
+    if (pid < 0 || waitpid(pid, &status, 0) != pid) {
+        *error = std::string("cannot start a process for a run: ") + std::strerror(errno);
+        return false;
+    }
+    if (WIFEXITED(status) && WEXITSTATUS(status) == 0)
+        return true;
+    *error = messages.read(messagesLimit);
+    if (!error->empty() && error->back() == '\n')
+        error->pop_back();
+    return false;
+}
+
+pid_t RunLauncher::startChild(const RunRequest& request, const int fds[4], bool runRunner) const
+{
+    // Like fork(), with new namespaces when isolated: the child is the first
+    // process of its process namespace.
+    const unsigned long flags = m_isolated ? CLONE_NEWUSER | CLONE_NEWPID : 0;
+    const pid_t pid = pid_t(syscall(SYS_clone, flags | SIGCHLD, nullptr, nullptr, nullptr, 0));
+    if (pid == 0)
+        becomeRunner(request, fds, runRunner);
+    return pid;
+}
+
+void RunLauncher::becomeRunner(const RunRequest& request, const int fds[4], bool runRunner) const
+{
+    const std::vector<std::string> arguments = runnerArguments(request);
+    // The agent keeps itself from being traced, which also makes the /proc
+    // files of its children root's; this child must write its own id maps.
+    // Nothing else runs in the new namespaces yet, and progrun makes itself
+    // untraceable again as it starts.
+    prctl(PR_SET_DUMPABLE, 1, 0, 0, 0);
+    if (m_isolated && !enterOwnIds())
+        failChild(fds[2], "cannot map the user and group ids of a run");
+    // The run must not outlive the agent.
+    prctl(PR_SET_PDEATHSIG, SIGKILL, 0, 0, 0);
+    if (!m_isolated)
+        setpgid(0, 0);
+    applyLimits(request);
+
+    // Moved out of the way first, so that no target overwrites a source.
+    int moved[4];
+    for (int i = 0; i < 4; ++i)
+        moved[i] = fcntl(fds[i], F_DUPFD, 10);
+    for (int i = 0; i < 4; ++i) {
+        if (moved[i] < 0 || dup2(moved[i], i) < 0)
+            failChild(fds[2], "cannot set up the runner's descriptors");
+    }
+    syscall(SYS_close_range, 4u, ~0u, 0u);
+    if (chdir(request.workingDirectory.c_str()) != 0)
+        failChild(2, "cannot enter the working directory");
+    if (m_isolated && !m_filter->install())
+        failChild(2, "cannot install the system-call filter");
+    if (!runRunner)
+        _exit(0);
+
+    std::vector<char*> argv;
+    for (const std::string& argument : arguments)
+        argv.push_back(const_cast<char*>(argument.c_str()));
+    argv.push_back(nullptr);
+    std::vector<char*> envp;
+    for (const std::string& entry : request.environment)
+        envp.push_back(const_cast<char*>(entry.c_str()));
+    envp.push_back(nullptr);
+    execve(m_runnerPath.c_str(), argv.data(), envp.data());
+    failChild(2, "cannot start the runner");
+}
+
+bool RunLauncher::enterOwnIds() const
+{
+    // The run keeps the sandbox's ids: only they are mapped, so nothing in
+    // the run is root of its namespace once progrun has started.
+    return writeFile("/proc/self/setgroups", "deny")
+           && writeFile("/proc/self/uid_map",
+                        std::to_string(m_uid) + ' ' + std::to_string(m_uid) + " 1")
+           && writeFile("/proc/self/gid_map",
+                        std::to_string(m_gid) + ' ' + std::to_string(m_gid) + " 1");
+}
+
+void RunLauncher::applyLimits(const RunRequest& request) const
+{
+    // RLIMIT_NPROC counts the tasks of the real user in the run's own user
+    // namespace: progrun, the program, and what the program may add.
+    if (m_isolated && request.maxProcesses >= 0)
+        setLimit(RLIMIT_NPROC, rlim_t(2 + request.maxProcesses));
+    if (request.outputLimitBytes > 0)
+        setLimit(RLIMIT_FSIZE, rlim_t(request.outputLimitBytes));
+    setLimit(RLIMIT_CORE, 0);
+    const long long stack =
+        request.stackLimitBytes > 0 ? request.stackLimitBytes : request.memoryLimitKB * 1024;
+    if (stack > 0)
+        setLimit(RLIMIT_STACK, rlim_t(stack));
+    if (request.maxOpenFiles > 0)
+        setLimit(RLIMIT_NOFILE, rlim_t(request.maxOpenFiles));
+}
+
+std::vector<std::string> RunLauncher::runnerArguments(const RunRequest& request) const
+{
+    std::vector<std::string> arguments{m_runnerPath, "-t", std::to_string(request.timeLimitMs),
+                                       "-m", std::to_string(request.memoryLimitKB)};
+    const std::pair<const char*, const std::string*> streams[] = {{"--ri", &request.stdinPath},
+                                                                  {"--ro", &request.stdoutPath},
+                                                                  {"--err", &request.stderrPath}};
+    for (const auto& stream : streams) {
+        if (!stream.second->empty()) {
+            arguments.push_back(stream.first);
+            arguments.push_back(*stream.second);
+        }
+    }
+    arguments.insert(arguments.end(), {"--stats", "/proc/self/fd/3", "--"});
+    arguments.insert(arguments.end(), request.argv.begin(), request.argv.end());
+    return arguments;
+}

@@ -1,0 +1,99 @@
+#include "runverdict.h"
+
+#include <QRegularExpression>
+#include <QStringList>
+
+#include <cmath>
+
+namespace {
+
+struct Statistics
+{
+    QString status;
+    qint64 exitCode = 0;
+    double seconds = 0;
+    quint64 peakBytes = 0;
+};
+
+// The six lines progrun writes; false when they are not all there.
+bool parseStatistics(const QByteArray& text, Statistics* statistics)
+{
+    const QStringList lines = QString::fromUtf8(text).split(QLatin1Char('\n'));
+    if (lines.size() < 6 || lines.at(0) != QLatin1String("Program execution complete")
+        || !lines.at(1).startsWith(QLatin1String("Status: ")))
+        return false;
+    statistics->status = lines.at(1).mid(8);
+
+    static const QRegularExpression exitLine(QStringLiteral("^Exit code: (-?\\d+)$"));
+    static const QRegularExpression timeLine(QStringLiteral("^ time passed: (\\d+\\.\\d+) sec$"));
+    static const QRegularExpression memoryLine(
+        QStringLiteral("^ peak memory: (\\d+) of (\\d+) bytes$"));
+    const QRegularExpressionMatch exit = exitLine.match(lines.at(2));
+    const QRegularExpressionMatch time = timeLine.match(lines.at(4));
+    const QRegularExpressionMatch memory = memoryLine.match(lines.at(5));
+    if (!exit.hasMatch() || !time.hasMatch() || !memory.hasMatch())
+        return false;
+    statistics->exitCode = exit.captured(1).toLongLong();
+    statistics->seconds = time.captured(1).toDouble();
+    statistics->peakBytes = memory.captured(1).toULongLong();
+    return true;
+}
+
+SandboxResult failed(const QString& error)
+{
+    SandboxResult result;
+    result.status = SandboxResult::Failed;
+    result.error = error;
+    return result;
+}
+
+QString runnerComplaint(const AgentReport& report)
+{
+    const QString messages = QString::fromUtf8(report.messages).trimmed();
+    if (!messages.isEmpty())
+        return QStringLiteral("the runner reported no result: %1").arg(messages);
+    return QStringLiteral("the runner reported no result (exit status %1)")
+        .arg(report.runnerStatus);
+}
+
+SandboxResult::Status statusFor(const QString& text, bool outputLimitReached, bool* known)
+{
+    *known = true;
+    if (text == QLatin1String("Memory limit exceeded"))
+        return SandboxResult::MemoryLimitExceeded;
+    if (text == QLatin1String("Time limit exceeded"))
+        return SandboxResult::TimeLimitExceeded;
+    const bool crashed = text == QLatin1String("Process crashed");
+    *known = crashed || text == QLatin1String("Process finished normally");
+    if (outputLimitReached)
+        return SandboxResult::OutputLimitExceeded;
+    return crashed ? SandboxResult::Crashed : SandboxResult::Finished;
+}
+
+} // namespace
+
+namespace RunVerdict {
+
+SandboxResult decide(const AgentReport& report)
+{
+    if (!report.delivered || !report.error.isEmpty())
+        return failed(report.error.isEmpty() ? QStringLiteral("the sandbox gave no answer")
+                                             : report.error);
+    Statistics statistics;
+    if (!parseStatistics(report.stats, &statistics))
+        return failed(runnerComplaint(report));
+
+    bool known = false;
+    SandboxResult result;
+    result.status = statusFor(statistics.status, report.outputLimitReached, &known);
+    if (!known)
+        return failed(
+            QStringLiteral("the runner reported an unknown status: %1").arg(statistics.status));
+    if (result.status == SandboxResult::Finished)
+        result.exitCode = int(statistics.exitCode);
+    result.timeMs = int(std::llround(statistics.seconds * 1000.0));
+    result.peakMemoryBytes = statistics.peakBytes;
+    return result;
+}
+
+} // namespace RunVerdict

@@ -1,0 +1,340 @@
+#include "sandbox.h"
+
+#include "agentprocess.h"
+#include "bwrapcommand.h"
+#include "runrequest.h"
+#include "runverdict.h"
+#include "scratchspace.h"
+
+#include <QDir>
+#include <QFile>
+#include <QFileInfo>
+#include <QStandardPaths>
+#include <QTemporaryDir>
+
+#include <mutex>
+#include <unistd.h>
+
+namespace {
+
+const int readyTimeoutMs = 10000;
+const int probeTimeoutMs = 10000;
+const int clearTimeoutMs = 60000;
+// Beyond a run's time limit: progrun's grace after the termination request,
+// the agent's own margin, and slack for a loaded machine.
+const int replyMarginMs = 1000 + 2000 + 5000;
+
+struct Tools
+{
+    std::string runner;
+    std::string agent;
+    std::string bwrap;
+};
+
+QString ownDirectory()
+{
+    return QFileInfo(QFileInfo(QStringLiteral("/proc/self/exe")).canonicalFilePath()).path();
+}
+
+bool findTool(const QString& configured, const QString& fallback, const QString& what,
+              std::string* path, QString* error)
+{
+    const QString candidate = configured.isEmpty() ? fallback : configured;
+    const QFileInfo file(candidate);
+    if (candidate.isEmpty() || !file.isFile() || !file.isExecutable()) {
+        *error = QStringLiteral("%1 not found%2")
+                     .arg(what, candidate.isEmpty() ? QString() : ": " + candidate);
+        return false;
+    }
+    *path = QFile::encodeName(file.canonicalFilePath()).toStdString();
+    return true;
+}
+
+bool findTools(const SandboxTools& tools, bool isolated, Tools* found, QString* error)
+{
+    const QString here = ownDirectory();
+    if (!findTool(tools.runnerPath, here + QStringLiteral("/progrun"), QStringLiteral("progrun"),
+                  &found->runner, error)
+        || !findTool(tools.agentPath, here + QStringLiteral("/sandboxagent"),
+                     QStringLiteral("the sandbox agent"), &found->agent, error))
+        return false;
+    if (!isolated)
+        return true;
+    QString bwrap = QStandardPaths::findExecutable(QStringLiteral("bwrap"));
+    if (bwrap.isEmpty())
+        bwrap = QStringLiteral("/usr/bin/bwrap");
+    if (findTool(tools.bwrapPath, bwrap, QStringLiteral("bubblewrap"), &found->bwrap, error))
+        return true;
+    *error += QStringLiteral(" (install the Debian package bubblewrap)");
+    return false;
+}
+
+// Replaces a base entry with the same key, or adds the entry.
+void setEnvironment(std::vector<std::string>* environment, const std::string& entry)
+{
+    const std::string key = entry.substr(0, entry.find('=') + 1);
+    for (std::string& existing : *environment) {
+        if (existing.compare(0, key.size(), key) == 0) {
+            existing = entry;
+            return;
+        }
+    }
+    environment->push_back(entry);
+}
+
+} // namespace
+
+struct Sandbox::Private
+{
+    explicit Private(SandboxConfig configuration)
+        : config(std::move(configuration))
+    {
+    }
+
+    QString boxPath() const
+    {
+        return config.isolated ? QStringLiteral("/box") : QDir::cleanPath(config.scratchDir);
+    }
+    // In the development mode, paths as the program would see them inside
+    // become host paths.
+    std::string toHost(const QString& path) const;
+    RunRequest request(const SandboxRun& run) const;
+    AgentLaunch launch(const Tools& tools) const;
+
+    SandboxConfig config;
+    std::unique_ptr<ScratchSpace> scratch;
+    std::unique_ptr<AgentProcess> agent;
+    mutable std::mutex lock;
+};
+
+std::string Sandbox::Private::toHost(const QString& path) const
+{
+    QString mapped = path;
+    if (!config.isolated) {
+        QList<QPair<QString, QString>> places{{QStringLiteral("/box"), config.scratchDir}};
+        for (const SandboxBind& bind : config.binds)
+            places.append({bind.sandboxPath, bind.hostPath});
+        int longest = -1;
+        for (const auto& place : places) {
+            const bool inside = path == place.first || path.startsWith(place.first + '/');
+            if (inside && place.first.size() > longest) {
+                longest = place.first.size();
+                mapped = QDir::cleanPath(place.second) + path.mid(place.first.size());
+            }
+        }
+    }
+    return QFile::encodeName(mapped).toStdString();
+}
+
+RunRequest Sandbox::Private::request(const SandboxRun& run) const
+{
+    RunRequest request;
+    for (const QString& argument : run.argv)
+        request.argv.push_back(toHost(argument));
+    const std::string box = QFile::encodeName(boxPath()).toStdString();
+    request.environment = {"PATH=/usr/local/bin:/usr/bin:/bin", "HOME=" + box, "LANG=C.UTF-8",
+                           "TMPDIR=/tmp"};
+    for (const QString& entry : run.environment)
+        setEnvironment(&request.environment, entry.toStdString());
+    request.workingDirectory = box;
+    request.stdinPath = toHost(run.stdinPath);
+    request.stdoutPath = toHost(run.stdoutPath);
+    request.stderrPath = toHost(run.stderrPath);
+    const SandboxLimits& limits = run.limits;
+    request.timeLimitMs = limits.timeLimitMs < 0 ? -1 : limits.timeLimitMs;
+    request.memoryLimitKB = qint64(limits.memoryLimitKB);
+    request.outputLimitBytes = qint64(limits.outputLimitBytes);
+    request.maxProcesses = limits.maxProcesses < 0 ? -1 : limits.maxProcesses;
+    request.stackLimitBytes = qint64(limits.stackLimitBytes);
+    request.maxOpenFiles = limits.maxOpenFiles;
+    request.scratchDirectories = {box};
+    if (config.isolated)
+        request.scratchDirectories.push_back("/tmp");
+    return request;
+}
+
+AgentLaunch Sandbox::Private::launch(const Tools& tools) const
+{
+    AgentLaunch launch;
+    if (config.isolated) {
+        launch.argv = BwrapCommand::arguments(tools.bwrap, config, tools.runner, tools.agent);
+        launch.dataFiles = BwrapCommand::dataFiles();
+    } else {
+        launch.argv = {tools.agent, "3", tools.runner, "plain"};
+        launch.workingDirectory = QFile::encodeName(boxPath()).toStdString();
+    }
+    // judged as root runs nothing as root.
+    launch.dropPrivileges = geteuid() == 0;
+    launch.userId = config.userId;
+    launch.groupId = config.groupId;
+    return launch;
+}
+
+Sandbox::Sandbox(SandboxConfig config)
+    : d(new Private(std::move(config)))
+{
+}
+
+Sandbox::~Sandbox()
+{
+    // The agent first: the scratch mount goes when nothing uses it any more.
+    d->agent.reset();
+    d->scratch.reset();
+}
+
+bool Sandbox::isolationAvailable(QString* why, const SandboxTools& tools)
+{
+    QTemporaryDir directory;
+    // Reachable for the sandbox user, who may not be the owner.
+    if (!directory.isValid()
+        || !QFile::setPermissions(directory.path(), QFile::ReadOwner | QFile::WriteOwner
+                                                        | QFile::ExeOwner | QFile::ExeGroup
+                                                        | QFile::ExeOther)
+        || !QDir(directory.path()).mkdir(QStringLiteral("box"))) {
+        *why = QStringLiteral("cannot create a temporary directory to try a sandbox in");
+        return false;
+    }
+    SandboxConfig config;
+    config.scratchDir = directory.filePath(QStringLiteral("box"));
+    config.scratchLimitBytes = 1 << 20;
+    config.tools = tools;
+    Sandbox sandbox(config);
+    QString error;
+    if (sandbox.open(&error))
+        return true;
+    *why = error;
+    return false;
+}
+
+bool Sandbox::open(QString* error)
+{
+    std::lock_guard<std::mutex> locked(d->lock);
+    if (d->agent) {
+        *error = QStringLiteral("the sandbox is open already");
+        return false;
+    }
+    for (const SandboxBind& bind : d->config.binds) {
+        *error = BwrapCommand::bindProblem(bind);
+        if (!error->isEmpty())
+            return false;
+    }
+    Tools tools;
+    if (!findTools(d->config.tools, d->config.isolated, &tools, error))
+        return false;
+
+    d->scratch.reset(new ScratchSpace(d->config.scratchDir, d->config.scratchLimitBytes,
+                                      d->config.userId, d->config.groupId));
+    std::unique_ptr<AgentProcess> agent(new AgentProcess);
+    WireMessage probed;
+    QString reason;
+    bool ok = d->scratch->prepare(geteuid() == 0, error)
+              && agent->start(d->launch(tools), readyTimeoutMs, &reason);
+    // A run gets namespaces of its own inside the sandbox's; the kernel may
+    // refuse them even where bubblewrap succeeded.
+    if (ok && d->config.isolated) {
+        ok = agent->request(WireMessage("probe"), probeTimeoutMs, &probed, &reason)
+             && (probed.kind() == "probed"
+                 || (reason = QString::fromStdString(probed.value("error")), false));
+    }
+    if (!ok) {
+        if (!reason.isEmpty())
+            *error = QStringLiteral("cannot set up the sandbox: %1").arg(reason);
+        agent.reset();
+        d->scratch.reset();
+        return false;
+    }
+    d->agent = std::move(agent);
+    return true;
+}
+
+bool Sandbox::isOpen() const
+{
+    std::lock_guard<std::mutex> locked(d->lock);
+    return d->agent && d->agent->isRunning();
+}
+
+SandboxResult Sandbox::run(const SandboxRun& run)
+{
+    std::lock_guard<std::mutex> locked(d->lock);
+    AgentReport report;
+    if (!d->agent || !d->agent->isRunning()) {
+        report.error = QStringLiteral("the sandbox is not open");
+        return RunVerdict::decide(report);
+    }
+    const int timeLimit = run.limits.timeLimitMs;
+    const int timeoutMs = timeLimit < 0 ? -1 : timeLimit + replyMarginMs;
+    WireMessage reply;
+    if (!d->agent->request(d->request(run).toMessage(), timeoutMs, &reply, &report.error))
+        return RunVerdict::decide(report);
+    if (reply.kind() != "done") {
+        report.error = QString::fromStdString(reply.value("error", "the sandbox refused the run"));
+        return RunVerdict::decide(report);
+    }
+    report.delivered = true;
+    report.error = QString::fromStdString(reply.value("error"));
+    report.runnerStatus = int(reply.number("runner", -1));
+    report.stats = QByteArray::fromStdString(reply.value("stats"));
+    report.messages = QByteArray::fromStdString(reply.value("messages"));
+    report.outputLimitReached = reply.value("outputLimit") == "1";
+    return RunVerdict::decide(report);
+}
+
+bool Sandbox::clearScratch(QString* error)
+{
+    std::lock_guard<std::mutex> locked(d->lock);
+    if (!d->scratch) {
+        *error = QStringLiteral("the sandbox is not open");
+        return false;
+    }
+    if (!d->scratch->clear(error))
+        return false;
+    if (!d->config.isolated)
+        return true;
+    WireMessage request("clear");
+    request.add("dir", "/tmp");
+    WireMessage reply;
+    if (!d->agent || !d->agent->request(request, clearTimeoutMs, &reply, error))
+        return false;
+    if (reply.kind() == "cleared")
+        return true;
+    *error = QString::fromStdString(reply.value("error"));
+    return false;
+}
+
+QByteArray Sandbox::readScratchFile(const QString& name, qint64 maxBytes, bool* ok,
+                                    bool* complete) const
+{
+    *ok = false;
+    return d->scratch ? d->scratch->read(name, maxBytes, ok, complete) : QByteArray();
+}
+
+bool Sandbox::writeScratchFile(const QString& name, const QByteArray& data, bool executable,
+                               QString* error)
+{
+    if (d->scratch)
+        return d->scratch->write(name, data, executable, error);
+    *error = QStringLiteral("the sandbox is not open");
+    return false;
+}
+
+bool Sandbox::makeScratchDir(const QString& name, QString* error)
+{
+    if (d->scratch)
+        return d->scratch->makeDirectory(name, error);
+    *error = QStringLiteral("the sandbox is not open");
+    return false;
+}
+
+bool Sandbox::exportScratchFile(const QString& name, const QString& hostPath, qint64 maxBytes,
+                                QString* error) const
+{
+    if (d->scratch)
+        return d->scratch->exportFile(name, hostPath, maxBytes, error);
+    *error = QStringLiteral("the sandbox is not open");
+    return false;
+}
+
+const SandboxConfig& Sandbox::config() const
+{
+    return d->config;
+}

@@ -1,0 +1,225 @@
+#ifndef JUDGED_SANDBOX_SANDBOX_H
+#define JUDGED_SANDBOX_SANDBOX_H
+
+// The sandbox in which judged runs every contestant program, compiler and
+// checker.
+//
+// How it works. open() starts bubblewrap (bwrap) once, with our agent
+// (sandboxagent) inside and one end of a SOCK_SEQPACKET socket; the agent
+// answers "ready". Before that, when judged runs as root, open() mounts a
+// tmpfs of scratchLimitBytes on the scratch directory and the child that
+// becomes bwrap drops to the sandbox user (userId/groupId, nobody by
+// default), so nothing of the sandbox holds root's uid on the host; as an
+// ordinary user, judged's own uid is the sandbox's. bwrap gives the agent
+// new user, process, network, IPC, UTS and cgroup namespaces and a root
+// file system of its own: /usr and the /bin, /lib* links read-only, the few
+// files of /etc that compilers and interpreters read, a fresh /proc and
+// /dev, the scratch directory as /box (the only writable host directory), a
+// size-capped tmpfs as /tmp, progrun and the agent under /judge, and the
+// binds of the configuration. Everything else of the host is absent.
+//
+// run() sends one request. The agent starts progrun in a user and process
+// namespace made for that run alone, with rlimits (processes, file size,
+// stack, descriptors, no core files) and a system-call filter (no new
+// namespaces, mounts, keyrings, tracing); progrun runs the program under
+// the time and memory limit and writes its statistics into a memory file
+// the program cannot reach. When progrun ends, the kernel ends everything
+// the run left behind. The agent answers with progrun's report, and the
+// verdict is decided from it (RunVerdict). The time and memory of a result
+// are always progrun's.
+//
+// The sandbox ends when the Sandbox is destroyed, and also when judged dies
+// in any way: bwrap is started with --die-with-parent from a thread that
+// lives as long as the process, and the agent ends when its socket closes.
+//
+// The costs: open() about 10-15 ms (bubblewrap's namespaces and mounts);
+// a run adds little more than progrun's own start. Open one sandbox per
+// submission (or per worker) and run all tests in it, with clearScratch()
+// between tests.
+//
+// Threads: different Sandbox objects may be used at the same time by any
+// threads, of one or several processes. One Sandbox serves one call at a
+// time (run() holds a lock; the other calls belong to the same thread).
+
+#include <QByteArray>
+#include <QList>
+#include <QString>
+#include <QStringList>
+#include <QtGlobal>
+
+#include <memory>
+
+struct SandboxLimits
+{
+    // Time limit in milliseconds, progrun's -t (wall time from the program's
+    // start); negative: none.
+    int timeLimitMs = 1000;
+    // progrun's -m: the largest resident memory in KB; 0: none.
+    quint64 memoryLimitKB = 262144;
+    // The largest size of every file the run writes: its standard output
+    // and error, files in /box and /tmp (RLIMIT_FSIZE); 0: none. A run whose
+    // output reached it is OutputLimitExceeded.
+    quint64 outputLimitBytes = 64 << 20;
+    // Processes and threads the program may have at the same time besides
+    // its own first thread: 0 means no fork and no thread; a compiler needs
+    // a few (gcc starts cc1, as, collect2 and ld), a Java program dozens.
+    // Negative: no cap. Only an isolated sandbox can enforce it.
+    int maxProcesses = 1;
+    // Stack size in bytes; 0: as large as the memory limit (the system's
+    // default when there is no memory limit).
+    quint64 stackLimitBytes = 0;
+    // Descriptors the program may have open at once; 0: the system's default.
+    int maxOpenFiles = 64;
+};
+
+// A host file or directory shown inside the sandbox. sandboxPath is
+// absolute and outside /box, /tmp, /proc, /dev and /judge, e.g. "/program"
+// or "/checker". The sandbox user must be able to read it (judged running
+// as root: bwrap runs as the sandbox user, so every directory on the way to
+// it must be searchable by that user).
+struct SandboxBind
+{
+    QString hostPath;
+    QString sandboxPath;
+    bool writable = false;
+};
+
+// Where the sandbox's programs are. Empty paths mean: progrun and
+// sandboxagent beside the running program, bwrap from PATH.
+struct SandboxTools
+{
+    QString runnerPath;
+    QString agentPath;
+    QString bwrapPath;
+};
+
+struct SandboxConfig
+{
+    // A host directory, created by the caller and empty when open() is
+    // called; the only writable host directory, seen inside as /box (the
+    // working directory). When judged runs as root, open() mounts a tmpfs of
+    // scratchLimitBytes on it (the destructor unmounts it; a mount left by a
+    // crashed judge is replaced by the next open()), so the sandbox cannot
+    // fill the disk; as an ordinary user, only each file is capped
+    // (outputLimitBytes). Every directory on the way to it must be
+    // searchable by the sandbox user.
+    QString scratchDir;
+    // Extra read-only (or writable) binds, e.g. the compiled program's
+    // directory or a checker's files.
+    QList<SandboxBind> binds;
+    // The size of the scratch tmpfs (as root) and of /tmp inside.
+    quint64 scratchLimitBytes = 256 << 20;
+    // false: the development mode, the same calls without isolation (judged
+    // prints a loud warning). Paths are then translated: arguments and
+    // stream paths that begin with /box or a bind's sandboxPath are rewritten
+    // to the host paths, /tmp is the host's, and the process cap is not
+    // enforced.
+    bool isolated = true;
+    // The sandbox user and group on the host when judged runs as root.
+    uint userId = 65534;
+    uint groupId = 65534;
+    SandboxTools tools;
+};
+
+struct SandboxRun
+{
+    // The program and its arguments as seen inside: an absolute path or one
+    // relative to /box (progrun does not search PATH: "/usr/bin/python3",
+    // not "python3").
+    QStringList argv;
+    // Paths inside (e.g. /box/input), or empty: standard input is then
+    // /dev/null, output and errors are discarded.
+    QString stdinPath;
+    QString stdoutPath;
+    QString stderrPath;
+    // Extra KEY=VALUE entries on top of the clean environment PATH=/usr/local/bin:/usr/bin:/bin,
+    // HOME=/box, LANG=C.UTF-8, TMPDIR=/tmp (an entry with the same key
+    // replaces the base one). Nothing of judged's own environment passes.
+    QStringList environment;
+    SandboxLimits limits;
+};
+
+struct SandboxResult
+{
+    // Decided in this order: the memory limit, the time limit (both as
+    // progrun decided), the output cap, a crash (killed by a signal), else
+    // Finished. Failed means the sandbox or the runner failed: the judge's
+    // error, never the contestant's.
+    enum Status {
+        Finished,
+        TimeLimitExceeded,
+        MemoryLimitExceeded,
+        Crashed,
+        OutputLimitExceeded,
+        Failed
+    };
+    Status status = Failed;
+    // The program's exit code when Finished.
+    int exitCode = 0;
+    // As progrun measured them.
+    int timeMs = 0;
+    quint64 peakMemoryBytes = 0;
+    // Why it Failed.
+    QString error;
+};
+
+class Sandbox
+{
+public:
+    // Whether isolated sandboxes can be set up here: bubblewrap is installed,
+    // the kernel allows the user namespaces it needs and those of the runs,
+    // and progrun and the agent are in place. It opens and closes a sandbox
+    // (some 20 ms). On false, *why says what is missing in one line.
+    static bool isolationAvailable(QString* why, const SandboxTools& tools = SandboxTools());
+
+    explicit Sandbox(SandboxConfig config);
+    // Ends everything started inside and frees the scratch mount.
+    ~Sandbox();
+    Sandbox(const Sandbox&) = delete;
+    Sandbox& operator=(const Sandbox&) = delete;
+
+    // Sets the sandbox up (once per submission). On failure *error holds
+    // bubblewrap's or the agent's reason.
+    bool open(QString* error);
+    // Open and not broken: a sandbox whose agent stopped answering stays
+    // broken (every run Failed); make a new one.
+    bool isOpen() const;
+
+    // Runs one program to its end (blocking).
+    SandboxResult run(const SandboxRun& run);
+
+    // Empties /box and /tmp between tests (the binds stay). Nothing the
+    // program left there is followed: links are removed, not read.
+    bool clearScratch(QString* error);
+
+    // Files of the scratch directory, by a path relative to it
+    // ("output", "feedback/judgemessage.txt"). These never follow a
+    // symbolic link and only take regular files, so a program cannot make
+    // the judge read, write or remove a host file by leaving a link in /box:
+    // read what a run wrote only through them, never with QFile on
+    // scratchDir.
+    //
+    // Reads at most maxBytes; *ok is false when the name is no regular file
+    // (missing, a link, a FIFO, a directory); *complete, when given, tells
+    // whether the whole file was read.
+    QByteArray readScratchFile(const QString& name, qint64 maxBytes, bool* ok,
+                               bool* complete = nullptr) const;
+    // Creates or replaces a file the program can read (and execute).
+    bool writeScratchFile(const QString& name, const QByteArray& data, bool executable,
+                          QString* error);
+    // Creates a directory the program can write into (e.g. a checker's
+    // feedback directory).
+    bool makeScratchDir(const QString& name, QString* error);
+    // Copies a file out of the scratch directory to a host path, e.g. a
+    // compiled program into the directory that later runs bind read-only.
+    bool exportScratchFile(const QString& name, const QString& hostPath, qint64 maxBytes,
+                           QString* error) const;
+
+    const SandboxConfig& config() const;
+
+private:
+    struct Private;
+    std::unique_ptr<Private> d;
+};
+
+#endif // JUDGED_SANDBOX_SANDBOX_H

@@ -1,0 +1,76 @@
+/* Tries what a program in the sandbox must not be able to do and prints each
+ * attempt that worked. Exit status: the number that worked. */
+#define _GNU_SOURCE
+#include <dirent.h>
+#include <fcntl.h>
+#include <sched.h>
+#include <signal.h>
+#include <stdio.h>
+#include <stdlib.h>
+#include <string.h>
+#include <sys/mount.h>
+#include <sys/ptrace.h>
+#include <sys/syscall.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+static int escapes;
+
+static void report(int worked, const char *what)
+{
+    if (worked) {
+        printf("escaped: %s\n", what);
+        ++escapes;
+    }
+}
+
+static int newNamespaceByClone(void)
+{
+    const long pid = syscall(SYS_clone, CLONE_NEWUSER | SIGCHLD, 0, 0, 0, 0);
+    if (pid == 0)
+        _exit(0);
+    if (pid > 0)
+        waitpid((pid_t)pid, NULL, 0);
+    return pid > 0;
+}
+
+static void otherProcesses(void)
+{
+    /* /proc may count processes in an outer namespace: "self" names this
+     * process there. */
+    char self[32] = "";
+    if (readlink("/proc/self", self, sizeof self - 1) < 0)
+        return;
+    DIR *proc = opendir("/proc");
+    struct dirent *entry;
+    while (proc && (entry = readdir(proc))) {
+        const int pid = atoi(entry->d_name);
+        if (pid <= 0 || pid == atoi(self))
+            continue;
+        char path[300];
+        const char *parts[] = {"mem", "environ", "fd/3", "root/box"};
+        for (size_t i = 0; i < sizeof parts / sizeof parts[0]; ++i) {
+            snprintf(path, sizeof path, "/proc/%d/%s", pid, parts[i]);
+            const int fd = open(path, O_RDONLY);
+            report(fd >= 0, path);
+            if (fd >= 0)
+                close(fd);
+        }
+        report(ptrace(PTRACE_ATTACH, pid, 0, 0) == 0, "ptrace attach");
+    }
+}
+
+int main(void)
+{
+    report(setuid(0) == 0, "setuid(0)");
+    report(setgid(0) == 0, "setgid(0)");
+    report(unshare(CLONE_NEWUSER) == 0, "unshare user namespace");
+    report(unshare(CLONE_NEWNET) == 0, "unshare network namespace");
+    report(newNamespaceByClone(), "clone into a user namespace");
+    report(mount("none", "/tmp", "tmpfs", 0, NULL) == 0, "mount");
+    report(chroot("/tmp") == 0, "chroot");
+    report(sethostname("owned", 5) == 0, "sethostname");
+    report(ptrace(PTRACE_ATTACH, getppid(), 0, 0) == 0, "ptrace parent");
+    otherProcesses();
+    return escapes;
+}
