@@ -11,6 +11,7 @@
 #include <sys/prctl.h>
 #include <sys/resource.h>
 #include <sys/syscall.h>
+#include <sys/uio.h>
 #include <sys/wait.h>
 #include <ctime>
 #include <unistd.h>
@@ -130,8 +131,9 @@ RunLauncher::RunLauncher(const std::string& runnerPath, bool isolated, const Sec
     : m_runnerPath(runnerPath),
       m_isolated(isolated),
       m_filter(filter),
-      m_uid(getuid()),
-      m_gid(getgid())
+      m_uidMap(std::to_string(getuid()) + ' ' + std::to_string(getuid()) + " 1"),
+      m_gidMap(std::to_string(getgid()) + ' ' + std::to_string(getgid()) + " 1"),
+      m_childStack(256 * 1024)
 {
 }
 
@@ -199,18 +201,33 @@ bool RunLauncher::probe(std::string* error) const
 
 pid_t RunLauncher::startChild(const RunRequest& request, const int fds[4], bool runRunner) const
 {
-    // Like fork(), with new namespaces when isolated: the child is the first
-    // process of its process namespace.
-    const unsigned long flags = m_isolated ? CLONE_NEWUSER | CLONE_NEWPID : 0;
-    const pid_t pid = pid_t(syscall(SYS_clone, flags | SIGCHLD, nullptr, nullptr, nullptr, 0));
-    if (pid == 0)
-        becomeRunner(request, fds, runRunner);
-    return pid;
+    // Everything the child needs is prepared here: it shares this process's
+    // memory until its exec (vfork-like, which saves copying the agent), so
+    // it makes system calls only and allocates nothing.
+    ChildPlan plan{this, &request, fds, runRunner, runnerArguments(request), {}, {}};
+    for (const std::string& argument : plan.arguments)
+        plan.argv.push_back(const_cast<char*>(argument.c_str()));
+    plan.argv.push_back(nullptr);
+    for (const std::string& entry : request.environment)
+        plan.envp.push_back(const_cast<char*>(entry.c_str()));
+    plan.envp.push_back(nullptr);
+
+    // With new namespaces when isolated: the child is the first process of
+    // its process namespace.
+    const int flags = (m_isolated ? CLONE_NEWUSER | CLONE_NEWPID : 0) | CLONE_VM | CLONE_VFORK;
+    char* stackTop = m_childStack.data() + m_childStack.size();
+    return clone(&RunLauncher::childMain, stackTop, flags | SIGCHLD, &plan);
 }
 
-void RunLauncher::becomeRunner(const RunRequest& request, const int fds[4], bool runRunner) const
+int RunLauncher::childMain(void* plan)
 {
-    const std::vector<std::string> arguments = runnerArguments(request);
+    const ChildPlan& childPlan = *static_cast<const ChildPlan*>(plan);
+    childPlan.launcher->becomeRunner(childPlan);
+}
+
+void RunLauncher::becomeRunner(const ChildPlan& plan) const
+{
+    const int* fds = plan.fds;
     // The agent keeps itself from being traced, which also makes the /proc
     // files of its children root's; this child must write its own id maps.
     // Nothing else runs in the new namespaces yet, and progrun makes itself
@@ -222,7 +239,7 @@ void RunLauncher::becomeRunner(const RunRequest& request, const int fds[4], bool
     prctl(PR_SET_PDEATHSIG, SIGKILL, 0, 0, 0);
     if (!m_isolated)
         setpgid(0, 0);
-    applyLimits(request);
+    applyLimits(*plan.request);
 
     // Moved out of the way first, so that no target overwrites a source.
     int moved[4];
@@ -233,22 +250,13 @@ void RunLauncher::becomeRunner(const RunRequest& request, const int fds[4], bool
             failChild(fds[2], "cannot set up the runner's descriptors");
     }
     syscall(SYS_close_range, 4u, ~0u, 0u);
-    if (chdir(request.workingDirectory.c_str()) != 0)
+    if (chdir(plan.request->workingDirectory.c_str()) != 0)
         failChild(2, "cannot enter the working directory");
     if (m_isolated && !m_filter->install())
         failChild(2, "cannot install the system-call filter");
-    if (!runRunner)
+    if (!plan.runRunner)
         _exit(0);
-
-    std::vector<char*> argv;
-    for (const std::string& argument : arguments)
-        argv.push_back(const_cast<char*>(argument.c_str()));
-    argv.push_back(nullptr);
-    std::vector<char*> envp;
-    for (const std::string& entry : request.environment)
-        envp.push_back(const_cast<char*>(entry.c_str()));
-    envp.push_back(nullptr);
-    execve(m_runnerPath.c_str(), argv.data(), envp.data());
+    execve(m_runnerPath.c_str(), plan.argv.data(), plan.envp.data());
     failChild(2, "cannot start the runner");
 }
 
@@ -256,11 +264,8 @@ bool RunLauncher::enterOwnIds() const
 {
     // The run keeps the sandbox's ids: only they are mapped, so nothing in
     // the run is root of its namespace once progrun has started.
-    return writeFile("/proc/self/setgroups", "deny")
-           && writeFile("/proc/self/uid_map",
-                        std::to_string(m_uid) + ' ' + std::to_string(m_uid) + " 1")
-           && writeFile("/proc/self/gid_map",
-                        std::to_string(m_gid) + ' ' + std::to_string(m_gid) + " 1");
+    return writeFile("/proc/self/setgroups", "deny") && writeFile("/proc/self/uid_map", m_uidMap)
+           && writeFile("/proc/self/gid_map", m_gidMap);
 }
 
 void RunLauncher::applyLimits(const RunRequest& request) const

@@ -45,9 +45,20 @@ public:
     bool probe(std::string* error) const;
 
 private:
+    struct ChildPlan
+    {
+        const RunLauncher* launcher;
+        const RunRequest* request;
+        const int* fds;
+        bool runRunner;
+        std::vector<std::string> arguments;
+        std::vector<char*> argv;
+        std::vector<char*> envp;
+    };
+
     pid_t startChild(const RunRequest& request, const int fds[4], bool runRunner) const;
-    [[noreturn]] void becomeRunner(const RunRequest& request, const int fds[4],
-                                   bool runRunner) const;
+    static int childMain(void* plan);
+    [[noreturn]] void becomeRunner(const ChildPlan& plan) const;
     bool enterOwnIds() const;
     void applyLimits(const RunRequest& request) const;
     std::vector<std::string> runnerArguments(const RunRequest& request) const;
@@ -55,8 +66,11 @@ private:
     std::string m_runnerPath;
     bool m_isolated;
     const SeccompFilter* m_filter;
-    uid_t m_uid;
-    gid_t m_gid;
+    // The one line of the run's uid and gid maps: the sandbox's own ids.
+    std::string m_uidMap;
+    std::string m_gidMap;
+    // The child's stack until its exec.
+    mutable std::vector<char> m_childStack;
 };
 
 #endif // JUDGED_SANDBOX_RUNLAUNCHER_H
