@@ -88,8 +88,6 @@ bool ProgramRunner::start()
         MessageText::write("Failed to start process: " + MessageText::quoted(error));
         return false;
     }
-    m_runnerPeakKB = MemoryProbe::ownPeakKB();
-
     const std::string path = absolutePath(program);
     std::vector<std::string> argv{cleanPath(path)};
     argv.insert(argv.end(), m_options.arguments().begin(), m_options.arguments().end());
@@ -98,6 +96,10 @@ bool ProgramRunner::start()
         MessageText::write("Failed to start process: " + MessageText::quoted(error));
         return false;
     }
+    // Taken once the program has replaced its share of the runner's memory:
+    // the kernel's account of the program includes the runner's size at
+    // that moment, and this figure is at least that.
+    m_runnerPeakKB = MemoryProbe::ownPeakKB();
     return true;
 }
 
