@@ -1,18 +1,20 @@
 #!/usr/bin/env bash
-# Measures progrun against running programs directly and against
-# /usr/bin/time -v, and prints two tables:
-#   1. the runner's own overhead on a trivial program (median wall time);
-#   2. the accuracy of its peak memory and elapsed time for programs that
-#      touch 16, 64 and 256 MiB.
+# Measures progrun and the judge's sandbox against running programs directly
+# and against /usr/bin/time -v, and prints two tables:
+#   1. the cost of a run of a trivial program: directly, by progrun, by
+#      progrun in an open sandbox, and of setting a sandbox up (runnerbench,
+#      median and fastest wall time);
+#   2. the accuracy of progrun's peak memory and elapsed time for programs
+#      that touch 16, 64 and 256 MiB.
 #
 # Usage: bench/progrun/run.sh [build-dir]   (default: build)
-# Environment: RUNS (overhead runs, default 200), REPEAT (accuracy runs per
-# row, default 5).
+# Environment: RUNS (runs of each way in table 1, default 30), REPEAT
+# (accuracy runs per row, default 5).
 set -euo pipefail
 
 root="$(cd "$(dirname "$0")/../.." && pwd)"
 build="${1:-$root/build}"
-runs="${RUNS:-200}"
+runs="${RUNS:-30}"
 repeat="${REPEAT:-5}"
 
 install_packages() {
@@ -29,7 +31,8 @@ command -v cmake >/dev/null || install_packages cmake
 if [ ! -f "$build/CMakeCache.txt" ]; then
   cmake -S "$root" -B "$build" -DCMAKE_BUILD_TYPE=RelWithDebInfo >/dev/null
 fi
-cmake --build "$build" -j2 --target progrun progrun_exitcode progrun_memhog >/dev/null
+cmake --build "$build" -j2 --target progrun sandboxagent runnerbench progrun_exitcode progrun_memhog \
+  >/dev/null
 
 progrun="$build/bin/progrun"
 helpers="$build/tests/progrun-helpers"
@@ -37,15 +40,6 @@ trivial="$helpers/progrun_exitcode"
 memhog="$helpers/progrun_memhog"
 scratch="$(mktemp -d)"
 trap 'rm -rf "$scratch"' EXIT
-
-# Wall time of one command in microseconds, without forking a clock.
-wall_us() {
-  local start end
-  start=$EPOCHREALTIME
-  "$@" >/dev/null 2>&1 || true
-  end=$EPOCHREALTIME
-  echo $(( (${end/./} - ${start/./}) ))
-}
 
 # Evaluates an arithmetic expression with the given printf format.
 calc() { awk "BEGIN { printf \"$1\", $2 }"; }
@@ -59,19 +53,8 @@ median() {
 echo "Load average at start: $(cut -d' ' -f1-3 /proc/loadavg) on $(nproc) cores"
 echo
 
-# -------- 1. overhead --------------------------------------------------------
-for ((i = 0; i < runs; ++i)); do
-  wall_us "$trivial" 0 >>"$scratch/direct"
-  wall_us "$progrun" "$trivial" 0 >>"$scratch/runner"
-done
-direct=$(median <"$scratch/direct")
-runner=$(median <"$scratch/runner")
-
-echo "Runner overhead on a trivial program (median of $runs runs, wall time)"
-printf '%-28s %12s\n' "how" "median (ms)"
-printf '%-28s %12s\n' "program run directly" "$(calc %.3f "$direct / 1000")"
-printf '%-28s %12s\n' "program run by progrun" "$(calc %.3f "$runner / 1000")"
-printf '%-28s %12s\n' "overhead" "$(calc %.3f "($runner - $direct) / 1000")"
+# -------- 1. cost of a run ----------------------------------------------------
+"$build/bench/runnerbench" "$progrun" "$build/bin/sandboxagent" "$trivial" "$runs"
 echo
 
 # -------- 2. accuracy --------------------------------------------------------

@@ -87,7 +87,9 @@ std::vector<std::string> arguments(const std::string& bwrap, const SandboxConfig
     addEtcEntries(&arguments);
     add(&arguments, {"--proc", "/proc", "--dev", "/dev"});
     add(&arguments, {"--bind", QDir::cleanPath(config.scratchDir).toStdString(), "/box"});
-    add(&arguments, {"--size", std::to_string(config.scratchLimitBytes), "--tmpfs", "/tmp"});
+    if (config.scratchLimitBytes > 0)
+        add(&arguments, {"--size", std::to_string(config.scratchLimitBytes)});
+    add(&arguments, {"--tmpfs", "/tmp"});
     add(&arguments, {"--ro-bind", runner, runnerInside, "--ro-bind", agent, agentInside});
     for (const SandboxBind& bind : config.binds) {
         add(&arguments, {bind.writable ? "--bind" : "--ro-bind", bind.hostPath.toStdString(),
@@ -119,6 +121,8 @@ QString bindProblem(const SandboxBind& bind)
         if (path == taken || path.startsWith(taken + QLatin1Char('/')))
             return QStringLiteral("a bind cannot cover %1: %2").arg(taken, path);
     }
+    if (!QDir::isAbsolutePath(bind.hostPath))
+        return QStringLiteral("a bind's host path must be absolute: %1").arg(bind.hostPath);
     if (!QFileInfo::exists(bind.hostPath))
         return QStringLiteral("a bind's host path does not exist: %1").arg(bind.hostPath);
     return QString();

@@ -12,6 +12,7 @@
 #include <QStandardPaths>
 #include <QTemporaryDir>
 
+#include <climits>
 #include <mutex>
 #include <unistd.h>
 
@@ -261,8 +262,9 @@ SandboxResult Sandbox::run(const SandboxRun& run)
         report.error = QStringLiteral("the sandbox is not open");
         return RunVerdict::decide(report);
     }
-    const int timeLimit = run.limits.timeLimitMs;
-    const int timeoutMs = timeLimit < 0 ? -1 : timeLimit + replyMarginMs;
+    const qint64 timeLimit = run.limits.timeLimitMs;
+    const int timeoutMs =
+        timeLimit < 0 ? -1 : int(qMin<qint64>(timeLimit + replyMarginMs, INT_MAX));
     WireMessage reply;
     if (!d->agent->request(d->request(run).toMessage(), timeoutMs, &reply, &report.error))
         return RunVerdict::decide(report);

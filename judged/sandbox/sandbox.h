@@ -107,7 +107,8 @@ struct SandboxConfig
     // Extra read-only (or writable) binds, e.g. the compiled program's
     // directory or a checker's files.
     QList<SandboxBind> binds;
-    // The size of the scratch tmpfs (as root) and of /tmp inside.
+    // The size of the scratch tmpfs (as root) and of /tmp inside; 0: the
+    // kernel's default for a tmpfs, half the memory.
     quint64 scratchLimitBytes = 256 << 20;
     // false: the development mode, the same calls without isolation (judged
     // prints a loud warning). Paths are then translated: arguments and

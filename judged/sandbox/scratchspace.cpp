@@ -107,14 +107,13 @@ bool ScratchSpace::removeStaleMount(QString* error)
 
 bool ScratchSpace::mountFileSystem(QString* error)
 {
-    const QByteArray options = QStringLiteral("size=%1,nr_inodes=%2,mode=0755,uid=%3,gid=%4")
-                                   .arg(m_limitBytes)
-                                   .arg(fileCountFor(m_limitBytes))
-                                   .arg(m_userId)
-                                   .arg(m_groupId)
-                                   .toLatin1();
+    QString options = QStringLiteral("mode=0755,uid=%1,gid=%2").arg(m_userId).arg(m_groupId);
+    if (m_limitBytes > 0)
+        options += QStringLiteral(",size=%1,nr_inodes=%2")
+                       .arg(m_limitBytes)
+                       .arg(fileCountFor(m_limitBytes));
     if (::mount("judge-scratch", QFile::encodeName(m_directory).constData(), "tmpfs",
-                MS_NOSUID | MS_NODEV, options.constData())
+                MS_NOSUID | MS_NODEV, options.toLatin1().constData())
         != 0) {
         *error = systemError(QStringLiteral("cannot mount the scratch space"));
         return false;
