@@ -10,6 +10,7 @@
 namespace BwrapCommand {
 
 const char runnerInside[] = "/judge/progrun";
+const char scratchTmp[] = ".tmp";
 const char agentInside[] = "/judge/sandboxagent";
 
 namespace {
@@ -87,9 +88,8 @@ std::vector<std::string> arguments(const std::string& bwrap, const SandboxConfig
     addEtcEntries(&arguments);
     add(&arguments, {"--proc", "/proc", "--dev", "/dev"});
     add(&arguments, {"--bind", QDir::cleanPath(config.scratchDir).toStdString(), "/box"});
-    if (config.scratchLimitBytes > 0)
-        add(&arguments, {"--size", std::to_string(config.scratchLimitBytes)});
-    add(&arguments, {"--tmpfs", "/tmp"});
+    // /tmp lives in the scratch space, inside its cap and emptied with it.
+    add(&arguments, {"--symlink", std::string("/box/") + scratchTmp, "/tmp"});
     add(&arguments, {"--ro-bind", runner, runnerInside, "--ro-bind", agent, agentInside});
     for (const SandboxBind& bind : config.binds) {
         add(&arguments, {bind.writable ? "--bind" : "--ro-bind", bind.hostPath.toStdString(),

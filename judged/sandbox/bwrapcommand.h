@@ -15,6 +15,8 @@ namespace BwrapCommand {
 // Where the programs appear inside.
 extern const char runnerInside[];
 extern const char agentInside[];
+// The directory of the scratch space that /tmp leads to.
+extern const char scratchTmp[];
 
 std::vector<std::string> arguments(const std::string& bwrap, const SandboxConfig& config,
                                    const std::string& runner, const std::string& agent);

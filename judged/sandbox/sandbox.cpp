@@ -20,7 +20,6 @@ namespace {
 
 const int readyTimeoutMs = 10000;
 const int probeTimeoutMs = 10000;
-const int clearTimeoutMs = 60000;
 // Beyond a run's time limit: progrun's grace after the termination request,
 // the agent's own margin, and slack for a loaded machine.
 const int replyMarginMs = 1000 + 2000 + 5000;
@@ -101,6 +100,12 @@ struct Sandbox::Private
     std::string toHost(const QString& path) const;
     RunRequest request(const SandboxRun& run) const;
     AgentLaunch launch(const Tools& tools) const;
+    // The directory /tmp leads to inside (isolated only).
+    bool makeTmp(QString* error) const
+    {
+        return !config.isolated
+               || scratch->makeDirectory(QLatin1String(BwrapCommand::scratchTmp), error);
+    }
 
     SandboxConfig config;
     std::unique_ptr<ScratchSpace> scratch;
@@ -150,7 +155,7 @@ RunRequest Sandbox::Private::request(const SandboxRun& run) const
     request.maxOpenFiles = limits.maxOpenFiles;
     request.scratchDirectories = {box};
     if (config.isolated)
-        request.scratchDirectories.push_back("/tmp");
+        request.scratchDirectories.push_back(box + '/' + BwrapCommand::scratchTmp);
     return request;
 }
 
@@ -228,7 +233,7 @@ bool Sandbox::open(QString* error)
     std::unique_ptr<AgentProcess> agent(new AgentProcess);
     WireMessage probed;
     QString reason;
-    bool ok = d->scratch->prepare(geteuid() == 0, error)
+    bool ok = d->scratch->prepare(geteuid() == 0, error) && d->makeTmp(error)
               && agent->start(d->launch(tools), readyTimeoutMs, &reason);
     // A run gets namespaces of its own inside the sandbox's; the kernel may
     // refuse them even where bubblewrap succeeded.
@@ -288,19 +293,7 @@ bool Sandbox::clearScratch(QString* error)
         *error = QStringLiteral("the sandbox is not open");
         return false;
     }
-    if (!d->scratch->clear(error))
-        return false;
-    if (!d->config.isolated)
-        return true;
-    WireMessage request("clear");
-    request.add("dir", "/tmp");
-    WireMessage reply;
-    if (!d->agent || !d->agent->request(request, clearTimeoutMs, &reply, error))
-        return false;
-    if (reply.kind() == "cleared")
-        return true;
-    *error = QString::fromStdString(reply.value("error"));
-    return false;
+    return d->scratch->clear(error) && d->makeTmp(error);
 }
 
 QByteArray Sandbox::readScratchFile(const QString& name, qint64 maxBytes, bool* ok,

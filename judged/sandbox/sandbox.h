@@ -14,8 +14,8 @@
 // new user, process, network, IPC, UTS and cgroup namespaces and a root
 // file system of its own: /usr and the /bin, /lib* links read-only, the few
 // files of /etc that compilers and interpreters read, a fresh /proc and
-// /dev, the scratch directory as /box (the only writable host directory), a
-// size-capped tmpfs as /tmp, progrun and the agent under /judge, and the
+// /dev, the scratch directory as /box (the only writable host directory),
+// /tmp as a link to /box/.tmp, progrun and the agent under /judge, and the
 // binds of the configuration. Everything else of the host is absent.
 //
 // run() sends one request. The agent starts progrun in a user and process
@@ -58,7 +58,8 @@ struct SandboxLimits
     quint64 memoryLimitKB = 262144;
     // The largest size of every file the run writes: its standard output
     // and error, files in /box and /tmp (RLIMIT_FSIZE); 0: none. A run whose
-    // output reached it is OutputLimitExceeded.
+    // output reached it, or that filled the scratch space, is
+    // OutputLimitExceeded.
     quint64 outputLimitBytes = 64 << 20;
     // Processes and threads the program may have at the same time besides
     // its own first thread: 0 means no fork and no thread; a compiler needs
@@ -97,24 +98,27 @@ struct SandboxConfig
 {
     // A host directory, created by the caller and empty when open() is
     // called; the only writable host directory, seen inside as /box (the
-    // working directory). When judged runs as root, open() mounts a tmpfs of
-    // scratchLimitBytes on it (the destructor unmounts it; a mount left by a
-    // crashed judge is replaced by the next open()), so the sandbox cannot
-    // fill the disk; as an ordinary user, only each file is capped
-    // (outputLimitBytes). Every directory on the way to it must be
-    // searchable by the sandbox user.
+    // working directory). /tmp inside is its subdirectory .tmp, which open()
+    // and clearScratch() create. When judged runs as root, open() mounts a
+    // tmpfs of scratchLimitBytes (and a bounded number of files) on it (the
+    // destructor unmounts it; a mount left by a crashed judge is replaced by
+    // the next open()), so the sandbox cannot fill the disk or the memory;
+    // as an ordinary user, only each file is capped (outputLimitBytes).
+    // Every directory on the way to it must be searchable by the sandbox
+    // user.
     QString scratchDir;
     // Extra read-only (or writable) binds, e.g. the compiled program's
     // directory or a checker's files.
     QList<SandboxBind> binds;
-    // The size of the scratch tmpfs (as root) and of /tmp inside; 0: the
-    // kernel's default for a tmpfs, half the memory.
+    // The size of the scratch tmpfs (as root); 0: the kernel's default for a
+    // tmpfs, half the memory.
     quint64 scratchLimitBytes = 256 << 20;
     // false: the development mode, the same calls without isolation (judged
     // prints a loud warning). Paths are then translated: arguments and
     // stream paths that begin with /box or a bind's sandboxPath are rewritten
-    // to the host paths, /tmp is the host's, and the process cap is not
-    // enforced.
+    // to the host paths, /tmp is the host's, and the process cap and the
+    // system-call filter are not applied. As root, the scratch space is
+    // mounted and the programs still run as the sandbox user.
     bool isolated = true;
     // The sandbox user and group on the host when judged runs as root.
     uint userId = 65534;
@@ -189,8 +193,9 @@ public:
     // Runs one program to its end (blocking).
     SandboxResult run(const SandboxRun& run);
 
-    // Empties /box and /tmp between tests (the binds stay). Nothing the
-    // program left there is followed: links are removed, not read.
+    // Empties /box, /tmp with it, between tests (the binds stay; an empty
+    // .tmp is left for /tmp). Nothing the program left there is followed:
+    // links are removed, not read.
     bool clearScratch(QString* error);
 
     // Files of the scratch directory, by a path relative to it

@@ -1,10 +1,8 @@
 #include "agentsession.h"
 
-#include "filetree.h"
 #include "outputcheck.h"
 #include "runrequest.h"
 
-#include <fcntl.h>
 #include <unistd.h>
 
 namespace {
@@ -40,8 +38,6 @@ void AgentSession::serve() const
         WireMessage reply;
         if (request.kind() == "run")
             reply = run(request, &judgeGone);
-        else if (request.kind() == "clear")
-            reply = clear(request);
         else if (request.kind() == "probe")
             reply = probe();
         else
@@ -67,20 +63,6 @@ WireMessage AgentSession::run(const WireMessage& request, bool* judgeGone) const
     reply.add("error", outcome.error);
     reply.add("outputLimit", outputLimitReached(run) ? "1" : "0");
     return reply;
-}
-
-WireMessage AgentSession::clear(const WireMessage& request) const
-{
-    for (const std::string& directory : request.values("dir")) {
-        const int fd = open(directory.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
-        std::string error;
-        const bool cleared = fd >= 0 && FileTree::removeContents(fd, &error);
-        if (fd >= 0)
-            close(fd);
-        if (!cleared)
-            return failed("cannot empty " + directory + (error.empty() ? "" : ": " + error));
-    }
-    return WireMessage("cleared");
 }
 
 WireMessage AgentSession::probe() const

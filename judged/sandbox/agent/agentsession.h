@@ -9,7 +9,6 @@
 // socket:
 //   run    -> done (progrun's exit status, statistics, messages, whether
 //             the output cap was reached) or failed (error)
-//   clear  -> cleared or failed: empties the named directories
 //   probe  -> probed or failed: checks that a run can be isolated
 class AgentSession
 {
@@ -22,7 +21,6 @@ public:
 
 private:
     WireMessage run(const WireMessage& request, bool* judgeGone) const;
-    WireMessage clear(const WireMessage& request) const;
     WireMessage probe() const;
 
     int m_channel;

@@ -154,6 +154,7 @@ private slots:
 
     void hostile_data();
     void hostile();
+    void scratchSpaceIsCappedAsAWhole_data();
     void scratchSpaceIsCappedAsAWhole();
 
     void cProgram();
@@ -427,8 +428,20 @@ void tst_Sandbox::checkSandboxStillWorks()
     QCOMPARE(m_sandbox->readScratchFile(QStringLiteral("output"), 100, &ok), QByteArray("42\n"));
 }
 
+void tst_Sandbox::scratchSpaceIsCappedAsAWhole_data()
+{
+    QTest::addColumn<QStringList>("arguments");
+
+    // Each file stays below the cap of a file; together they would not fit.
+    QTest::newRow("bytes") << QStringList{"files", "40", QString::number(2 * MiB)};
+    // Empty files cost the kernel memory too; their number is capped.
+    QTest::newRow("files") << QStringList{"files", "100000", "0"};
+    QTest::newRow("files in /tmp") << QStringList{"files", "100000", "0", "/tmp"};
+}
+
 void tst_Sandbox::scratchSpaceIsCappedAsAWhole()
 {
+    QFETCH(QStringList, arguments);
     if (!isRoot())
         QSKIP("only a judge running as root mounts a size-capped scratch space");
     m_sandbox.reset();
@@ -439,9 +452,9 @@ void tst_Sandbox::scratchSpaceIsCappedAsAWhole()
     QString error;
     QVERIFY2(m_sandbox->open(&error), qPrintable(error));
 
-    // Each file stays below the cap of a file; together they would not fit.
-    SandboxRun run = runOf(QStringLiteral("writer"), {"files", "40", QString::number(2 * MiB)});
+    SandboxRun run = runOf(QStringLiteral("writer"), arguments);
     run.limits.outputLimitBytes = 4 * MiB;
+    run.limits.timeLimitMs = 20000;
     const SandboxResult result = m_sandbox->run(run);
     QVERIFY2(result.status == SandboxResult::OutputLimitExceeded, qPrintable(describe(result)));
     QVERIFY(bytesBelow(m_scratch) <= 16 * MiB);
@@ -807,8 +820,12 @@ void tst_Sandbox::trapsInTheScratchDirectory()
     QCOMPARE(readFile(secret), QByteArray("3\n"));
 
     QVERIFY2(m_sandbox->clearScratch(&error), qPrintable(error));
-    QVERIFY(QDir(m_scratch).isEmpty(QDir::AllEntries | QDir::Hidden | QDir::System
-                                    | QDir::NoDotAndDotDot));
+    // Only the empty directory that /tmp leads to is left.
+    QCOMPARE(QDir(m_scratch).entryList(QDir::AllEntries | QDir::Hidden | QDir::System
+                                       | QDir::NoDotAndDotDot),
+             QStringList{".tmp"});
+    QVERIFY(QDir(m_scratch + "/.tmp")
+                .isEmpty(QDir::AllEntries | QDir::Hidden | QDir::System | QDir::NoDotAndDotDot));
     QVERIFY(QFileInfo::exists(secret));
     QCOMPARE(readFile(secret), QByteArray("3\n"));
 

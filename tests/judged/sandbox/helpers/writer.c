@@ -1,7 +1,8 @@
 /* Writing, after the marker:
  *   huge PATH        writes to PATH without end
  *   size PATH N      writes exactly N bytes to PATH
- *   files N BYTES    creates N files of BYTES bytes in the working directory
+ *   files N BYTES [DIR]  creates N files of BYTES bytes in DIR (default: the
+ *                    working directory)
  *   outside PATH...  tries to create a file in each directory (or to write
  *                    each existing file) given, prints each success
  * Exit status: 0, or for "outside" the number of successes; 1 when a write
@@ -66,10 +67,11 @@ int main(int argc, char **argv)
     }
     if (argc > 4 && strcmp(argv[2], "files") == 0) {
         const int count = atoi(argv[3]);
+        const char *directory = argc > 5 ? argv[5] : ".";
         int made = 0;
         for (int i = 0; i < count; ++i) {
-            char name[64];
-            snprintf(name, sizeof name, "file%d", i);
+            char name[4096];
+            snprintf(name, sizeof name, "%s/file%d", directory, i);
             const int fd = open(name, O_WRONLY | O_CREAT | O_TRUNC, 0644);
             if (fd >= 0 && writeBytes(fd, atoll(argv[4])) == atoll(argv[4]))
                 ++made;
