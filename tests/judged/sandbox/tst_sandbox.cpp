@@ -966,9 +966,10 @@ void tst_Sandbox::judgeDeathEndsTheSandbox()
     QVERIFY2(waitFor([&] { return processesWith(m_marker).isEmpty(); }),
              "the run outlived the judge");
 
-    // A judge starting again on the same directory replaces what was left.
+    // A judge starting again as root on the same directory replaces the
+    // scratch space that was left; an ordinary user's judge empties it.
     if (!isRoot())
-        QVERIFY(QFile::remove(scratch + "/started"));
+        QVERIFY(QDir(scratch).removeRecursively() && QDir().mkdir(scratch));
     Sandbox again(configFor(scratch));
     QString error;
     QVERIFY2(again.open(&error), qPrintable(error));
