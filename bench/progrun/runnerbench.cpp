@@ -89,6 +89,24 @@ void printTable(const std::vector<Row>& rows, int runs)
     }
 }
 
+// Runs the first `used` rows in turn, `runs` times.
+bool measure(std::vector<Row>* rows, int runs, size_t used)
+{
+    for (int i = 0; i < runs; ++i) {
+        for (size_t r = 0; r < used; ++r) {
+            Row& row = (*rows)[r];
+            QElapsedTimer clock;
+            clock.start();
+            if (!row.once()) {
+                std::fprintf(stderr, "%s failed\n", row.name);
+                return false;
+            }
+            row.ms.push_back(double(clock.nsecsElapsed()) / 1e6);
+        }
+    }
+    return true;
+}
+
 } // namespace
 
 int main(int argc, char* argv[])
@@ -144,19 +162,8 @@ int main(int argc, char* argv[])
          },
          {}},
     };
-    for (int i = 0; i < runs; ++i) {
-        for (Row& row : rows) {
-            if (!isolated && &row >= &rows[2])
-                continue;
-            QElapsedTimer clock;
-            clock.start();
-            if (!row.once()) {
-                std::fprintf(stderr, "%s failed\n", row.name);
-                return 1;
-            }
-            row.ms.push_back(double(clock.nsecsElapsed()) / 1e6);
-        }
-    }
+    if (!measure(&rows, runs, isolated ? rows.size() : 2))
+        return 1;
     printTable(rows, runs);
     return 0;
 }

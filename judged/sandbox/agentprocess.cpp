@@ -24,8 +24,7 @@
 namespace {
 
 const int stopTimeoutMs = 3000;
-const int channelFd = 3;
-const int firstDataFd = 4;
+const size_t maximumChildFds = 16;
 
 // Forks on one thread that lives as long as the process. A child's
 // parent-death signal (bwrap's --die-with-parent) fires when the thread that
@@ -115,7 +114,7 @@ struct ChildPlan
     sigemptyset(&none);
     sigprocmask(SIG_SETMASK, &none, nullptr);
     // Moved out of the way first, so that no target overwrites a source.
-    int moved[16];
+    int moved[maximumChildFds];
     const int count = int(plan.fds.size());
     for (int i = 0; i < count; ++i)
         moved[i] = fcntl(plan.fds[size_t(i)], F_DUPFD, 64);
@@ -152,6 +151,28 @@ int memoryFileWith(const std::string& text)
     return fd;
 }
 
+// The child's descriptors: /dev/null as 0 and 1, the error pipe as 2, the
+// socket as 3, the data files from 4 on. A -1 among them means failure.
+ChildPlan planFor(const AgentLaunch& launch, int errorPipe, int socket)
+{
+    ChildPlan plan;
+    for (const std::string& argument : launch.argv)
+        plan.argv.push_back(const_cast<char*>(argument.c_str()));
+    plan.argv.push_back(nullptr);
+    const int nullFd = open("/dev/null", O_RDWR | O_CLOEXEC);
+    plan.fds = {nullFd, nullFd, errorPipe, socket};
+    for (const std::string& data : launch.dataFiles)
+        plan.fds.push_back(memoryFileWith(data));
+    if (plan.fds.size() > maximumChildFds)
+        plan.fds.push_back(-1);
+    plan.workingDirectory = launch.workingDirectory.c_str();
+    plan.parent = getpid();
+    plan.drop = launch.dropPrivileges;
+    plan.uid = launch.userId;
+    plan.gid = launch.groupId;
+    return plan;
+}
+
 QString systemError(const char* what)
 {
     return QStringLiteral("%1: %2").arg(QLatin1String(what),
@@ -182,23 +203,9 @@ bool AgentProcess::start(const AgentLaunch& launch, int readyTimeoutMs, QString*
     m_channel = sockets[0];
     m_errors = pipeFds[0];
 
-    ChildPlan plan;
-    for (const std::string& argument : launch.argv)
-        plan.argv.push_back(const_cast<char*>(argument.c_str()));
-    plan.argv.push_back(nullptr);
-    const int nullFd = open("/dev/null", O_RDWR | O_CLOEXEC);
-    plan.fds = {nullFd, nullFd, pipeFds[1], sockets[1]};
-    for (const std::string& data : launch.dataFiles)
-        plan.fds.push_back(memoryFileWith(data));
-    plan.workingDirectory = launch.workingDirectory.c_str();
-    plan.parent = getpid();
-    plan.drop = launch.dropPrivileges;
-    plan.uid = launch.userId;
-    plan.gid = launch.groupId;
-
-    const bool planned = nullFd >= 0 && plan.fds.size() <= 16
-                         && std::find(plan.fds.begin(), plan.fds.end(), -1) == plan.fds.end();
-    if (planned) {
+    const ChildPlan plan = planFor(launch, pipeFds[1], sockets[1]);
+    errno = EBADF;
+    if (std::find(plan.fds.begin(), plan.fds.end(), -1) == plan.fds.end()) {
         m_pid = ProcessSpawner::instance().spawn([&plan] {
             const pid_t pid = fork();
             if (pid == 0)
@@ -206,15 +213,16 @@ bool AgentProcess::start(const AgentLaunch& launch, int readyTimeoutMs, QString*
             return pid;
         });
     }
-    const int forkErrno = errno;
+    const int spawnErrno = errno;
+    // The child's ends of everything stay with the child alone.
     for (size_t i = 1; i < plan.fds.size(); ++i) {
-        if (plan.fds[i] >= 0 && plan.fds[i] != nullFd)
+        if (plan.fds[i] >= 0 && plan.fds[i] != plan.fds[0])
             close(plan.fds[i]);
     }
-    if (nullFd >= 0)
-        close(nullFd);
+    if (plan.fds[0] >= 0)
+        close(plan.fds[0]);
     if (m_pid < 0) {
-        errno = forkErrno;
+        errno = spawnErrno;
         *error = systemError("cannot start the sandbox");
         breakConnection();
         return false;
