@@ -71,6 +71,20 @@ struct SandboxLimits
     quint64 stackLimitBytes = 0;
     // Descriptors the program may have open at once; 0: the system's default.
     int maxOpenFiles = 64;
+
+    // Limits for a compiler run: 10 s, 2 GiB, 64 MiB a file (the program and
+    // the messages), 16 processes (gcc starts cc1, as, collect2 and ld), 256
+    // descriptors.
+    static SandboxLimits forCompiler()
+    {
+        SandboxLimits limits;
+        limits.timeLimitMs = 10000;
+        limits.memoryLimitKB = 2 * 1024 * 1024;
+        limits.outputLimitBytes = 64 << 20;
+        limits.maxProcesses = 16;
+        limits.maxOpenFiles = 256;
+        return limits;
+    }
 };
 
 // A host file or directory shown inside the sandbox. sandboxPath is

@@ -544,8 +544,9 @@ void tst_Sandbox::compileAndRun()
     compile.stdoutPath = QStringLiteral("/box/compiler.log");
     compile.stderrPath = QStringLiteral("/box/compiler.log");
     // A compiler starts its passes as processes and writes temporary files
-    // to /tmp. The limit leaves room for a busy machine.
-    compile.limits = SandboxLimits{30000, 0, 64 * MiB, 16, 0, 0};
+    // to /tmp. The time limit leaves room for a busy machine.
+    compile.limits = SandboxLimits::forCompiler();
+    compile.limits.timeLimitMs = 30000;
     SandboxResult result = m_sandbox->run(compile);
     bool ok = false;
     QVERIFY2(result.status == SandboxResult::Finished && result.exitCode == 0,
@@ -574,7 +575,8 @@ void tst_Sandbox::hostileIncludeDoesNotLeak()
     SandboxRun compile;
     compile.argv = QStringList{"/usr/bin/gcc", "-o", "main", "main.c"};
     compile.stderrPath = QStringLiteral("/box/compiler.log");
-    compile.limits = SandboxLimits{30000, 0, 64 * MiB, 16, 0, 0};
+    compile.limits = SandboxLimits::forCompiler();
+    compile.limits.timeLimitMs = 30000;
     const SandboxResult result = m_sandbox->run(compile);
     QCOMPARE(result.status, SandboxResult::Finished);
     QVERIFY(result.exitCode != 0);
