@@ -49,6 +49,26 @@ const int deniedCalls[] = {
     SCMP_SYS(lookup_dcookie),
     SCMP_SYS(name_to_handle_at),
     SCMP_SYS(open_by_handle_at),
+    // Memory that no resident size shows, and that could outlive a run in
+    // the sandbox's IPC namespace and carry data to the next test.
+    SCMP_SYS(memfd_create),
+    SCMP_SYS(shmget),
+    SCMP_SYS(shmat),
+    SCMP_SYS(shmctl),
+    SCMP_SYS(msgget),
+    SCMP_SYS(msgsnd),
+    SCMP_SYS(msgrcv),
+    SCMP_SYS(msgctl),
+    SCMP_SYS(semget),
+    SCMP_SYS(semop),
+    SCMP_SYS(semtimedop),
+    SCMP_SYS(semctl),
+    SCMP_SYS(mq_open),
+    SCMP_SYS(mq_unlink),
+    SCMP_SYS(mq_timedsend),
+    SCMP_SYS(mq_timedreceive),
+    SCMP_SYS(mq_notify),
+    SCMP_SYS(mq_getsetattr),
 };
 
 const unsigned long namespaceFlags[] = {CLONE_NEWUSER, CLONE_NEWNS,  CLONE_NEWPID,   CLONE_NEWNET,

@@ -13,7 +13,8 @@
 // (which would give it a root of its own, file systems outside the memory
 // account, a way round the process cap), joining other namespaces, mounts,
 // keyrings shared with the host user, tracing, BPF, performance counters,
-// userfaultfd, io_uring and kernel modules. clone3 answers "not
+// userfaultfd, io_uring, kernel modules, and memory outside every resident
+// size (memory files, System V and POSIX IPC). clone3 answers "not
 // implemented", so the C library falls back to clone, whose flags the filter
 // can see. Other system-call architectures (32-bit calls) kill the process.
 class SeccompFilter

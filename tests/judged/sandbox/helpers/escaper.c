@@ -1,5 +1,7 @@
-/* Tries what a program in the sandbox must not be able to do and prints each
- * attempt that worked. Exit status: the number that worked. */
+/* Tries what a program in the sandbox must not be able to do (leave it, gain
+ * rights, reach other processes, keep memory or data where no resident size
+ * shows it) and prints each attempt that worked. Exit status: the number
+ * that worked. */
 #define _GNU_SOURCE
 #include <dirent.h>
 #include <fcntl.h>
@@ -8,7 +10,12 @@
 #include <stdio.h>
 #include <stdlib.h>
 #include <string.h>
+#include <mqueue.h>
+#include <sys/ipc.h>
+#include <sys/mman.h>
 #include <sys/mount.h>
+#include <sys/msg.h>
+#include <sys/shm.h>
 #include <sys/ptrace.h>
 #include <sys/syscall.h>
 #include <sys/wait.h>
@@ -71,6 +78,10 @@ int main(void)
     report(chroot("/tmp") == 0, "chroot");
     report(sethostname("owned", 5) == 0, "sethostname");
     report(ptrace(PTRACE_ATTACH, getppid(), 0, 0) == 0, "ptrace parent");
+    report(memfd_create("hidden", 0) >= 0, "memfd_create");
+    report(shmget(IPC_PRIVATE, 1 << 20, IPC_CREAT | 0600) >= 0, "shared memory segment");
+    report(msgget(IPC_PRIVATE, IPC_CREAT | 0600) >= 0, "message queue");
+    report(mq_open("/kept", O_CREAT | O_RDWR, 0600, NULL) != (mqd_t)-1, "POSIX message queue");
     otherProcesses();
     return escapes;
 }
