@@ -152,13 +152,36 @@ bool ScratchSpace::clear(QString* error)
     return false;
 }
 
+int ScratchSpace::openForReading(const QString& name) const
+{
+    const std::string path = QFile::encodeName(name).toStdString();
+    const int fd = FileTree::openBeneath(m_fd, path, O_RDONLY | O_NONBLOCK);
+    if (fd >= 0 || errno != EACCES)
+        return fd;
+    // A program may take the permissions away from its own files. When the
+    // judge is an ordinary user, they are its files too: it gives itself
+    // read permission, on the file it has opened without following links.
+    const int file = FileTree::openBeneath(m_fd, path, O_PATH);
+    struct stat status
+    {};
+    int readable = -1;
+    if (file >= 0 && ::fstat(file, &status) == 0 && S_ISREG(status.st_mode)
+        && status.st_uid == ::geteuid()) {
+        const QByteArray self = "/proc/self/fd/" + QByteArray::number(file);
+        if (::chmod(self.constData(), (status.st_mode & 07777) | S_IRUSR) == 0)
+            readable = ::open(self.constData(), O_RDONLY | O_NONBLOCK | O_CLOEXEC);
+    }
+    if (file >= 0)
+        ::close(file);
+    return readable;
+}
+
 QByteArray ScratchSpace::read(const QString& name, qint64 maxBytes, bool* ok, bool* complete) const
 {
     *ok = false;
     if (complete)
         *complete = false;
-    const int fd =
-        FileTree::openBeneath(m_fd, QFile::encodeName(name).toStdString(), O_RDONLY | O_NONBLOCK);
+    const int fd = openForReading(name);
     struct stat status
     {};
     if (fd < 0 || ::fstat(fd, &status) != 0 || !S_ISREG(status.st_mode)) {

@@ -37,6 +37,7 @@ private:
     bool removeStaleMount(QString* error);
     bool mountFileSystem(QString* error);
     bool isEmpty(QString* error) const;
+    int openForReading(const QString& name) const;
 
     QString m_directory;
     quint64 m_limitBytes;

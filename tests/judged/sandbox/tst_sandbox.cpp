@@ -816,6 +816,10 @@ void tst_Sandbox::trapsInTheScratchDirectory()
         QVERIFY2(!ok, trap);
     }
     QVERIFY(clock.elapsed() < 5000);
+    // What the program wrote is read even when it took the permissions away.
+    QCOMPARE(m_sandbox->readScratchFile(QStringLiteral("hidden"), 100, &ok),
+             QByteArray("answer\n"));
+    QVERIFY(ok);
     QString error;
     QVERIFY(!m_sandbox->writeScratchFile(QStringLiteral("link"), "overwritten", false, &error));
     QVERIFY(!m_sandbox->writeScratchFile(QStringLiteral("fifo"), "blocked?", false, &error));
