@@ -4,6 +4,7 @@
 #include <cerrno>
 #include <csignal>
 #include <cstring>
+#include <ctime>
 #include <fcntl.h>
 #include <poll.h>
 #include <sched.h>
@@ -13,7 +14,6 @@
 #include <sys/syscall.h>
 #include <sys/uio.h>
 #include <sys/wait.h>
-#include <ctime>
 #include <unistd.h>
 
 namespace {
@@ -74,10 +74,17 @@ void setLimit(int resource, rlim_t value)
     setrlimit(resource, &limit);
 }
 
+// Reports why the child could not become the runner; it allocates nothing,
+// as it runs in the agent's memory.
 [[noreturn]] void failChild(int messagesFd, const char* what)
 {
-    const std::string text = std::string("sandbox: ") + what + ": " + std::strerror(errno) + '\n';
-    if (write(messagesFd, text.data(), text.size()) < 0) {}
+    const char* reason = std::strerror(errno);
+    const iovec parts[] = {{const_cast<char*>("sandbox: "), 9},
+                           {const_cast<char*>(what), std::strlen(what)},
+                           {const_cast<char*>(": "), 2},
+                           {const_cast<char*>(reason), std::strlen(reason)},
+                           {const_cast<char*>("\n"), 1}};
+    if (writev(messagesFd, parts, 5) < 0) {}
     _exit(127);
 }
 
@@ -155,14 +162,16 @@ RunLauncher::Outcome RunLauncher::run(const RunRequest& request, int channel, bo
 
     const long long timeoutMs = request.timeLimitMs < 0 ? -1 : request.timeLimitMs + runnerGraceMs;
     const Wait waited = waitForRunner(pid, channel, timeoutMs);
-    // Isolated, pid is the first process of the run's namespace, and killing
-    // it ends them all; otherwise the run's process group goes.
-    if (waited != Wait::Ended)
-        kill(m_isolated ? pid : -pid, SIGKILL);
-    int status = 0;
-    while (waitpid(pid, &status, 0) < 0 && errno == EINTR) {}
+    // Isolated, pid is the first process of the run's namespace: its end
+    // ends everything else in it, and killing it does so at once. Otherwise
+    // what is left of the run's process group goes, while progrun is not yet
+    // reaped and its number cannot have been given to anyone else.
     if (!m_isolated)
         kill(-pid, SIGKILL);
+    else if (waited != Wait::Ended)
+        kill(pid, SIGKILL);
+    int status = 0;
+    while (waitpid(pid, &status, 0) < 0 && errno == EINTR) {}
 
     *judgeGone = waited == Wait::JudgeGone;
     if (waited == Wait::Overdue)
