@@ -250,6 +250,13 @@ bool AgentProcess::request(const WireMessage& request, int timeoutMs, WireMessag
         *error = QStringLiteral("the sandbox is not running");
         return false;
     }
+    std::string bytes;
+    if (!request.encode(&bytes)) {
+        *error = QStringLiteral("the request cannot be sent: a text holds a NUL byte, "
+                                "or it is larger than %1 bytes")
+                     .arg(WireMessage::maximumSize);
+        return false;
+    }
     if (!request.send(m_channel)) {
         *error = systemError("cannot send a request to the sandbox");
         breakConnection();

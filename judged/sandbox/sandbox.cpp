@@ -69,10 +69,14 @@ bool findTools(const SandboxTools& tools, bool isolated, Tools* found, QString* 
     return false;
 }
 
-// Replaces a base entry with the same key, or adds the entry.
+// Replaces a base entry with the same key, or adds the entry. An entry
+// without a key ("VALUE", "=VALUE") is no environment entry and is left out.
 void setEnvironment(std::vector<std::string>* environment, const std::string& entry)
 {
-    const std::string key = entry.substr(0, entry.find('=') + 1);
+    const size_t equals = entry.find('=');
+    if (equals == std::string::npos || equals == 0)
+        return;
+    const std::string key = entry.substr(0, equals + 1);
     for (std::string& existing : *environment) {
         if (existing.compare(0, key.size(), key) == 0) {
             existing = entry;

@@ -163,6 +163,7 @@ private slots:
     void compileAndRun();
     void hostileIncludeDoesNotLeak();
     void environmentIsClean();
+    void unsendableRunLeavesTheSandboxWorking();
     void sandboxIsUnprivilegedOnTheHost();
     void timeAndMemoryComeFromTheRunner();
     void outcomes_data();
@@ -597,7 +598,7 @@ void tst_Sandbox::environmentIsClean()
 {
     qputenv("JUDGE_SANDBOX_TEST_SECRET", "must not pass");
     SandboxRun run = runOf(QStringLiteral("identity"));
-    run.environment = QStringList{"EXTRA=1", "LANG=C"};
+    run.environment = QStringList{"EXTRA=1", "LANG=C", "NOT AN ENTRY", "=nokey"};
     const SandboxResult result = m_sandbox->run(run);
     QVERIFY2(result.status == SandboxResult::Finished, qPrintable(describe(result)));
     bool ok = false;
@@ -613,6 +614,16 @@ void tst_Sandbox::environmentIsClean()
     QCOMPARE(lines.value(1), QStringLiteral("cwd /box"));
     QCOMPARE(lines.value(2), QStringLiteral("host judge"));
     qunsetenv("JUDGE_SANDBOX_TEST_SECRET");
+}
+
+void tst_Sandbox::unsendableRunLeavesTheSandboxWorking()
+{
+    SandboxRun run = runOf(QStringLiteral("aplusb"), {QString(QChar(0)) + "x"});
+    const SandboxResult result = m_sandbox->run(run);
+    QCOMPARE(result.status, SandboxResult::Failed);
+    QVERIFY2(result.error.contains("NUL"), qPrintable(result.error));
+    QVERIFY(m_sandbox->isOpen());
+    checkSandboxStillWorks();
 }
 
 void tst_Sandbox::sandboxIsUnprivilegedOnTheHost()
