@@ -32,7 +32,8 @@
 // in any way: bwrap is started with --die-with-parent from a thread that
 // lives as long as the process, and the agent ends when its socket closes.
 //
-// The costs: open() about 10-15 ms (bubblewrap's namespaces and mounts);
+// The costs: open() some 25-35 ms on a 2-core machine (bubblewrap's
+// namespaces and mounts, a trial run of the run namespaces, the scratch mount);
 // a run adds little more than progrun's own start. Open one sandbox per
 // submission (or per worker) and run all tests in it, with clearScratch()
 // between tests.
@@ -188,7 +189,7 @@ public:
     // Whether isolated sandboxes can be set up here: bubblewrap is installed,
     // the kernel allows the user namespaces it needs and those of the runs,
     // and progrun and the agent are in place. It opens and closes a sandbox
-    // (some 20 ms). On false, *why says what is missing in one line.
+    // (some 30 ms). On false, *why says what is missing in one line.
     static bool isolationAvailable(QString* why, const SandboxTools& tools = SandboxTools());
 
     explicit Sandbox(SandboxConfig config);
