@@ -703,7 +703,9 @@ void tst_Sandbox::outcomes()
     QFETCH(int, exitCode);
 
     SandboxRun run = runOf(program, arguments);
-    run.limits.timeLimitMs = 400;
+    // Only the row about the time limit has a short one; a busy machine must
+    // not turn the others into time-limit verdicts.
+    run.limits.timeLimitMs = status == SandboxResult::TimeLimitExceeded ? 400 : 20000;
     run.limits.memoryLimitKB = 32 * 1024;
     const SandboxResult result = m_sandbox->run(run);
     QVERIFY2(result.status == status && result.exitCode == exitCode, qPrintable(describe(result)));
