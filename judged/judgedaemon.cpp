@@ -1,0 +1,135 @@
+#include "judgedaemon.h"
+
+#include "processliveness.h"
+
+#include <QCoreApplication>
+#include <QDir>
+#include <QElapsedTimer>
+
+#include <algorithm>
+
+JudgeDaemon::JudgeDaemon(const JudgeConfig& config)
+    : m_config(config),
+      m_host(ProcessLiveness::hostName()),
+      m_pid(QCoreApplication::applicationPid())
+{
+    for (int i = 0; i < m_config.workers; ++i)
+        m_names.append(QStringLiteral("%1/%2/%3").arg(m_host).arg(m_pid).arg(i));
+}
+
+JudgeDaemon::~JudgeDaemon() = default;
+
+int JudgeDaemon::run()
+{
+    if (!setUp())
+        return 1;
+    supervise();
+    shutDown();
+    const bool workerFailed = std::any_of(m_workers.begin(), m_workers.end(),
+                                          [](const auto& worker) { return worker->failed(); });
+    m_workers.clear();
+    return workerFailed ? 1 : 0;
+}
+
+bool JudgeDaemon::setUp()
+{
+    if (!m_signals.isValid()) {
+        qCritical("cannot set up signal handling");
+        return false;
+    }
+    if (!m_store.open(m_config.databasePath)) {
+        qCritical("%s", qPrintable(m_store.error()));
+        return false;
+    }
+    if (!QDir().mkpath(m_config.problemsDir()) || !QDir().mkpath(m_config.workRoot())) {
+        qCritical("cannot create the cache directory %s", qPrintable(m_config.cacheRoot));
+        return false;
+    }
+    removeDeadWorkDirs();
+    // Rows of an earlier process that had this pid name claims nobody holds.
+    if (!m_store.removeWorkers(m_host, m_pid) || !m_store.registerWorkers(m_names, m_host, m_pid)) {
+        qCritical("cannot register the workers: %s", qPrintable(m_store.error()));
+        return false;
+    }
+    releaseStaleClaims();
+    const QString workDir = m_config.workRoot() + QStringLiteral("/%1-%2").arg(m_host).arg(m_pid);
+    for (int i = 0; i < m_names.size(); ++i) {
+        m_workers.push_back(std::make_unique<JudgeWorker>(m_config, m_names.at(i),
+                                                          workDir + QStringLiteral("/w%1").arg(i),
+                                                          [this] { m_signals.wake(); }));
+    }
+    for (const auto& worker : m_workers)
+        worker->start();
+    qInfo("judging %s with %d worker(s)%s", qPrintable(m_config.databasePath), m_config.workers,
+          m_config.once ? ", until the queue is empty" : "");
+    return true;
+}
+
+void JudgeDaemon::removeDeadWorkDirs() const
+{
+    const QString prefix = m_host + QLatin1Char('-');
+    const QDir root(m_config.workRoot());
+    for (const QString& name : root.entryList(QDir::Dirs | QDir::NoDotAndDotDot)) {
+        if (!name.startsWith(prefix))
+            continue;
+        bool ok = false;
+        const qint64 pid = name.mid(prefix.size()).toLongLong(&ok);
+        if (ok && (pid == m_pid || !ProcessLiveness::isJudgeAlive(pid)))
+            QDir(root.filePath(name)).removeRecursively();
+    }
+}
+
+void JudgeDaemon::supervise()
+{
+    QElapsedTimer sinceHeartbeat;
+    QElapsedTimer sinceRelease;
+    sinceHeartbeat.start();
+    sinceRelease.start();
+    for (;;) {
+        const int wait = int(std::max<qint64>(0, heartbeatIntervalMs - sinceHeartbeat.elapsed()));
+        if (m_signals.wait(wait)) {
+            qInfo("stopping");
+            return;
+        }
+        if (allWorkersFinished())
+            return;
+        if (sinceHeartbeat.elapsed() >= heartbeatIntervalMs) {
+            if (!m_store.heartbeat(m_names, m_host, m_pid))
+                qWarning("cannot write the heartbeat: %s", qPrintable(m_store.error()));
+            sinceHeartbeat.restart();
+        }
+        if (sinceRelease.elapsed() >= releaseIntervalMs) {
+            releaseStaleClaims();
+            sinceRelease.restart();
+        }
+    }
+}
+
+bool JudgeDaemon::allWorkersFinished() const
+{
+    return std::all_of(m_workers.begin(), m_workers.end(),
+                       [](const auto& worker) { return worker->finished(); });
+}
+
+void JudgeDaemon::shutDown()
+{
+    for (const auto& worker : m_workers)
+        worker->stop();
+    for (const auto& worker : m_workers)
+        worker->join();
+    // Whatever a worker could not write or give back goes back to the queue.
+    if (!m_store.removeWorkers(m_host, m_pid))
+        qWarning("cannot remove the workers: %s", qPrintable(m_store.error()));
+    releaseStaleClaims();
+    QDir(m_config.workRoot() + QStringLiteral("/%1-%2").arg(m_host).arg(m_pid)).removeRecursively();
+}
+
+void JudgeDaemon::releaseStaleClaims()
+{
+    const int released =
+        m_store.releaseStaleClaims(m_host, m_pid, staleAfterSeconds, ProcessLiveness::isJudgeAlive);
+    if (released < 0)
+        qWarning("cannot check for abandoned claims: %s", qPrintable(m_store.error()));
+    else if (released > 0)
+        qInfo("gave %d abandoned claim(s) back to the queue", released);
+}

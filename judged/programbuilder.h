@@ -1,0 +1,45 @@
+#ifndef JUDGED_PROGRAMBUILDER_H
+#define JUDGED_PROGRAMBUILDER_H
+
+#include "compilecommand.h"
+#include "sandbox.h"
+
+#include <QList>
+#include <QString>
+
+// Runs a compiler in a sandbox of its own: contestants' programs and
+// checkers alike. The compiler sees its scratch directory (where the source
+// may lie and the program is produced) and the given read-only binds, so a
+// source that includes a file of the host gets nothing but an error.
+class ProgramBuilder
+{
+public:
+    struct Job
+    {
+        CompilerInfo compiler;
+        CompileCommand::ProgramPaths paths; // as the compiler sees them
+        QString scratchDir;                 // host directory behind /box
+        QList<SandboxBind> binds;
+        bool isolated = true;
+        int timeLimitMs = 10000;
+    };
+
+    struct Outcome
+    {
+        enum Kind {
+            Built,
+            CompileError, // the compiler refused, or did not finish in time
+            JudgeError,   // the sandbox could not run the compiler
+        };
+        Kind kind = JudgeError;
+        QString message; // the compiler's output (capped), or the reason
+    };
+
+    // The compiler's message is kept up to this size.
+    static constexpr int messageCap = 64 * 1024;
+
+    // Compiles; on success the program is the host file behind paths.output.
+    static Outcome build(const Job& job, const QString& hostOutputPath);
+};
+
+#endif // JUDGED_PROGRAMBUILDER_H

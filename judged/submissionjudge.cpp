@@ -1,0 +1,317 @@
+// Theory of operation: how judged judges a submission.
+//
+// Processes and threads. One judged process runs N workers, each a thread
+// with its own database connection (JudgeStore), its own work directory
+// and one SubmissionJudge. The main thread (JudgeDaemon) starts them,
+// keeps their heartbeat rows in judge_workers fresh every few seconds,
+// releases claims whose holder is gone, and on SIGTERM/SIGINT tells the
+// workers to stop. Several judged processes may share one database.
+//
+// Claim. An idle worker asks for the oldest submission with result 0 every
+// 250 ms. Claiming is one transaction: "result = 1 where result = 0" (which
+// only one connection can win) and the worker's row naming the submission.
+// From then on every write about the submission is conditional on that row
+// still naming it, so a worker that lost its claim writes nothing.
+//
+// Prepare (result 1). Read the submission and its problem; a language that
+// is not configured or not offered ends here with 15; a missing problem or
+// data blob with 14. The blob's SHA-256 names its unpacked version in the
+// cache (TestDataCache); a new version is unpacked and its checker program
+// built once, then published by rename for every worker and process.
+//
+// Compile (result 2). The source is saved as Main.<ext> in a fresh scratch
+// directory and the compiler entry's command runs in a sandbox of its own
+// (ProgramBuilder); failure ends with 11 and the compiler's output as the
+// message. An interpreted language skips this step.
+//
+// Run (result 3). TestRunner opens the program's sandbox (program and test
+// inputs read-only, a size-capped scratch) and, for a checker program, the
+// checker's. Each test: clear the scratch, run the program through progrun
+// with the problem's limits, and when it ended with status 0 check its
+// output, on the host for the built-in comparisons or by the checker in
+// its sandbox. Verdict::testCode turns what was measured into the test's
+// code; in an ACM match the first failure stops the run, as does any
+// error of the judge itself (14).
+//
+// Verdict. Verdict::decide gives result, score, time and memory, and one
+// transaction writes them with the problem's counters and the message,
+// releasing the claim at the same time. A crash before that commit leaves
+// the claim behind; the next judged start (or a live judged's periodic
+// check) returns it to the queue, so every submission gets exactly one
+// final write.
+#include "submissionjudge.h"
+
+#include "checkerprogram.h"
+#include "compilecommand.h"
+#include "programbuilder.h"
+#include "resultcode.h"
+#include "safefile.h"
+#include "sandboxlayout.h"
+#include "testrunner.h"
+
+#include <QDir>
+
+namespace {
+
+constexpr int compileTimeLimitMs = 10000;
+constexpr int defaultTimeLimitMs = 1000;
+constexpr int defaultMemoryLimitMB = 256;
+const QString programName = QStringLiteral("Main");
+
+} // namespace
+
+// What is known about the submission being judged.
+struct SubmissionJudge::Job
+{
+    JudgeStore::Submission submission;
+    JudgeStore::Problem problem;
+    CompilerInfo compiler;
+    TestDataCache::Version version;
+    JudgeStore::Verdict verdict;
+
+    CompileCommand::ProgramPaths compilePaths() const
+    {
+        return {SandboxLayout::inBox(sourceName()), SandboxLayout::inBox(programName),
+                SandboxLayout::box, programName};
+    }
+    CompileCommand::ProgramPaths runPaths() const
+    {
+        const QString dir = SandboxLayout::program + QLatin1Char('/');
+        return {dir + sourceName(), dir + programName, SandboxLayout::box, programName};
+    }
+    QString sourceName() const { return programName + QLatin1Char('.') + compiler.sourceExtension; }
+};
+
+SubmissionJudge::SubmissionJudge(const JudgeConfig& config, JudgeStore& store,
+                                 const QString& workerName, const QString& workDir,
+                                 const std::atomic<bool>& stopping)
+    : m_config(config),
+      m_store(store),
+      m_worker(workerName),
+      m_workDir(workDir),
+      m_stopping(stopping),
+      m_cache(config.problemsDir())
+{
+}
+
+SubmissionJudge::Outcome SubmissionJudge::judge(qint64 submissionId)
+{
+    Job job;
+    job.verdict.submissionId = submissionId;
+    Step step = prepare(job);
+    if (step == Step::Next)
+        step = compile(job);
+    if (step == Step::Next)
+        step = runTests(job);
+    switch (step) {
+    case Step::Released:
+        return release(job);
+    case Step::Lost:
+        return Outcome::Lost;
+    case Step::Next:
+    case Step::Decided:
+        break;
+    }
+    return finish(job);
+}
+
+SubmissionJudge::Step SubmissionJudge::prepare(Job& job)
+{
+    if (!m_store.loadSubmission(job.verdict.submissionId, &job.submission))
+        return decide(job, ResultCode::DataError,
+                      QStringLiteral("cannot read the submission: ") + m_store.error());
+    job.verdict.problemId = job.submission.problemId;
+    const Step step = chooseLanguage(job);
+    if (step != Step::Next)
+        return step;
+    QString error;
+    if (!resetWorkDirs(&error))
+        return decide(job, ResultCode::DataError, error);
+    return prepareTestData(job);
+}
+
+SubmissionJudge::Step SubmissionJudge::chooseLanguage(Job& job)
+{
+    const int language = job.submission.language;
+    if (language < 0 || language >= m_config.compilers.size())
+        return decide(job, ResultCode::Rejected,
+                      QStringLiteral("Language %1 is not configured.").arg(language));
+    if (!m_config.offeredLanguages.contains(language))
+        return decide(job, ResultCode::Rejected,
+                      QStringLiteral("Language %1 is not offered.").arg(language));
+    job.compiler = m_config.compilers.at(language);
+    if (!CompileCommand::isSupportedType(job.compiler.type))
+        return decide(
+            job, ResultCode::Rejected,
+            QStringLiteral("Language %1 has compiler type %2, which the judge cannot run.")
+                .arg(language)
+                .arg(job.compiler.type));
+    return Step::Next;
+}
+
+SubmissionJudge::Step SubmissionJudge::prepareTestData(Job& job)
+{
+    if (!m_store.loadProblem(job.submission.problemId, &job.problem)) {
+        const QString why =
+            m_store.error().isEmpty() ? QStringLiteral("it does not exist") : m_store.error();
+        return decide(job, ResultCode::DataError,
+                      QStringLiteral("Problem %1 cannot be read: %2.")
+                          .arg(job.submission.problemId)
+                          .arg(why));
+    }
+    if (job.problem.data.isEmpty())
+        return decide(job, ResultCode::DataError,
+                      QStringLiteral("Problem %1 has no test data.").arg(job.submission.problemId));
+    const auto buildChecker = [&](const TestDataCache::Version& staged, QString* error) {
+        return CheckerProgram(staged.manifest.checker, m_config.compilers)
+            .build(staged, workPath("checker-build"), m_config.isolated, error);
+    };
+    QString error;
+    const bool ready =
+        m_cache.prepare(job.problem.data, workPath("staging"), buildChecker, &job.version, &error);
+    job.problem.data.clear(); // unpacked; no need to hold it while judging
+    if (!ready)
+        return decide(job, ResultCode::DataError,
+                      QStringLiteral("The test data of problem %1 cannot be used: %2")
+                          .arg(job.submission.problemId)
+                          .arg(error));
+    return Step::Next;
+}
+
+SubmissionJudge::Step SubmissionJudge::compile(Job& job)
+{
+    if (m_stopping)
+        return Step::Released;
+    QString error;
+    const QString source =
+        workPath(job.compiler.type == CompilerInfo::Compiled ? "compile" : "program")
+        + QLatin1Char('/') + job.sourceName();
+    if (!SafeFile::write(source, job.submission.code.toUtf8(), 0644, &error))
+        return decide(job, ResultCode::DataError, error);
+    if (job.compiler.type != CompilerInfo::Compiled)
+        return Step::Next;
+    const Step step = progress(job, ResultCode::Compiling);
+    if (step != Step::Next)
+        return step;
+
+    ProgramBuilder::Job build;
+    build.compiler = job.compiler;
+    build.paths = job.compilePaths();
+    build.scratchDir = workPath("compile");
+    build.isolated = m_config.isolated;
+    build.timeLimitMs = compileTimeLimitMs;
+    const QString built = workPath("compile") + QLatin1Char('/') + programName;
+    const ProgramBuilder::Outcome outcome = ProgramBuilder::build(build, built);
+    if (outcome.kind == ProgramBuilder::Outcome::CompileError)
+        return decide(job, ResultCode::CompileError, outcome.message);
+    if (outcome.kind == ProgramBuilder::Outcome::JudgeError
+        || !SafeFile::moveRegular(built, workPath("program") + QLatin1Char('/') + programName,
+                                  &error))
+        return decide(job, ResultCode::DataError,
+                      outcome.kind == ProgramBuilder::Outcome::JudgeError ? outcome.message
+                                                                          : error);
+    return Step::Next;
+}
+
+SubmissionJudge::Step SubmissionJudge::runTests(Job& job)
+{
+    Step step = progress(job, ResultCode::Running);
+    if (step != Step::Next)
+        return step;
+    TestRunner::Setup setup;
+    setup.command = CompileCommand::runCommand(job.compiler, job.runPaths());
+    setup.version = job.version;
+    setup.compilers = m_config.compilers;
+    setup.timeLimitMs = job.problem.timeLimitMs > 0 ? job.problem.timeLimitMs : defaultTimeLimitMs;
+    setup.memoryLimitKB =
+        quint64(job.problem.memoryLimitMB > 0 ? job.problem.memoryLimitMB : defaultMemoryLimitMB)
+        * 1024;
+    setup.programDir = workPath("program");
+    setup.runDir = workPath("run");
+    setup.outputDir = workPath("outputs");
+    setup.checkDir = workPath("check");
+    setup.isolated = m_config.isolated;
+    TestRunner runner(setup);
+    QString message;
+    if (!runner.open(&message))
+        return decide(job, ResultCode::DataError,
+                      QStringLiteral("cannot set up the sandbox: ") + message);
+
+    QList<int> weights;
+    for (const TestCase& test : qAsConst(job.version.manifest.tests))
+        weights.append(test.weight);
+    QList<Verdict::TestResult> results;
+    for (const TestCase& test : qAsConst(job.version.manifest.tests)) {
+        if (m_stopping)
+            return Step::Released;
+        results.append(runner.judge(test, &message));
+        if (Verdict::stopsAfter(results.last().code, m_config.matchMode))
+            break;
+    }
+    const Verdict::SubmissionVerdict verdict = Verdict::decide(weights, results);
+    job.verdict.score = verdict.score;
+    job.verdict.timeMs = verdict.timeMs;
+    job.verdict.memoryBytes = verdict.memoryBytes;
+    return decide(job, verdict.result,
+                  verdict.result == ResultCode::DataError ? message : QString());
+}
+
+SubmissionJudge::Step SubmissionJudge::progress(const Job& job, int code)
+{
+    switch (m_store.setProgress(job.verdict.submissionId, m_worker, code)) {
+    case JudgeStore::Write::Done:
+        return Step::Next;
+    case JudgeStore::Write::NotOwner:
+        return Step::Lost;
+    case JudgeStore::Write::Failed:
+        break;
+    }
+    // Progress is only shown; the final write will retry the database.
+    qWarning("submission %lld: cannot show progress: %s", job.verdict.submissionId,
+             qPrintable(m_store.error()));
+    return Step::Next;
+}
+
+SubmissionJudge::Step SubmissionJudge::decide(Job& job, int result, const QString& message)
+{
+    job.verdict.result = result;
+    job.verdict.message = message;
+    return Step::Decided;
+}
+
+SubmissionJudge::Outcome SubmissionJudge::release(const Job& job)
+{
+    m_store.releaseClaim(job.verdict.submissionId, m_worker);
+    return Outcome::Released;
+}
+
+SubmissionJudge::Outcome SubmissionJudge::finish(const Job& job)
+{
+    m_verdict = job.verdict;
+    switch (m_store.writeVerdict(job.verdict, m_worker)) {
+    case JudgeStore::Write::Done:
+        return Outcome::Judged;
+    case JudgeStore::Write::NotOwner:
+        return Outcome::Lost;
+    case JudgeStore::Write::Failed:
+        break;
+    }
+    return Outcome::Failed;
+}
+
+QString SubmissionJudge::workPath(const char* name) const
+{
+    return m_workDir + QLatin1Char('/') + QLatin1String(name);
+}
+
+bool SubmissionJudge::resetWorkDirs(QString* error) const
+{
+    for (const char* name : {"compile", "program", "run", "outputs", "check", "checker-build"}) {
+        const QString path = workPath(name);
+        if (!QDir(path).removeRecursively() || !QDir().mkpath(path)) {
+            *error = QStringLiteral("cannot prepare the work directory %1").arg(path);
+            return false;
+        }
+    }
+    return true;
+}

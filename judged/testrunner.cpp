@@ -1,0 +1,216 @@
+#include "testrunner.h"
+
+#include "resultcode.h"
+#include "safefile.h"
+#include "sandboxlayout.h"
+
+#include <QDir>
+#include <QFile>
+#include <QFileInfo>
+
+#include <algorithm>
+#include <sys/stat.h>
+
+namespace {
+
+constexpr quint64 mebibyte = quint64(1) << 20;
+constexpr quint64 minimumOutputCap = 64 * mebibyte;
+constexpr quint64 maximumOutputCap = 1024 * mebibyte;
+// Room in a program's scratch beside its output, for files it writes.
+constexpr quint64 scratchRoom = 64 * mebibyte;
+
+constexpr int checkerTimeLimitMs = 10000;
+constexpr quint64 checkerMemoryKB = quint64(1) << 20;
+constexpr quint64 checkerOutputBytes = mebibyte;
+constexpr int checkerMessageCap = 4096;
+
+const QString outputName = QStringLiteral("output");
+const QString feedbackName = QStringLiteral("feedback");
+
+QString readMessage(const QString& path)
+{
+    QByteArray bytes;
+    bool truncated = false;
+    if (!SafeFile::readHead(path, checkerMessageCap, &bytes, &truncated, nullptr))
+        return QString();
+    return QString::fromUtf8(bytes).trimmed();
+}
+
+QString describe(const SandboxResult& run)
+{
+    switch (run.status) {
+    case SandboxResult::Finished:
+        return QStringLiteral("exit status %1").arg(run.exitCode);
+    case SandboxResult::TimeLimitExceeded:
+        return QStringLiteral("time limit exceeded");
+    case SandboxResult::MemoryLimitExceeded:
+        return QStringLiteral("memory limit exceeded");
+    case SandboxResult::Crashed:
+        return QStringLiteral("crashed");
+    case SandboxResult::OutputLimitExceeded:
+        return QStringLiteral("output limit exceeded");
+    case SandboxResult::Failed:
+        break;
+    }
+    return QStringLiteral("the sandbox failed: ") + run.error;
+}
+
+} // namespace
+
+TestRunner::TestRunner(const Setup& setup)
+    : m_setup(setup),
+      m_checker(setup.version.manifest.checker, setup.compilers)
+{
+}
+
+TestRunner::~TestRunner() = default;
+
+quint64 TestRunner::outputCap(qint64 answerBytes)
+{
+    const quint64 generous = 2 * quint64(std::max<qint64>(answerBytes, 0)) + mebibyte;
+    return std::min(std::max(minimumOutputCap, generous), maximumOutputCap);
+}
+
+bool TestRunner::open(QString* error)
+{
+    const CheckerSpec& spec = m_setup.version.manifest.checker;
+    if (spec.kind == CheckerSpec::Tokens
+        && !OutputComparison::TokenOptions::parse(spec.flags, &m_tokenOptions, error))
+        return false;
+    quint64 largestCap = minimumOutputCap;
+    for (const TestCase& test : m_setup.version.manifest.tests)
+        largestCap = std::max(largestCap,
+                              outputCap(QFileInfo(m_setup.version.answerPath(test.name)).size()));
+
+    SandboxConfig program;
+    program.scratchDir = m_setup.runDir;
+    program.binds = {{m_setup.programDir, SandboxLayout::program, false},
+                     {m_setup.version.inputsDir(), SandboxLayout::inputs, false}};
+    program.scratchLimitBytes = largestCap + scratchRoom;
+    program.isolated = m_setup.isolated;
+    m_programBox = std::make_unique<Sandbox>(program);
+    if (!m_programBox->open(error))
+        return false;
+    if (!m_checker.isProgram())
+        return true;
+    SandboxConfig checker;
+    checker.scratchDir = m_setup.checkDir;
+    checker.binds = CheckerProgram::binds(m_setup.version, m_setup.outputDir);
+    checker.isolated = m_setup.isolated;
+    m_checkerBox = std::make_unique<Sandbox>(checker);
+    return m_checkerBox->open(error);
+}
+
+Verdict::TestResult TestRunner::judge(const TestCase& test, QString* message)
+{
+    Verdict::TestResult result;
+    if (!m_programBox->clearScratch(message)) {
+        result.code = ResultCode::DataError;
+        return result;
+    }
+    const quint64 cap = outputCap(QFileInfo(m_setup.version.answerPath(test.name)).size());
+    SandboxRun run;
+    run.argv = m_setup.command;
+    run.stdinPath = SandboxLayout::inputs + QLatin1Char('/') + test.name + QStringLiteral(".in");
+    run.stdoutPath = SandboxLayout::inBox(outputName);
+    run.environment = SandboxLayout::environment();
+    run.limits.timeLimitMs = m_setup.timeLimitMs;
+    run.limits.memoryLimitKB = m_setup.memoryLimitKB;
+    run.limits.outputLimitBytes = cap;
+    run.limits.maxProcesses = 1;
+    const SandboxResult measured = m_programBox->run(run);
+
+    Verdict::Check check = Verdict::Check::Accepted;
+    if (Verdict::needsCheck(measured))
+        check = checkOutput(test, cap, message);
+    result.code = Verdict::testCode(measured, check);
+    result.timeMs = measured.timeMs;
+    result.memoryBytes = measured.peakMemoryBytes;
+    if (measured.status == SandboxResult::Failed)
+        *message = QStringLiteral("test %1: %2").arg(test.name, describe(measured));
+    return result;
+}
+
+Verdict::Check TestRunner::checkOutput(const TestCase& test, quint64 outputCap, QString* message)
+{
+    if (m_checker.isProgram())
+        return runChecker(test, message);
+    return compare(test, outputCap, message);
+}
+
+Verdict::Check TestRunner::compare(const TestCase& test, quint64 outputCap, QString* message)
+{
+    QByteArray answer;
+    QString error;
+    if (!SafeFile::readRegular(m_setup.version.answerPath(test.name), qint64(maximumOutputCap),
+                               &answer, &error)) {
+        *message = QStringLiteral("test %1: %2").arg(test.name, error);
+        return Verdict::Check::JudgeError;
+    }
+    // A program may delete its output (no output at all) or swap it for a
+    // link or a pipe, which is never followed or read: a wrong answer.
+    const QString outputPath = m_setup.runDir + QLatin1Char('/') + outputName;
+    QByteArray output;
+    if (QFileInfo::exists(outputPath) || QFileInfo(outputPath).isSymLink()) {
+        if (!SafeFile::readRegular(outputPath, qint64(outputCap), &output, &error))
+            return Verdict::Check::WrongAnswer;
+    }
+    const CheckerSpec::Kind kind = m_setup.version.manifest.checker.kind;
+    const OutputComparison::Outcome outcome =
+        kind == CheckerSpec::Tokens
+            ? OutputComparison::compareTokens(output, answer, m_tokenOptions)
+            : OutputComparison::compareLines(output, answer);
+    return Verdict::fromComparison(outcome);
+}
+
+Verdict::Check TestRunner::runChecker(const TestCase& test, QString* message)
+{
+    // The output moves out of the program's reach into the checker's view;
+    // only a regular file is taken.
+    const QString produced = m_setup.runDir + QLatin1Char('/') + outputName;
+    const QString handedOver = m_setup.outputDir + QLatin1Char('/') + outputName;
+    QFile::remove(handedOver);
+    if (!QFileInfo::exists(produced) && !QFileInfo(produced).isSymLink()) {
+        if (!SafeFile::write(handedOver, QByteArray(), 0644, message))
+            return Verdict::Check::JudgeError;
+    } else if (!SafeFile::moveRegular(produced, handedOver, nullptr)) {
+        return Verdict::Check::WrongAnswer;
+    }
+    ::chmod(QFile::encodeName(handedOver).constData(), 0644);
+    if (!m_checkerBox->clearScratch(message))
+        return Verdict::Check::JudgeError;
+    const QString feedback = m_setup.checkDir + QLatin1Char('/') + feedbackName;
+    // The checker runs as the sandbox's user and writes its feedback here.
+    QDir().mkpath(feedback);
+    ::chmod(QFile::encodeName(feedback).constData(), 0777);
+
+    SandboxRun run;
+    if (!m_checker.runFor(test.name, SandboxLayout::inBox(feedbackName), &run, message))
+        return Verdict::Check::JudgeError;
+    run.stdoutPath = SandboxLayout::inBox(QStringLiteral("checker.out"));
+    run.stderrPath = SandboxLayout::inBox(QStringLiteral("checker.err"));
+    run.limits.timeLimitMs = std::max(checkerTimeLimitMs, 2 * m_setup.timeLimitMs);
+    run.limits.memoryLimitKB = checkerMemoryKB;
+    run.limits.outputLimitBytes = checkerOutputBytes;
+    run.limits.maxProcesses = 1;
+    const SandboxResult checked = m_checkerBox->run(run);
+    const Verdict::Check check =
+        Verdict::checkerOutcome(m_setup.version.manifest.checker.kind, checked);
+    if (check == Verdict::Check::JudgeError)
+        *message = checkerFailure(test, checked);
+    return check;
+}
+
+QString TestRunner::checkerFailure(const TestCase& test, const SandboxResult& run) const
+{
+    QString text =
+        QStringLiteral("The checker failed on test %1: %2.").arg(test.name, describe(run));
+    const QString dir = m_setup.checkDir + QLatin1Char('/');
+    for (const QString& name : {QStringLiteral("checker.err"), QStringLiteral("checker.out"),
+                                feedbackName + QStringLiteral("/judgemessage.txt")}) {
+        const QString said = readMessage(dir + name);
+        if (!said.isEmpty())
+            text += QStringLiteral("\n%1:\n%2").arg(name, said);
+    }
+    return text;
+}
