@@ -39,6 +39,11 @@ JudgedFixture::JudgedFixture()
         m_error = QStringLiteral("no temporary directory");
         return;
     }
+    // For a look at what a failing test left behind.
+    if (qEnvironmentVariableIsSet("JUDGED_TEST_KEEP")) {
+        m_dir.setAutoRemove(false);
+        qInfo("keeping %s", qPrintable(m_dir.path()));
+    }
     QDir(m_dir.path()).mkpath(QStringLiteral("config"));
     m_valid = createDatabase() && writeSettings();
 }
@@ -269,6 +274,19 @@ QVariant JudgedFixture::scalar(const QString& sql, const QVariantList& values)
         return QVariant();
     }
     return query.value(0);
+}
+
+bool JudgedFixture::exec(const QString& sql, const QVariantList& values)
+{
+    QSqlQuery query(m_database);
+    query.prepare(sql);
+    for (const QVariant& value : values)
+        query.addBindValue(value);
+    if (!query.exec()) {
+        m_error = query.lastError().text();
+        return false;
+    }
+    return true;
 }
 
 int JudgedFixture::count(const QString& sql, const QVariantList& values)

@@ -85,6 +85,7 @@ public:
     };
     Row row(qint64 id);
     QVariant scalar(const QString& sql, const QVariantList& values = {});
+    bool exec(const QString& sql, const QVariantList& values = {});
     QString message(qint64 id);
     // Every result the submission was given, in order.
     QList<int> resultLog(qint64 id);
