@@ -1,7 +1,6 @@
 #include "checkerprogram.h"
 
 #include "programbuilder.h"
-#include "safefile.h"
 #include "sandboxlayout.h"
 
 #include <QDir>
@@ -104,20 +103,20 @@ bool CheckerProgram::build(const TestDataCache::Version& staged, const QString& 
     job.compiler = compiler;
     job.paths = {sourceInSandbox(), SandboxLayout::inBox(programName), SandboxLayout::box,
                  programName};
+    job.outputName = programName;
     job.scratchDir = scratchDir;
     job.binds = {{staged.checkerDir(), SandboxLayout::problem + QStringLiteral("/checker"), false}};
     job.isolated = isolated;
     job.timeLimitMs = checkerCompileLimitMs;
-    const QString built = scratchDir + QLatin1Char('/') + programName;
-    const ProgramBuilder::Outcome outcome = ProgramBuilder::build(job, built);
+    QDir().mkpath(staged.checkerProgramDir());
+    const QString target = staged.checkerProgramDir() + QLatin1Char('/') + programName;
+    const ProgramBuilder::Outcome outcome = ProgramBuilder::build(job, target);
+    QDir(scratchDir).removeRecursively();
     if (outcome.kind != ProgramBuilder::Outcome::Built) {
         *error = QStringLiteral("the checker does not compile:\n") + outcome.message;
         return false;
     }
-    QDir().mkpath(staged.checkerProgramDir());
-    const QString target = staged.checkerProgramDir() + QLatin1Char('/') + programName;
-    return SafeFile::moveRegular(built, target, error)
-           && ::chmod(QFile::encodeName(target).constData(), 0755) == 0;
+    return ::chmod(QFile::encodeName(target).constData(), 0755) == 0;
 }
 
 QList<SandboxBind> CheckerProgram::binds(const TestDataCache::Version& version,
@@ -164,6 +163,5 @@ bool CheckerProgram::runFor(const QString& testName, const QString& feedbackDir,
         return false;
     }
     run->argv = argv;
-    run->environment = SandboxLayout::environment();
     return true;
 }

@@ -5,8 +5,37 @@
 #include <QCoreApplication>
 #include <QDir>
 #include <QElapsedTimer>
+#include <QFile>
+#include <QFileInfo>
 
 #include <algorithm>
+#include <sys/stat.h>
+#include <unistd.h>
+
+namespace {
+
+// As root, the sandboxes run as an unprivileged user, which must be able to
+// pass through every directory above the programs and test data it is
+// shown. Otherwise the sandbox runs as the judge's own user.
+bool sandboxCanReach(const QString& directory, QString* blocking)
+{
+    if (::geteuid() != 0)
+        return true;
+    QString path = QDir::cleanPath(directory);
+    while (!path.isEmpty()) {
+        struct stat info;
+        if (::stat(QFile::encodeName(path).constData(), &info) != 0 || !(info.st_mode & S_IXOTH)) {
+            *blocking = path;
+            return false;
+        }
+        if (path == QLatin1String("/"))
+            break;
+        path = QFileInfo(path).path();
+    }
+    return true;
+}
+
+} // namespace
 
 JudgeDaemon::JudgeDaemon(const JudgeConfig& config)
     : m_config(config),
@@ -43,6 +72,13 @@ bool JudgeDaemon::setUp()
     }
     if (!QDir().mkpath(m_config.problemsDir()) || !QDir().mkpath(m_config.workRoot())) {
         qCritical("cannot create the cache directory %s", qPrintable(m_config.cacheRoot));
+        return false;
+    }
+    QString unreachable;
+    if (m_config.isolated && !sandboxCanReach(m_config.cacheRoot, &unreachable)) {
+        qCritical("the sandbox user cannot reach the cache directory %s: %s is not searchable"
+                  " by others (choose another with --cache)",
+                  qPrintable(m_config.cacheRoot), qPrintable(unreachable));
         return false;
     }
     removeDeadWorkDirs();

@@ -4,6 +4,8 @@
 #include <QDir>
 #include <QStandardPaths>
 
+#include <unistd.h>
+
 bool JudgedOptions::parse(const QStringList& arguments, JudgedOptions* options, QString* error)
 {
     QCommandLineParser parser;
@@ -61,6 +63,8 @@ QString JudgedOptions::defaultCacheDir()
     const QString systemd = qEnvironmentVariable("CACHE_DIRECTORY");
     if (!systemd.isEmpty())
         return systemd.split(QLatin1Char(':')).first();
+    if (::geteuid() == 0)
+        return QStringLiteral("/var/cache/judged");
     return QStandardPaths::writableLocation(QStandardPaths::GenericCacheLocation)
            + QStringLiteral("/Plumex/OrvakOJ/judged");
 }

@@ -20,8 +20,9 @@ struct JudgedOptions
     // False with a message for a bad value.
     static bool parse(const QStringList& arguments, JudgedOptions* options, QString* error);
 
-    // $CACHE_DIRECTORY (set by systemd) when present, else
-    // $XDG_CACHE_HOME/Plumex/OrvakOJ/judged (~/.cache/... by default).
+    // $CACHE_DIRECTORY (set by systemd's CacheDirectory=) when present;
+    // else /var/cache/judged for root, whose home the sandbox user cannot
+    // enter; else $XDG_CACHE_HOME/Plumex/OrvakOJ/judged (~/.cache/...).
     static QString defaultCacheDir();
 };
 

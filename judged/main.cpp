@@ -10,6 +10,7 @@
 #include <QSettings>
 
 #include <cstdio>
+#include <sys/stat.h>
 
 namespace {
 
@@ -93,6 +94,9 @@ bool configure(const JudgedOptions& options, JudgeConfig* config)
 
 int main(int argc, char* argv[])
 {
+    // Sandboxed programs run as another user and must read what the judge
+    // unpacks and compiles for them, whatever umask the judge was started with.
+    ::umask(022);
     QCoreApplication app(argc, argv);
     // The settings store is opened by its own names; these are for --version.
     QCoreApplication::setApplicationName(QStringLiteral("judged"));

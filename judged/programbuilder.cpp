@@ -1,9 +1,6 @@
 #include "programbuilder.h"
 
-#include "safefile.h"
 #include "sandboxlayout.h"
-
-#include <QFileInfo>
 
 namespace {
 
@@ -17,22 +14,16 @@ const QString outName = QStringLiteral("compile.out");
 const QString errName = QStringLiteral("compile.err");
 
 // The compiler's two streams, standard output first, together capped.
-QString compilerMessage(const QString& scratchDir)
+QString compilerMessage(const Sandbox& sandbox)
 {
     QByteArray message;
     bool truncated = false;
     for (const QString& name : {outName, errName}) {
-        QByteArray part;
-        bool partTruncated = false;
         const qint64 room = ProgramBuilder::messageCap - message.size();
-        if (room <= 0) {
-            truncated = true;
-            break;
-        }
-        if (SafeFile::readHead(scratchDir + QLatin1Char('/') + name, room, &part, &partTruncated,
-                               nullptr))
-            message += part;
-        truncated = truncated || partTruncated;
+        bool ok = false;
+        bool complete = true;
+        message += sandbox.readScratchFile(name, room, &ok, &complete);
+        truncated = truncated || (ok && !complete);
     }
     QString text = QString::fromUtf8(message);
     if (truncated)
@@ -60,46 +51,69 @@ ProgramBuilder::Outcome ProgramBuilder::build(const Job& job, const QString& hos
     config.scratchLimitBytes = compileOutputBytes;
     Sandbox sandbox(config);
     QString error;
-    if (!sandbox.open(&error))
+    if (!sandbox.open(&error)
+        || (!job.sourceName.isEmpty()
+            && !sandbox.writeScratchFile(job.sourceName, job.source, false, &error)))
         return outcome(Outcome::JudgeError, QStringLiteral("cannot set up the sandbox: ") + error);
 
     SandboxRun run;
     run.argv = CompileCommand::compileCommand(job.compiler, job.paths);
     run.stdoutPath = SandboxLayout::inBox(outName);
     run.stderrPath = SandboxLayout::inBox(errName);
-    run.environment = SandboxLayout::environment();
     run.limits.timeLimitMs = job.timeLimitMs;
     run.limits.memoryLimitKB = compileMemoryKB;
     run.limits.outputLimitBytes = compileOutputBytes;
     run.limits.maxProcesses = compileProcesses;
     const SandboxResult result = sandbox.run(run);
 
-    QString message = compilerMessage(job.scratchDir);
+    return finish(sandbox, result, job, hostOutputPath);
+}
+
+// Why a compiler that hit a limit was stopped; empty when it was not.
+QString ProgramBuilder::stopReason(const SandboxResult& result, const Job& job)
+{
     switch (result.status) {
-    case SandboxResult::Failed:
-        return outcome(Outcome::JudgeError,
-                       QStringLiteral("cannot run the compiler: ") + result.error);
     case SandboxResult::TimeLimitExceeded:
-        message += QStringLiteral("\nCompilation stopped: it took longer than %1 s.")
-                       .arg(job.timeLimitMs / 1000);
-        return outcome(Outcome::CompileError, message);
+        return QStringLiteral("Compilation stopped: it took longer than %1 s.")
+            .arg(job.timeLimitMs / 1000);
     case SandboxResult::MemoryLimitExceeded:
-        message += QStringLiteral("\nCompilation stopped: it needed more than %1 MB of memory.")
-                       .arg(compileMemoryKB / 1024);
-        return outcome(Outcome::CompileError, message);
+        return QStringLiteral("Compilation stopped: it needed more than %1 MB of memory.")
+            .arg(compileMemoryKB / 1024);
     case SandboxResult::OutputLimitExceeded:
-        message += QStringLiteral("\nCompilation stopped: it wrote too much.");
-        return outcome(Outcome::CompileError, message);
+        return QStringLiteral("Compilation stopped: it wrote too much.");
     case SandboxResult::Crashed:
     case SandboxResult::Finished:
+    case SandboxResult::Failed:
         break;
     }
-    const QFileInfo program(hostOutputPath);
-    if (result.status == SandboxResult::Finished && result.exitCode == 0 && program.isFile()
-        && !program.isSymLink())
-        return outcome(Outcome::Built, message);
-    if (message.isEmpty())
-        message = QStringLiteral("The compiler ended with status %1 and produced no program.")
-                      .arg(result.exitCode);
-    return outcome(Outcome::CompileError, message);
+    return QString();
+}
+
+ProgramBuilder::Outcome ProgramBuilder::finish(const Sandbox& sandbox, const SandboxResult& result,
+                                               const Job& job, const QString& hostOutputPath)
+{
+    if (result.status == SandboxResult::Failed)
+        return outcome(Outcome::JudgeError,
+                       QStringLiteral("cannot run the compiler: ") + result.error);
+    QString message = compilerMessage(sandbox);
+    const QString stopped = stopReason(result, job);
+    if (!stopped.isEmpty())
+        return outcome(Outcome::CompileError, message + QLatin1Char('\n') + stopped);
+    if (result.status != SandboxResult::Finished || result.exitCode != 0) {
+        if (message.isEmpty())
+            message =
+                QStringLiteral("The compiler ended abnormally (status %1).").arg(result.exitCode);
+        return outcome(Outcome::CompileError, message);
+    }
+    // No program at all (or a link instead of one) is the compiler's fault.
+    bool produced = false;
+    sandbox.readScratchFile(job.outputName, 0, &produced);
+    if (!produced)
+        return outcome(Outcome::CompileError,
+                       message + QStringLiteral("\nThe compiler produced no program."));
+    QString error;
+    if (!sandbox.exportScratchFile(job.outputName, hostOutputPath, programCap, &error))
+        return outcome(Outcome::JudgeError,
+                       QStringLiteral("cannot keep the compiled program: ") + error);
+    return outcome(Outcome::Built, message);
 }

@@ -4,12 +4,13 @@
 #include "compilecommand.h"
 #include "sandbox.h"
 
+#include <QByteArray>
 #include <QList>
 #include <QString>
 
 // Runs a compiler in a sandbox of its own: contestants' programs and
 // checkers alike. The compiler sees its scratch directory (where the source
-// may lie and the program is produced) and the given read-only binds, so a
+// is saved and the program produced) and the given read-only binds, so a
 // source that includes a file of the host gets nothing but an error.
 class ProgramBuilder
 {
@@ -18,7 +19,10 @@ public:
     {
         CompilerInfo compiler;
         CompileCommand::ProgramPaths paths; // as the compiler sees them
-        QString scratchDir;                 // host directory behind /box
+        QString sourceName;                 // saved in the scratch when not empty
+        QByteArray source;
+        QString outputName; // the program, relative to the scratch
+        QString scratchDir; // host directory behind /box, empty
         QList<SandboxBind> binds;
         bool isolated = true;
         int timeLimitMs = 10000;
@@ -38,8 +42,16 @@ public:
     // The compiler's message is kept up to this size.
     static constexpr int messageCap = 64 * 1024;
 
-    // Compiles; on success the program is the host file behind paths.output.
+    // The largest program a compiler may produce.
+    static constexpr qint64 programCap = qint64(256) << 20;
+
+    // Compiles; on success the program is copied to hostOutputPath.
     static Outcome build(const Job& job, const QString& hostOutputPath);
+
+private:
+    static QString stopReason(const SandboxResult& result, const Job& job);
+    static Outcome finish(const Sandbox& sandbox, const SandboxResult& result, const Job& job,
+                          const QString& hostOutputPath);
 };
 
 #endif // JUDGED_PROGRAMBUILDER_H

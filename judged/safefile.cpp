@@ -117,28 +117,6 @@ bool readRegular(const QString& path, qint64 maxBytes, QByteArray* bytes, QStrin
     return readUpTo(fd.get(), info.st_size, path, bytes, error);
 }
 
-bool readHead(const QString& path, qint64 maxBytes, QByteArray* bytes, bool* truncated,
-              QString* error)
-{
-    struct stat info;
-    Descriptor fd(openRegular(path, &info, error));
-    if (fd.get() < 0)
-        return false;
-    *truncated = info.st_size > maxBytes;
-    return readUpTo(fd.get(), qMin<qint64>(info.st_size, maxBytes), path, bytes, error);
-}
-
-bool moveRegular(const QString& from, const QString& to, QString* error)
-{
-    struct stat info;
-    const QByteArray source = QFile::encodeName(from);
-    if (::lstat(source.constData(), &info) != 0 || !S_ISREG(info.st_mode))
-        return fail(error, QStringLiteral("%1 is not a regular file").arg(from));
-    if (::rename(source.constData(), QFile::encodeName(to).constData()) != 0)
-        return fail(error, QStringLiteral("cannot move %1: %2").arg(from, systemError()));
-    return true;
-}
-
 bool write(const QString& path, const QByteArray& bytes, int mode, QString* error)
 {
     const QByteArray name = QFile::encodeName(path);
@@ -151,36 +129,6 @@ bool write(const QString& path, const QByteArray& bytes, int mode, QString* erro
     if (::fchmod(fd.get(), mode_t(mode)) != 0
         || !writeAll(fd.get(), bytes.constData(), bytes.size()) || !fd.release())
         return fail(error, QStringLiteral("cannot write %1: %2").arg(path, systemError()));
-    return true;
-}
-
-bool copyRegular(const QString& from, const QString& to, QString* error)
-{
-    struct stat info;
-    Descriptor in(openRegular(from, &info, error));
-    if (in.get() < 0)
-        return false;
-    const QByteArray name = QFile::encodeName(to);
-    ::unlink(name.constData());
-    const mode_t mode = (info.st_mode & S_IXUSR) ? 0755 : 0644;
-    Descriptor out(
-        ::open(name.constData(), O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, mode));
-    if (out.get() < 0 || ::fchmod(out.get(), mode) != 0)
-        return fail(error, QStringLiteral("cannot create %1: %2").arg(to, systemError()));
-    char buffer[64 * 1024];
-    for (;;) {
-        const ssize_t n = ::read(in.get(), buffer, sizeof buffer);
-        if (n < 0 && errno == EINTR)
-            continue;
-        if (n < 0)
-            return fail(error, QStringLiteral("cannot read %1: %2").arg(from, systemError()));
-        if (n == 0)
-            break;
-        if (!writeAll(out.get(), buffer, n))
-            return fail(error, QStringLiteral("cannot write %1: %2").arg(to, systemError()));
-    }
-    if (!out.release())
-        return fail(error, QStringLiteral("cannot write %1: %2").arg(to, systemError()));
     return true;
 }
 

@@ -4,10 +4,8 @@
 #include "sandbox.h"
 
 #include <QString>
-#include <QStringList>
 
-// Where things appear inside the judge's sandboxes, and the environment
-// every sandboxed program gets (nothing of the judge's own).
+// Where things appear inside the judge's sandboxes.
 namespace SandboxLayout {
 
 // The scratch directory: the only writable place, and the current directory.
@@ -23,12 +21,6 @@ inline const QString output = QStringLiteral("/output");
 inline QString inBox(const QString& name)
 {
     return box + QLatin1Char('/') + name;
-}
-
-inline QStringList environment()
-{
-    return {QStringLiteral("PATH=/usr/local/bin:/usr/bin:/bin"), QStringLiteral("HOME=/box"),
-            QStringLiteral("TMPDIR=/box"), QStringLiteral("LANG=C.UTF-8")};
 }
 
 } // namespace SandboxLayout

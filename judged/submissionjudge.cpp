@@ -183,13 +183,12 @@ SubmissionJudge::Step SubmissionJudge::compile(Job& job)
     if (m_stopping)
         return Step::Released;
     QString error;
-    const QString source =
-        workPath(job.compiler.type == CompilerInfo::Compiled ? "compile" : "program")
-        + QLatin1Char('/') + job.sourceName();
-    if (!SafeFile::write(source, job.submission.code.toUtf8(), 0644, &error))
-        return decide(job, ResultCode::DataError, error);
-    if (job.compiler.type != CompilerInfo::Compiled)
+    if (job.compiler.type != CompilerInfo::Compiled) {
+        const QString source = workPath("program") + QLatin1Char('/') + job.sourceName();
+        if (!SafeFile::write(source, job.submission.code.toUtf8(), 0644, &error))
+            return decide(job, ResultCode::DataError, error);
         return Step::Next;
+    }
     const Step step = progress(job, ResultCode::Compiling);
     if (step != Step::Next)
         return step;
@@ -197,20 +196,23 @@ SubmissionJudge::Step SubmissionJudge::compile(Job& job)
     ProgramBuilder::Job build;
     build.compiler = job.compiler;
     build.paths = job.compilePaths();
+    build.sourceName = job.sourceName();
+    build.source = job.submission.code.toUtf8();
+    build.outputName = programName;
     build.scratchDir = workPath("compile");
     build.isolated = m_config.isolated;
     build.timeLimitMs = compileTimeLimitMs;
-    const QString built = workPath("compile") + QLatin1Char('/') + programName;
-    const ProgramBuilder::Outcome outcome = ProgramBuilder::build(build, built);
-    if (outcome.kind == ProgramBuilder::Outcome::CompileError)
+    const ProgramBuilder::Outcome outcome =
+        ProgramBuilder::build(build, workPath("program") + QLatin1Char('/') + programName);
+    switch (outcome.kind) {
+    case ProgramBuilder::Outcome::Built:
+        return Step::Next;
+    case ProgramBuilder::Outcome::CompileError:
         return decide(job, ResultCode::CompileError, outcome.message);
-    if (outcome.kind == ProgramBuilder::Outcome::JudgeError
-        || !SafeFile::moveRegular(built, workPath("program") + QLatin1Char('/') + programName,
-                                  &error))
-        return decide(job, ResultCode::DataError,
-                      outcome.kind == ProgramBuilder::Outcome::JudgeError ? outcome.message
-                                                                          : error);
-    return Step::Next;
+    case ProgramBuilder::Outcome::JudgeError:
+        break;
+    }
+    return decide(job, ResultCode::DataError, outcome.message);
 }
 
 SubmissionJudge::Step SubmissionJudge::runTests(Job& job)

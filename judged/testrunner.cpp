@@ -27,13 +27,10 @@ constexpr int checkerMessageCap = 4096;
 const QString outputName = QStringLiteral("output");
 const QString feedbackName = QStringLiteral("feedback");
 
-QString readMessage(const QString& path)
+QString readMessage(const Sandbox& sandbox, const QString& name)
 {
-    QByteArray bytes;
-    bool truncated = false;
-    if (!SafeFile::readHead(path, checkerMessageCap, &bytes, &truncated, nullptr))
-        return QString();
-    return QString::fromUtf8(bytes).trimmed();
+    bool ok = false;
+    return QString::fromUtf8(sandbox.readScratchFile(name, checkerMessageCap, &ok)).trimmed();
 }
 
 QString describe(const SandboxResult& run)
@@ -113,7 +110,6 @@ Verdict::TestResult TestRunner::judge(const TestCase& test, QString* message)
     run.argv = m_setup.command;
     run.stdinPath = SandboxLayout::inputs + QLatin1Char('/') + test.name + QStringLiteral(".in");
     run.stdoutPath = SandboxLayout::inBox(outputName);
-    run.environment = SandboxLayout::environment();
     run.limits.timeLimitMs = m_setup.timeLimitMs;
     run.limits.memoryLimitKB = m_setup.memoryLimitKB;
     run.limits.outputLimitBytes = cap;
@@ -134,7 +130,7 @@ Verdict::TestResult TestRunner::judge(const TestCase& test, QString* message)
 Verdict::Check TestRunner::checkOutput(const TestCase& test, quint64 outputCap, QString* message)
 {
     if (m_checker.isProgram())
-        return runChecker(test, message);
+        return runChecker(test, outputCap, message);
     return compare(test, outputCap, message);
 }
 
@@ -147,14 +143,9 @@ Verdict::Check TestRunner::compare(const TestCase& test, quint64 outputCap, QStr
         *message = QStringLiteral("test %1: %2").arg(test.name, error);
         return Verdict::Check::JudgeError;
     }
-    // A program may delete its output (no output at all) or swap it for a
-    // link or a pipe, which is never followed or read: a wrong answer.
-    const QString outputPath = m_setup.runDir + QLatin1Char('/') + outputName;
     QByteArray output;
-    if (QFileInfo::exists(outputPath) || QFileInfo(outputPath).isSymLink()) {
-        if (!SafeFile::readRegular(outputPath, qint64(outputCap), &output, &error))
-            return Verdict::Check::WrongAnswer;
-    }
+    if (!readOutput(outputCap, &output))
+        return Verdict::Check::WrongAnswer;
     const CheckerSpec::Kind kind = m_setup.version.manifest.checker.kind;
     const OutputComparison::Outcome outcome =
         kind == CheckerSpec::Tokens
@@ -163,26 +154,27 @@ Verdict::Check TestRunner::compare(const TestCase& test, quint64 outputCap, QStr
     return Verdict::fromComparison(outcome);
 }
 
-Verdict::Check TestRunner::runChecker(const TestCase& test, QString* message)
+bool TestRunner::readOutput(quint64 outputCap, QByteArray* output) const
 {
-    // The output moves out of the program's reach into the checker's view;
-    // only a regular file is taken.
-    const QString produced = m_setup.runDir + QLatin1Char('/') + outputName;
-    const QString handedOver = m_setup.outputDir + QLatin1Char('/') + outputName;
-    QFile::remove(handedOver);
-    if (!QFileInfo::exists(produced) && !QFileInfo(produced).isSymLink()) {
-        if (!SafeFile::write(handedOver, QByteArray(), 0644, message))
-            return Verdict::Check::JudgeError;
-    } else if (!SafeFile::moveRegular(produced, handedOver, nullptr)) {
+    // A program may delete its output or swap it for a link or a pipe: no
+    // output that could be the answer. The sandbox never follows such a
+    // thing, and never reads past the cap.
+    bool ok = false;
+    bool complete = false;
+    *output = m_programBox->readScratchFile(outputName, qint64(outputCap), &ok, &complete);
+    return ok && complete;
+}
+
+Verdict::Check TestRunner::runChecker(const TestCase& test, quint64 outputCap, QString* message)
+{
+    // The output moves out of the program's reach into the checker's view.
+    QByteArray output;
+    if (!readOutput(outputCap, &output))
         return Verdict::Check::WrongAnswer;
-    }
-    ::chmod(QFile::encodeName(handedOver).constData(), 0644);
-    if (!m_checkerBox->clearScratch(message))
+    if (!SafeFile::write(m_setup.outputDir + QLatin1Char('/') + outputName, output, 0644, message)
+        || !m_checkerBox->clearScratch(message)
+        || !m_checkerBox->makeScratchDir(feedbackName, message))
         return Verdict::Check::JudgeError;
-    const QString feedback = m_setup.checkDir + QLatin1Char('/') + feedbackName;
-    // The checker runs as the sandbox's user and writes its feedback here.
-    QDir().mkpath(feedback);
-    ::chmod(QFile::encodeName(feedback).constData(), 0777);
 
     SandboxRun run;
     if (!m_checker.runFor(test.name, SandboxLayout::inBox(feedbackName), &run, message))
@@ -205,10 +197,9 @@ QString TestRunner::checkerFailure(const TestCase& test, const SandboxResult& ru
 {
     QString text =
         QStringLiteral("The checker failed on test %1: %2.").arg(test.name, describe(run));
-    const QString dir = m_setup.checkDir + QLatin1Char('/');
     for (const QString& name : {QStringLiteral("checker.err"), QStringLiteral("checker.out"),
                                 feedbackName + QStringLiteral("/judgemessage.txt")}) {
-        const QString said = readMessage(dir + name);
+        const QString said = readMessage(*m_checkerBox, name);
         if (!said.isEmpty())
             text += QStringLiteral("\n%1:\n%2").arg(name, said);
     }

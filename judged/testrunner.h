@@ -52,7 +52,8 @@ public:
 private:
     Verdict::Check checkOutput(const TestCase& test, quint64 outputCap, QString* message);
     Verdict::Check compare(const TestCase& test, quint64 outputCap, QString* message);
-    Verdict::Check runChecker(const TestCase& test, QString* message);
+    Verdict::Check runChecker(const TestCase& test, quint64 outputCap, QString* message);
+    bool readOutput(quint64 outputCap, QByteArray* output) const;
     QString checkerFailure(const TestCase& test, const SandboxResult& run) const;
 
     Setup m_setup;

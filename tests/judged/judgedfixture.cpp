@@ -39,6 +39,11 @@ JudgedFixture::JudgedFixture()
         m_error = QStringLiteral("no temporary directory");
         return;
     }
+    // A judge running as root shows the cache to an unprivileged sandbox
+    // user, who must be able to pass through this directory.
+    QFile::setPermissions(m_dir.path(), QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner
+                                            | QFile::ReadOther | QFile::ExeOther | QFile::ReadGroup
+                                            | QFile::ExeGroup);
     // For a look at what a failing test left behind.
     if (qEnvironmentVariableIsSet("JUDGED_TEST_KEEP")) {
         m_dir.setAutoRemove(false);
@@ -212,9 +217,12 @@ QProcessEnvironment JudgedFixture::environment() const
 {
     QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
     environment.insert(QStringLiteral("XDG_CONFIG_HOME"), m_dir.filePath(QStringLiteral("config")));
-    environment.insert(QStringLiteral("XDG_CACHE_HOME"), cacheDir());
-    environment.remove(QStringLiteral("CACHE_DIRECTORY"));
     return environment;
+}
+
+QStringList JudgedFixture::withCache(const QStringList& arguments) const
+{
+    return arguments + QStringList{QStringLiteral("--cache"), cacheDir()};
 }
 
 JudgedFixture::Run JudgedFixture::runJudged(const QStringList& arguments, int timeoutMs)
@@ -224,7 +232,7 @@ JudgedFixture::Run JudgedFixture::runJudged(const QStringList& arguments, int ti
     process.setProcessEnvironment(environment());
     process.setProcessChannelMode(QProcess::SeparateChannels);
     process.setStandardOutputFile(QProcess::nullDevice());
-    process.start(judgedPath(), arguments);
+    process.start(judgedPath(), withCache(arguments));
     run.finished = process.waitForStarted() && process.waitForFinished(timeoutMs);
     if (!run.finished) {
         process.kill();
@@ -241,7 +249,7 @@ std::unique_ptr<QProcess> JudgedFixture::startJudged(const QStringList& argument
     process->setProcessEnvironment(environment());
     process->setStandardOutputFile(QProcess::nullDevice());
     process->setStandardErrorFile(m_dir.filePath(QStringLiteral("judged.log")), QIODevice::Append);
-    process->start(judgedPath(), arguments);
+    process->start(judgedPath(), withCache(arguments));
     if (!process->waitForStarted())
         return nullptr;
     return process;

@@ -20,7 +20,7 @@
 // A judge as an organiser sets it up: a judge database made by
 // JudgeSchema::create in a temporary directory, a judge settings store of
 // its own (XDG_CONFIG_HOME) with the compilers C, C++ and Python 3, a cache
-// directory (XDG_CACHE_HOME), and the real judged program to run on it.
+// directory (--cache), and the real judged program to run on it.
 // Submissions go in with the web server's own insert statement; every
 // change of a submission's result is logged by a trigger, so tests can
 // count claims and final writes.
@@ -95,6 +95,7 @@ public:
 
 private:
     bool createDatabase();
+    QStringList withCache(const QStringList& arguments) const;
 
     QTemporaryDir m_dir;
     QString m_connectionName;

@@ -217,7 +217,7 @@ void TestJudgedCheckers::checkerIsBuiltOncePerVersion()
 {
     // One directory per problem version (the broken checker's is never
     // published), each compiled checker built once.
-    const QDir problems(m_judge->cacheDir() + QStringLiteral("/Plumex/OrvakOJ/judged/problems"));
+    const QDir problems(m_judge->cacheDir() + QStringLiteral("/problems"));
     const QStringList versions = problems.entryList(QDir::Dirs | QDir::NoDotAndDotDot);
     QCOMPARE(versions.size(), 5);
     int compiled = 0;
@@ -228,7 +228,7 @@ void TestJudgedCheckers::checkerIsBuiltOncePerVersion()
             ++compiled;
     }
     QCOMPARE(compiled, 3); // fps, testlib, failing; the validator is interpreted
-    const QDir work(m_judge->cacheDir() + QStringLiteral("/Plumex/OrvakOJ/judged/work"));
+    const QDir work(m_judge->cacheDir() + QStringLiteral("/work"));
     QCOMPARE(work.entryList(QDir::AllEntries | QDir::NoDotAndDotDot), QStringList());
 }
 

@@ -138,7 +138,7 @@ void TestJudgedProcess::runningJudgePicksUpNewSubmissions()
     QCOMPARE(process->exitStatus(), QProcess::NormalExit);
     QCOMPARE(process->exitCode(), 0);
     QCOMPARE(judge.count("select count(*) from judge_workers"), 0);
-    const QDir work(judge.cacheDir() + "/Plumex/OrvakOJ/judged/work");
+    const QDir work(judge.cacheDir() + "/work");
     QCOMPARE(work.entryList(QDir::AllEntries | QDir::NoDotAndDotDot), QStringList());
 }
 
@@ -283,7 +283,7 @@ void TestJudgedProcess::killNineAtRandomMoments()
     QVERIFY2(run.finished && run.exitCode == 0, run.standardError.constData());
     checkOneFinalWriteEach(judge, submissions);
     QVERIFY(judge.count("select count(*) from result_log where result = 0") > 0);
-    const QDir work(judge.cacheDir() + "/Plumex/OrvakOJ/judged/work");
+    const QDir work(judge.cacheDir() + "/work");
     QCOMPARE(work.entryList(QDir::AllEntries | QDir::NoDotAndDotDot), QStringList());
 }
 

@@ -22,11 +22,12 @@ int main(void) { long long a, b; scanf("%lld %lld", &a, &b); printf("%lld\n", a 
 )";
 const char* const cTimeLimit = R"(int main(void) { volatile unsigned long n = 0; for (;;) ++n; }
 )";
-// Touches 512 MB against a limit of 64 MB, then keeps it.
+// Touches 512 MB against a limit of 64 MB, then keeps it for longer than
+// the time limit.
 const char* const cMemoryLimit = R"(#include <stdlib.h>
 #include <string.h>
 #include <unistd.h>
-int main(void) { size_t n = (size_t)512 << 20; char* p = malloc(n); if (p) memset(p, 1, n); sleep(5); return p ? p[n / 2] - 1 : 0; }
+int main(void) { size_t n = (size_t)512 << 20; char* p = malloc(n); if (p) memset(p, 1, n); sleep(20); return p ? p[n / 2] - 1 : 0; }
 )";
 const char* const cCrash = R"(#include <stdio.h>
 int main(void) { volatile int* p = 0; *p = 1; printf("%d\n", *p); return 0; }
@@ -73,7 +74,16 @@ const char* const pyException = "raise SystemExit(1 // 0)\n";
 // Echo problem: right on odd inputs, wrong on even ones.
 const char* const pyOddOnly = "n = int(input())\nprint(n if n % 2 else n + 1)\n";
 
-enum Problem { APlusB = 1001, NoData = 1002, Broken = 1004, Echo = 1005, Missing = 4242 };
+// SlowAPlusB leaves a memory hog seconds to be caught however busy the
+// machine is.
+enum Problem {
+    APlusB = 1001,
+    NoData = 1002,
+    Broken = 1004,
+    Echo = 1005,
+    SlowAPlusB = 1006,
+    Missing = 4242
+};
 
 TestDataWriter echo()
 {
@@ -121,6 +131,7 @@ void TestJudgedVerdicts::initTestCase()
     QVERIFY(m_judge->addProblemBlob(NoData, QByteArray()));
     QVERIFY(m_judge->addProblemBlob(Broken, QByteArray("PK\x03\x04 surely not a zip")));
     QVERIFY(m_judge->addProblem(Echo, echo()));
+    QVERIFY(m_judge->addProblem(SlowAPlusB, JudgedFixture::aPlusB(), 10000));
 
     const struct
     {
@@ -134,7 +145,7 @@ void TestJudgedVerdicts::initTestCase()
         {"C presentation error", cPresentation, APlusB, JudgedFixture::C},
         {"C partial, ACM stops", cPartial, APlusB, JudgedFixture::C},
         {"C time limit", cTimeLimit, APlusB, JudgedFixture::C},
-        {"C memory limit", cMemoryLimit, APlusB, JudgedFixture::C},
+        {"C memory limit", cMemoryLimit, SlowAPlusB, JudgedFixture::C},
         {"C crash", cCrash, APlusB, JudgedFixture::C},
         {"C non-zero exit", cExitStatus, APlusB, JudgedFixture::C},
         {"C compile error", cCompileError, APlusB, JudgedFixture::C},
@@ -251,7 +262,7 @@ void TestJudgedVerdicts::progressIsShownInOrder()
 
 void TestJudgedVerdicts::countersMatchTheVerdicts()
 {
-    for (int problem : {APlusB, Echo, NoData, Broken}) {
+    for (int problem : {APlusB, Echo, NoData, Broken, SlowAPlusB}) {
         const int judged = m_judge->count(
             QStringLiteral("select count(*) from solution where pid = ? and result >= 4"),
             {problem});
