@@ -2,6 +2,7 @@
 
 #include "programbuilder.h"
 #include "sandboxlayout.h"
+#include "worktree.h"
 
 #include <QDir>
 #include <QFile>
@@ -97,7 +98,7 @@ bool CheckerProgram::build(const TestDataCache::Version& staged, const QString& 
     if (form == Form::Interpreted)
         return true;
 
-    QDir(scratchDir).removeRecursively();
+    WorkTree::remove(scratchDir);
     QDir().mkpath(scratchDir);
     ProgramBuilder::Job job;
     job.compiler = compiler;
@@ -111,7 +112,7 @@ bool CheckerProgram::build(const TestDataCache::Version& staged, const QString& 
     QDir().mkpath(staged.checkerProgramDir());
     const QString target = staged.checkerProgramDir() + QLatin1Char('/') + programName;
     const ProgramBuilder::Outcome outcome = ProgramBuilder::build(job, target);
-    QDir(scratchDir).removeRecursively();
+    WorkTree::remove(scratchDir);
     if (outcome.kind != ProgramBuilder::Outcome::Built) {
         *error = QStringLiteral("the checker does not compile:\n") + outcome.message;
         return false;

@@ -1,6 +1,7 @@
 #include "judgedaemon.h"
 
 #include "processliveness.h"
+#include "worktree.h"
 
 #include <QCoreApplication>
 #include <QDir>
@@ -111,7 +112,7 @@ void JudgeDaemon::removeDeadWorkDirs() const
         bool ok = false;
         const qint64 pid = name.mid(prefix.size()).toLongLong(&ok);
         if (ok && (pid == m_pid || !ProcessLiveness::isJudgeAlive(pid)))
-            QDir(root.filePath(name)).removeRecursively();
+            WorkTree::remove(root.filePath(name));
     }
 }
 
@@ -157,7 +158,7 @@ void JudgeDaemon::shutDown()
     if (!m_store.removeWorkers(m_host, m_pid))
         qWarning("cannot remove the workers: %s", qPrintable(m_store.error()));
     releaseStaleClaims();
-    QDir(m_config.workRoot() + QStringLiteral("/%1-%2").arg(m_host).arg(m_pid)).removeRecursively();
+    WorkTree::remove(m_config.workRoot() + QStringLiteral("/%1-%2").arg(m_host).arg(m_pid));
 }
 
 void JudgeDaemon::releaseStaleClaims()

@@ -48,6 +48,7 @@
 #include "safefile.h"
 #include "sandboxlayout.h"
 #include "testrunner.h"
+#include "worktree.h"
 
 #include <QDir>
 
@@ -310,7 +311,7 @@ bool SubmissionJudge::resetWorkDirs(QString* error) const
 {
     for (const char* name : {"compile", "program", "run", "outputs", "check", "checker-build"}) {
         const QString path = workPath(name);
-        if (!QDir(path).removeRecursively() || !QDir().mkpath(path)) {
+        if (!WorkTree::remove(path) || !QDir().mkpath(path)) {
             *error = QStringLiteral("cannot prepare the work directory %1").arg(path);
             return false;
         }

@@ -60,7 +60,15 @@ TestRunner::TestRunner(const Setup& setup)
 {
 }
 
-TestRunner::~TestRunner() = default;
+TestRunner::~TestRunner()
+{
+    // What the programs left goes with the sandboxes, removed the careful
+    // way (it may hold links, pipes and directories without permissions).
+    if (m_programBox)
+        m_programBox->clearScratch(nullptr);
+    if (m_checkerBox)
+        m_checkerBox->clearScratch(nullptr);
+}
 
 quint64 TestRunner::outputCap(qint64 answerBytes)
 {
