@@ -27,4 +27,5 @@ run_part "soak and faults" bash "$here/soak.sh"
   run_part "template engine" bash "$here/templates/run.sh"
 [ -f "$here/progrun/run.sh" ] && \
   run_part "program runner" bash "$here/progrun/run.sh" "$BUILD_DIR"
+run_part "judging throughput" bash "$here/judged/run.sh" "$BUILD_DIR"
 exit $status
