@@ -5,7 +5,9 @@
 // and one SubmissionJudge. The main thread (JudgeDaemon) starts them,
 // keeps their heartbeat rows in judge_workers fresh every few seconds,
 // releases claims whose holder is gone, and on SIGTERM/SIGINT tells the
-// workers to stop. Several judged processes may share one database.
+// workers to stop: a worker in the middle of a submission gives its claim
+// back instead of writing a verdict measured while stopping. Several
+// judged processes may share one database.
 //
 // Claim. An idle worker asks for the oldest submission with result 0 every
 // 250 ms. Claiming is one transaction: "result = 1 where result = 0" (which
@@ -104,6 +106,11 @@ SubmissionJudge::Outcome SubmissionJudge::judge(qint64 submissionId)
         step = compile(job);
     if (step == Step::Next)
         step = runTests(job);
+    // A stop request may have reached the programs too (Ctrl+C in a
+    // terminal signals the whole process group): what was measured since
+    // cannot be trusted, and the next judge starts this one again.
+    if (m_stopping && step != Step::Lost)
+        step = Step::Released;
     switch (step) {
     case Step::Released:
         return release(job);
