@@ -22,12 +22,14 @@ int main(void) { long long a, b; scanf("%lld %lld", &a, &b); printf("%lld\n", a 
 )";
 const char* const cTimeLimit = R"(int main(void) { volatile unsigned long n = 0; for (;;) ++n; }
 )";
-// Touches 512 MB against a limit of 64 MB, then keeps it for longer than
-// the time limit.
+// Touches 512 MB against a limit of 64 MB (through a volatile pointer, which
+// the compiler may not drop), then keeps it for longer than the time limit.
 const char* const cMemoryLimit = R"(#include <stdlib.h>
-#include <string.h>
 #include <unistd.h>
-int main(void) { size_t n = (size_t)512 << 20; char* p = malloc(n); if (p) memset(p, 1, n); sleep(20); return p ? p[n / 2] - 1 : 0; }
+int main(void) {
+    size_t n = (size_t)512 << 20; volatile char* p = malloc(n); if (!p) return 3;
+    for (size_t i = 0; i < n; i += 4096) p[i] = 1;
+    sleep(20); return p[n - 4096] - 1; }
 )";
 const char* const cCrash = R"(#include <stdio.h>
 int main(void) { volatile int* p = 0; *p = 1; printf("%d\n", *p); return 0; }
