@@ -8,15 +8,17 @@
  * templates and document root), then walks through what a contestant and
  * the administrator do: register, log in through the side panel, read the
  * problem set and a problem, submit a program and find it waiting in the
- * status list; log in as the administrator, start a match, look at the
- * standings and open a program from the status list in the overlay.
- * Screenshots of the main pages at desktop and phone widths go into the
- * folder given with --screenshots.
+ * status list; then starts judged on the same folder and waits for the
+ * program to be judged "正确"; log in as the administrator, start a match,
+ * submit a wrong program and wait for "答案错误", look at the standings and
+ * open a program from the status list in the overlay. Screenshots of the
+ * main pages at desktop and phone widths go into the folder given with
+ * --screenshots.
  *
- * Usage: node run.js --judgeweb PATH --source REPO_ROOT --screenshots DIR
+ * Usage: node run.js --judgeweb PATH --judged PATH --source REPO_ROOT --screenshots DIR
  */
 
-const { spawn, execFileSync } = require('child_process');
+const { spawn, spawnSync, execFileSync } = require('child_process');
 const fs = require('fs');
 const http = require('http');
 const net = require('net');
@@ -24,13 +26,16 @@ const os = require('os');
 const path = require('path');
 
 const TIMEOUT = 30000;           // generous: the machine is shared and slow
+const JUDGE_TIMEOUT = 120000;    // compiling and judging on a busy machine
+const FINAL_RESULTS = ['正确', '格式错误', '答案错误', '时间超限', '内存超限', '运行时错误',
+  '编译错误', '数据错误', '不符要求'];
 const DESKTOP = { width: 1366, height: 860 };
 const PHONE = { width: 390, height: 844 };
 
 function parseArgs(argv) {
   const args = {};
   for (let i = 2; i < argv.length; i += 2) args[argv[i].replace(/^--/, '')] = argv[i + 1];
-  for (const key of ['judgeweb', 'source', 'screenshots']) {
+  for (const key of ['judgeweb', 'judged', 'source', 'screenshots']) {
     if (!args[key]) throw new Error(`missing --${key}`);
   }
   return args;
@@ -79,13 +84,15 @@ class Checks {
   }
 }
 
-/* Starts judgeweb on a demo-like folder of its own. */
+/* Starts judgeweb on a demo-like folder of its own, and judged beside it. */
 class Server {
   constructor(args, folder) {
     this.args = args;
     this.folder = folder;
     this.process = null;
     this.output = '';
+    this.judge = null;
+    this.judgeOutput = '';
   }
 
   async start() {
@@ -130,7 +137,44 @@ class Server {
     }, TIMEOUT);
   }
 
+  /*
+   * judged on the same settings store and database. A first `judged --once`
+   * tells whether the machine can isolate programs; where it cannot, the
+   * judge runs this test's own programs without the sandbox.
+   */
+  async startJudge() {
+    // As root the sandbox user must pass through the folder to the cache.
+    fs.chmodSync(this.folder, 0o755);
+    const args = ['--cache', path.join(this.folder, 'cache')];
+    const env = Object.assign({}, process.env, { XDG_CONFIG_HOME: path.join(this.folder, 'config') });
+    const probe = spawnSync(this.args.judged, ['--once', ...args], { env, encoding: 'utf8' });
+    this.judgeOutput += probe.stderr || '';
+    if (probe.status !== 0) {
+      if (!/cannot set up the sandbox/.test(probe.stderr)) throw new Error(`judged cannot start:\n${probe.stderr}`);
+      args.push('--no-sandbox');
+    }
+    this.judge = spawn(this.args.judged, args, { env, stdio: ['ignore', 'ignore', 'pipe'] });
+    this.judge.stderr.on('data', (d) => { this.judgeOutput += d; });
+    this.judgeExited = new Promise((resolve) => this.judge.on('exit', resolve));
+  }
+
+  /* The judge's exit code, or 'killed' when it did not stop in time. */
+  async stopJudge() {
+    if (!this.judge) return null;
+    if (this.judge.exitCode !== null || this.judge.signalCode) return this.judge.exitCode;
+    this.judge.kill('SIGTERM');
+    const stopped = await Promise.race([
+      this.judgeExited.then(() => true),
+      new Promise((resolve) => setTimeout(() => resolve(false), 30000)),
+    ]);
+    if (stopped) return this.judge.exitCode;
+    this.judge.kill('SIGKILL');
+    await this.judgeExited;
+    return 'killed';
+  }
+
   async stop() {
+    await this.stopJudge();
     if (!this.process || this.process.exitCode !== null || this.process.signalCode) return;
     this.process.kill('SIGTERM');
     const stopped = await Promise.race([
@@ -245,12 +289,16 @@ const STEPS = [
   ['submission', submission],
   ['status list', statusList],
   ['refused resubmission', refusedResubmission],
+  ['judge starts', ({ server }) => server.startJudge()],
+  ['correct program judged', correctProgramJudged],
   ['administrator starts a match', administratorStartsMatch],
+  ['wrong program judged', wrongProgramJudged],
   ['standings', standings],
   ['program overlay', programOverlay],
   ['phone widths', phoneWidths],
   ['faq', faq],
   ['no script errors', noScriptErrors],
+  ['judge stops', judgeStops],
   ['without script', (walk) => withoutScript(walk.browser, walk.base, walk.server.logins, walk.checks)],
 ];
 
@@ -348,6 +396,46 @@ async function refusedResubmission({ page, base, checks }) {
   await main.goto(base + '/submit');
   await main.waitForSelector('text=提交过于频繁');
   await checkPage(checks, main, 'refused submission');
+}
+
+/* The newest result of a user in the status list, once it is final. */
+async function finalResult(page, base, server, user) {
+  const main = frameByName(page, 'main');
+  let result = '';
+  try {
+    await waitFor(`a verdict for ${user}`, async () => {
+      await main.goto(base + '/status');
+      const row = main.locator('table.status tbody tr', { hasText: user }).first();
+      result = (await row.locator('.result').textContent()).trim();
+      return FINAL_RESULTS.includes(result);
+    }, JUDGE_TIMEOUT);
+  } catch (e) {
+    throw new Error(`${e.message} (last shown: ${result}); judged said:\n${server.judgeOutput}`);
+  }
+  return result;
+}
+
+/* The contestant's A+B, judged by judged. */
+async function correctProgramJudged({ page, base, checks, server, user, screenshots }) {
+  checks.equal(await finalResult(page, base, server, user), '正确', 'the correct program is judged 正确');
+  await shoot(page, screenshots, 'desktop-status-judged');
+}
+
+/* The administrator submits a wrong A+B, which a running judge picks up. */
+async function wrongProgramJudged({ page, base, checks, server, wrongProgram }) {
+  const main = frameByName(page, 'main');
+  await main.goto(base + '/problem?id=1001');
+  await main.selectOption('select[name=lang]', { label: 'C (gcc)' });
+  await main.fill('textarea[name=program]', wrongProgram);
+  await main.click('form.submit-card button[type=submit]');
+  await (await frameAt(page, 'main', '/submit')).waitForSelector('text=提交成功');
+  checks.equal(await finalResult(page, base, server, server.logins.admin), '答案错误',
+    'the wrong program is judged 答案错误');
+}
+
+/* The judge stops on SIGTERM; what is submitted afterwards waits. */
+async function judgeStops({ checks, server }) {
+  checks.equal(await server.stopJudge(), 0, 'judged stops cleanly on SIGTERM');
 }
 
 /* Administrator: log out, log in, start a match. */
@@ -467,6 +555,7 @@ async function run(args, checks) {
       user: '测试选手',
       password: 'pw-' + Date.now(),
       program: '#include <stdio.h>\nint main(void) { long long a, b; scanf("%lld %lld", &a, &b); printf("%lld\\n", a + b); return 0; }\n',
+      wrongProgram: '#include <stdio.h>\nint main(void) { long long a, b; scanf("%lld %lld", &a, &b); printf("%lld\\n", a - b); return 0; }\n',
     };
     for (const [name, step] of STEPS) {
       checks.step = name;
