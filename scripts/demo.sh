@@ -1,9 +1,9 @@
 #!/usr/bin/env bash
-# Runs judgeweb on a demo folder: installs what is missing, builds, creates
-# demo/ on the first run with judgectl alone (scripts/demo-setup.sh: judge
-# database, the example problems with their tests, the match, accounts with
-# generated passwords, compilers, settings) and reuses it later, then
-# serves until interrupted.
+# Runs judgeweb and judged on a demo folder: installs what is missing,
+# builds, creates demo/ on the first run with judgectl alone
+# (scripts/demo-setup.sh: judge database, the example problems with their
+# tests, the match, accounts with generated passwords, compilers, settings)
+# and reuses it later, then serves and judges until interrupted.
 #
 # Environment: BUILD_DIR (default build), DEMO_DIR (default demo),
 # DEMO_HOST (default 127.0.0.1), DEMO_PORT (default 8080; a busy port is
@@ -19,9 +19,10 @@ port="${DEMO_PORT:-8080}"
 
 bash scripts/install-deps.sh python3
 
-if [ ! -x "$build_dir/bin/judgeweb" ] || [ ! -x "$build_dir/bin/judgectl" ]; then
+if [ ! -x "$build_dir/bin/judgeweb" ] || [ ! -x "$build_dir/bin/judgectl" ] \
+  || [ ! -x "$build_dir/bin/judged" ]; then
   cmake -S . -B "$build_dir" -DCMAKE_BUILD_TYPE=RelWithDebInfo
-  cmake --build "$build_dir" -j"$(nproc)" --target judgeweb judgectl
+  cmake --build "$build_dir" -j"$(nproc)" --target judgeweb judgectl judged
 fi
 
 port="$(python3 - "$host" "$port" <<'EOF'
@@ -63,6 +64,7 @@ cat <<EOF
   Administrator:   $(login admin)   password: $(login admin_password)
   Contestants:     $(login contestants)   password: $(login contestant_password)
   Log file:        $demo_abs/judgeweb.log
+  Judge log:       $demo_abs/judged.log
 
   Press Ctrl+C to stop.
 
@@ -74,8 +76,37 @@ export XDG_CONFIG_HOME="$demo_abs/config"
 export JUDGEWEB_CONTROL_DIR="$demo_abs/run"
 
 # ---- The judge -----------------------------------------------------------
-# judged, judging what the pages store, starts here (in the background, with
-# the same XDG_CONFIG_HOME) and stops with the demo.
+# judged judges what the pages store: in the background, with the same
+# settings store, in a session of its own (Ctrl+C stops judgeweb; the trap
+# then asks judged once, so it can give an unfinished submission back), and
+# it stops with the demo. Where the kernel offers no sandbox, the demo
+# judges without isolation only when it listens on this machine alone.
 # ---------------------------------------------------------------------------
+judged="$(cd "$build_dir" && pwd)/bin/judged"
+judged_args=()
+if ! probe="$("$judged" --once 2>&1)"; then
+  local_only=""
+  case "$host" in 127.* | localhost | ::1) local_only=yes ;; esac
+  if grep -q "cannot set up the sandbox" <<<"$probe" && [ -n "$local_only" ]; then
+    judged_args+=(--no-sandbox)
+    echo "  No sandbox on this machine: judging WITHOUT isolation (the demo listens on $host only)."
+  else
+    printf '%s\n' "$probe" >&2
+    echo "  judged cannot start (see above): submissions will wait unjudged." >&2
+    judged=""
+  fi
+fi
+judged_pid=""
+if [ -n "$judged" ]; then
+  setsid "$judged" "${judged_args[@]}" 2>>"$demo_abs/judged.log" &
+  judged_pid=$!
+fi
+stop_judge() {
+  if [ -n "$judged_pid" ]; then
+    kill -TERM "$judged_pid" 2>/dev/null || true
+    wait "$judged_pid" 2>/dev/null || true
+  fi
+}
+trap stop_judge EXIT
 
-exec "$demo_abs/bin/judgeweb" -e
+"$demo_abs/bin/judgeweb" -e
