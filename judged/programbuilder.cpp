@@ -4,11 +4,8 @@
 
 namespace {
 
-// Compilers run several processes (driver, compiler proper, assembler,
-// linker) and may take much memory for heavy templates.
-constexpr quint64 compileMemoryKB = quint64(2) << 20;
-constexpr int compileProcesses = 32;
-constexpr quint64 compileOutputBytes = quint64(256) << 20;
+// Room for the compiler's temporary files beside the program.
+constexpr quint64 compileScratchBytes = quint64(256) << 20;
 
 const QString outName = QStringLiteral("compile.out");
 const QString errName = QStringLiteral("compile.err");
@@ -48,7 +45,7 @@ ProgramBuilder::Outcome ProgramBuilder::build(const Job& job, const QString& hos
     config.scratchDir = job.scratchDir;
     config.binds = job.binds;
     config.isolated = job.isolated;
-    config.scratchLimitBytes = compileOutputBytes;
+    config.scratchLimitBytes = compileScratchBytes;
     Sandbox sandbox(config);
     QString error;
     if (!sandbox.open(&error)
@@ -60,10 +57,10 @@ ProgramBuilder::Outcome ProgramBuilder::build(const Job& job, const QString& hos
     run.argv = CompileCommand::compileCommand(job.compiler, job.paths);
     run.stdoutPath = SandboxLayout::inBox(outName);
     run.stderrPath = SandboxLayout::inBox(errName);
+    // Several processes (driver, compiler proper, assembler, linker), much
+    // memory for heavy templates, every file capped.
+    run.limits = SandboxLimits::forCompiler();
     run.limits.timeLimitMs = job.timeLimitMs;
-    run.limits.memoryLimitKB = compileMemoryKB;
-    run.limits.outputLimitBytes = compileOutputBytes;
-    run.limits.maxProcesses = compileProcesses;
     const SandboxResult result = sandbox.run(run);
 
     return finish(sandbox, result, job, hostOutputPath);
@@ -78,7 +75,7 @@ QString ProgramBuilder::stopReason(const SandboxResult& result, const Job& job)
             .arg(job.timeLimitMs / 1000);
     case SandboxResult::MemoryLimitExceeded:
         return QStringLiteral("Compilation stopped: it needed more than %1 MB of memory.")
-            .arg(compileMemoryKB / 1024);
+            .arg(SandboxLimits::forCompiler().memoryLimitKB / 1024);
     case SandboxResult::OutputLimitExceeded:
         return QStringLiteral("Compilation stopped: it wrote too much.");
     case SandboxResult::Crashed:
@@ -112,7 +109,8 @@ ProgramBuilder::Outcome ProgramBuilder::finish(const Sandbox& sandbox, const San
         return outcome(Outcome::CompileError,
                        message + QStringLiteral("\nThe compiler produced no program."));
     QString error;
-    if (!sandbox.exportScratchFile(job.outputName, hostOutputPath, programCap, &error))
+    if (!sandbox.exportScratchFile(job.outputName, hostOutputPath,
+                                   qint64(SandboxLimits::forCompiler().outputLimitBytes), &error))
         return outcome(Outcome::JudgeError,
                        QStringLiteral("cannot keep the compiled program: ") + error);
     return outcome(Outcome::Built, message);

@@ -42,9 +42,6 @@ public:
     // The compiler's message is kept up to this size.
     static constexpr int messageCap = 64 * 1024;
 
-    // The largest program a compiler may produce.
-    static constexpr qint64 programCap = qint64(256) << 20;
-
     // Compiles; on success the program is copied to hostOutputPath.
     static Outcome build(const Job& job, const QString& hostOutputPath);
 

@@ -202,8 +202,19 @@ QString JudgedFixture::judgedPath()
 
 bool JudgedFixture::sandboxed()
 {
-    QString why;
-    return Sandbox::isolationAvailable(&why);
+    // Asked once: it sets a sandbox up and down. judged finds the tools
+    // beside itself; this process is elsewhere and names them.
+    static const bool available = [] {
+        SandboxTools tools;
+        tools.runnerPath = QStringLiteral(TEST_BINARY_DIR "/bin/progrun");
+        tools.agentPath = QStringLiteral(TEST_BINARY_DIR "/bin/sandboxagent");
+        QString why;
+        const bool ok = Sandbox::isolationAvailable(&why, tools);
+        if (!ok)
+            qWarning("no isolation here: %s", qPrintable(why));
+        return ok;
+    }();
+    return available;
 }
 
 QStringList JudgedFixture::sandboxArguments()
