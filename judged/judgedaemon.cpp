@@ -1,6 +1,7 @@
 #include "judgedaemon.h"
 
 #include "processliveness.h"
+#include "testdatacache.h"
 #include "worktree.h"
 
 #include <QCoreApplication>
@@ -83,6 +84,7 @@ bool JudgeDaemon::setUp()
         return false;
     }
     removeDeadWorkDirs();
+    pruneTestData();
     // Rows of an earlier process that had this pid name claims nobody holds.
     if (!m_store.removeWorkers(m_host, m_pid) || !m_store.registerWorkers(m_names, m_host, m_pid)) {
         qCritical("cannot register the workers: %s", qPrintable(m_store.error()));
@@ -116,12 +118,21 @@ void JudgeDaemon::removeDeadWorkDirs() const
     }
 }
 
+void JudgeDaemon::pruneTestData() const
+{
+    const int removed = TestDataCache(m_config.problemsDir()).prune(unusedVersionDays);
+    if (removed > 0)
+        qInfo("removed %d test data version(s) unused for %d days", removed, unusedVersionDays);
+}
+
 void JudgeDaemon::supervise()
 {
     QElapsedTimer sinceHeartbeat;
     QElapsedTimer sinceRelease;
+    QElapsedTimer sincePrune;
     sinceHeartbeat.start();
     sinceRelease.start();
+    sincePrune.start();
     for (;;) {
         const int wait = int(std::max<qint64>(0, heartbeatIntervalMs - sinceHeartbeat.elapsed()));
         if (m_signals.wait(wait)) {
@@ -138,6 +149,10 @@ void JudgeDaemon::supervise()
         if (sinceRelease.elapsed() >= releaseIntervalMs) {
             releaseStaleClaims();
             sinceRelease.restart();
+        }
+        if (sincePrune.elapsed() >= pruneIntervalMs) {
+            pruneTestData();
+            sincePrune.restart();
         }
     }
 }

@@ -28,10 +28,15 @@ public:
     static constexpr int heartbeatIntervalMs = 3000;
     static constexpr int staleAfterSeconds = 30;
     static constexpr int releaseIntervalMs = 10000;
+    // Unpacked test data versions nobody has used for this long are removed
+    // at start and once a day.
+    static constexpr int unusedVersionDays = 30;
+    static constexpr qint64 pruneIntervalMs = qint64(24) * 3600 * 1000;
 
 private:
     bool setUp();
     void removeDeadWorkDirs() const;
+    void pruneTestData() const;
     void supervise();
     bool allWorkersFinished() const;
     void shutDown();

@@ -3,6 +3,7 @@
 #include "safefile.h"
 
 #include <QCryptographicHash>
+#include <QDateTime>
 #include <QDir>
 #include <QDirIterator>
 #include <QFile>
@@ -10,6 +11,7 @@
 
 #include <cerrno>
 #include <cstdio>
+#include <fcntl.h>
 #include <sys/stat.h>
 
 namespace {
@@ -120,6 +122,8 @@ bool TestDataCache::prepare(const QByteArray& blob, const QString& stagingDir,
 
 bool TestDataCache::load(const QString& directory, Version* version, QString* error) const
 {
+    // Marks the version as in use, for prune().
+    ::utimensat(AT_FDCWD, QFile::encodeName(directory).constData(), nullptr, 0);
     QByteArray json;
     if (!SafeFile::readRegular(directory + QLatin1Char('/') + manifestFile, 16 << 20, &json, error))
         return false;
@@ -129,6 +133,18 @@ bool TestDataCache::load(const QString& directory, Version* version, QString* er
         return false;
     *version = loaded;
     return true;
+}
+
+int TestDataCache::prune(int unusedDays) const
+{
+    const QDateTime threshold = QDateTime::currentDateTimeUtc().addDays(-unusedDays);
+    int removed = 0;
+    const QDir root(m_root);
+    for (const QFileInfo& entry : root.entryInfoList(QDir::Dirs | QDir::NoDotAndDotDot)) {
+        if (entry.lastModified().toUTC() < threshold && QDir(entry.filePath()).removeRecursively())
+            ++removed;
+    }
+    return removed;
 }
 
 bool TestDataCache::stage(const QByteArray& blob, const QString& staging, Version* version,

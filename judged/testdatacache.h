@@ -22,6 +22,8 @@
 // published by one rename, so workers and judge processes that share the
 // root see a version completely or not at all; when two build the same
 // version at once, the first rename wins and the other discards its copy.
+// Every use touches the version's directory, so versions nobody has used
+// for long can be pruned.
 class TestDataCache
 {
 public:
@@ -50,6 +52,9 @@ public:
                  Version* version, QString* error);
 
     static QString versionKey(const QByteArray& blob);
+
+    // Removes the versions unused for that many days; the number removed.
+    int prune(int unusedDays) const;
 
 private:
     bool load(const QString& directory, Version* version, QString* error) const;

@@ -5,6 +5,8 @@
 #include <QtTest>
 
 #include <atomic>
+#include <fcntl.h>
+#include <sys/stat.h>
 #include <thread>
 #include <vector>
 
@@ -54,6 +56,7 @@ private slots:
     void unusableDataIsRefused_data();
     void unusableDataIsRefused();
     void concurrentPreparersShareOneVersion();
+    void versionsUnusedForLongArePruned();
 
 private:
     std::unique_ptr<QTemporaryDir> m_dir;
@@ -189,6 +192,30 @@ void TestTestDataCache::concurrentPreparersShareOneVersion()
     }
     QCOMPARE(entries(root()), QStringList{TestDataCache::versionKey(blob)});
     QCOMPARE(readAll(versions[0].answerPath("small")), QByteArray("3\n"));
+}
+
+void TestTestDataCache::versionsUnusedForLongArePruned()
+{
+    TestDataCache cache(root());
+    TestDataCache::Version old, recent;
+    QString error;
+    TestDataWriter other = twoTests();
+    other.addTest({"extra", 1, false}, "0 0\n", "0\n");
+    QVERIFY(cache.prepare(archive(twoTests()), staging(), nullptr, &old, &error));
+    QVERIFY(cache.prepare(archive(other), staging(), nullptr, &recent, &error));
+    const auto age = [](const QString& path, int days) {
+        const qint64 when = QDateTime::currentSecsSinceEpoch() - qint64(days) * 86400;
+        const struct timespec times[2] = {{when, 0}, {when, 0}};
+        return ::utimensat(AT_FDCWD, QFile::encodeName(path).constData(), times, 0) == 0;
+    };
+    QVERIFY(age(old.directory, 40));
+    QVERIFY(age(recent.directory, 40));
+    // Using a version makes it recent again.
+    QVERIFY(cache.prepare(archive(other), staging(), nullptr, &recent, &error));
+    QCOMPARE(cache.prune(30), 1);
+    QVERIFY(!QFileInfo::exists(old.directory));
+    QVERIFY(QFileInfo::exists(recent.answerPath("extra")));
+    QCOMPARE(cache.prune(30), 0);
 }
 
 QTEST_GUILESS_MAIN(TestTestDataCache)
