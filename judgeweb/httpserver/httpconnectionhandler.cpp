@@ -1,5 +1,6 @@
 #include "httpconnectionhandler.h"
 
+#include "httpconnectionpolicy.h"
 #include "httprequest.h"
 #include "httprequesthandler.h"
 #include "httpresponse.h"
@@ -21,17 +22,21 @@ namespace {
 
 const QByteArray entityTooLargeReply =
     "HTTP/1.1 413 entity too large\r\nConnection: close\r\n\r\n413 Entity too large\r\n";
+const QByteArray badRequestReply =
+    "HTTP/1.1 400 bad request\r\nConnection: close\r\n\r\n400 Bad request\r\n";
 
 } // namespace
 
 HttpConnectionHandler::HttpConnectionHandler(const QSettings* settings,
                                              HttpRequestHandler* requestHandler,
-                                             const QSslConfiguration* sslConfiguration)
+                                             const QSslConfiguration* sslConfiguration,
+                                             HttpConnectionPolicy* policy)
     : settings(settings),
       thread(new QThread()),
       readTimer(new QTimer()),
       requestHandler(requestHandler),
-      sslConfiguration(sslConfiguration)
+      sslConfiguration(sslConfiguration),
+      policy(policy)
 {
     thread->start();
     moveToThread(thread.get());
@@ -78,18 +83,35 @@ int HttpConnectionHandler::readTimeoutMs() const
     return settings ? settings->value(QStringLiteral("readTimeout"), 10000).toInt() : 10000;
 }
 
-void HttpConnectionHandler::handleConnection(tSocketDescriptor socketDescriptor)
+int HttpConnectionHandler::idleTimeoutMs() const
+{
+    const int readTimeout = readTimeoutMs();
+    const int keepAlive = policy ? policy->keepAliveTimeoutMs() : 0;
+    return keepAlive > 0 ? qMin(keepAlive, readTimeout) : readTimeout;
+}
+
+void HttpConnectionHandler::releaseClient()
+{
+    if (policy)
+        policy->counter().release(clientKey);
+    clientKey.clear();
+}
+
+void HttpConnectionHandler::handleConnection(tSocketDescriptor socketDescriptor,
+                                             const QByteArray& client)
 {
     busy = true;
     // The socket is reused: a connection attempt aborted at once resets
     // whatever the previous connection left in it (TLS state included).
     socket->connectToHost(QString(), 0, QIODevice::ReadWrite, QAbstractSocket::AnyIPProtocol);
     socket->abort();
+    clientKey = client;
 
     if (!socket->setSocketDescriptor(socketDescriptor)) {
         qCritical("HttpConnectionHandler (%p): cannot initialize socket: %s",
                   static_cast<void*>(this), qPrintable(socket->errorString()));
         releaseDescriptor(socketDescriptor);
+        releaseClient();
         busy = false;
         return;
     }
@@ -99,7 +121,9 @@ void HttpConnectionHandler::handleConnection(tSocketDescriptor socketDescriptor)
     socket->setSocketOption(QAbstractSocket::LowDelayOption, 1);
     if (sslConfiguration)
         static_cast<QSslSocket*>(socket)->startServerEncryption();
-    readTimer->start(readTimeoutMs());
+    // Nothing has arrived yet: the connection is idle until it has.
+    requestStarted = false;
+    readTimer->start(idleTimeoutMs());
     currentRequest.reset();
 }
 
@@ -113,6 +137,24 @@ void HttpConnectionHandler::readTimeout()
 {
     closeConnection();
     currentRequest.reset();
+    requestStarted = false;
+}
+
+void HttpConnectionHandler::startRequest()
+{
+    // From the first byte on, the whole request has readTimeout to arrive;
+    // later bytes do not move the deadline.
+    requestStarted = true;
+    readTimer->start(readTimeoutMs());
+}
+
+void HttpConnectionHandler::refuse(const QByteArray& reply)
+{
+    socket->readAll(); // unread input would turn the close into a reset
+    socket->write(reply);
+    closeConnection();
+    currentRequest.reset();
+    requestStarted = false;
 }
 
 void HttpConnectionHandler::read()
@@ -126,17 +168,14 @@ void HttpConnectionHandler::read()
     while (socket->bytesAvailable() > 0) {
         if (!currentRequest)
             currentRequest.reset(new HttpRequest(settings));
+        if (!requestStarted)
+            startRequest();
         while (socket->bytesAvailable() > 0 && currentRequest->getStatus() != HttpRequest::complete
                && currentRequest->getStatus() != HttpRequest::abort) {
             currentRequest->readFromSocket(socket);
-            if (currentRequest->getStatus() == HttpRequest::waitForBody)
-                readTimer->start(readTimeoutMs());
         }
         if (currentRequest->getStatus() == HttpRequest::abort) {
-            socket->readAll(); // unread input would turn the close into a reset
-            socket->write(entityTooLargeReply);
-            closeConnection();
-            currentRequest.reset();
+            refuse(currentRequest->isBadRequest() ? badRequestReply : entityTooLargeReply);
             return;
         }
         if (currentRequest->getStatus() != HttpRequest::complete)
@@ -149,6 +188,11 @@ void HttpConnectionHandler::read()
 bool HttpConnectionHandler::serveRequest()
 {
     readTimer->stop();
+    requestStarted = false;
+    if (policy)
+        policy->trustedProxy().resolve(*currentRequest, sslConfiguration != nullptr);
+    else
+        currentRequest->setSecure(sslConfiguration != nullptr);
     HttpResponse response(socket, readTimeoutMs());
     bool closeRequested = false;
     if (currentRequest->getHeader("Connection").compare("close", Qt::CaseInsensitive) == 0
@@ -174,7 +218,7 @@ bool HttpConnectionHandler::serveRequest()
     }
     if (socket->state() != QAbstractSocket::ConnectedState)
         return false;
-    readTimer->start(readTimeoutMs());
+    readTimer->start(idleTimeoutMs());
     return true;
 }
 
@@ -208,6 +252,8 @@ void HttpConnectionHandler::disconnected()
     // While read() runs, the request is still in use; read() drops it itself.
     if (!reading)
         currentRequest.reset();
+    requestStarted = false;
+    releaseClient();
     busy = false;
 }
 

@@ -1,6 +1,7 @@
 #include "httpconnectionhandlerpool.h"
 
 #include "httpconnectionhandler.h"
+#include "httpconnectionpolicy.h"
 
 #include <QDir>
 #include <QFile>
@@ -32,7 +33,8 @@ QVariant readValue(const QSettings* settings, const QString& key, const QVariant
 HttpConnectionHandlerPool::HttpConnectionHandlerPool(const QSettings* settings,
                                                      HttpRequestHandler* requestHandler)
     : settings(settings),
-      requestHandler(requestHandler)
+      requestHandler(requestHandler),
+      policy(new HttpConnectionPolicy(settings))
 {
     loadSslConfig();
     connect(&cleanupTimer, &QTimer::timeout, this, &HttpConnectionHandlerPool::cleanup);
@@ -48,8 +50,15 @@ HttpConnectionHandlerPool::~HttpConnectionHandlerPool()
     pool.clear();
 }
 
-HttpConnectionHandler* HttpConnectionHandlerPool::getConnectionHandler()
+QByteArray HttpConnectionHandlerPool::clientKeyOf(tSocketDescriptor socketDescriptor) const
 {
+    return policy->counter().keyOf(socketDescriptor);
+}
+
+HttpConnectionHandler* HttpConnectionHandlerPool::getConnectionHandler(const QByteArray& clientKey)
+{
+    if (!policy->counter().tryAcquire(clientKey))
+        return nullptr;
     QMutexLocker locker(&mutex);
     for (HttpConnectionHandler* handler : qAsConst(pool)) {
         if (!handler->isBusy()) {
@@ -58,9 +67,12 @@ HttpConnectionHandler* HttpConnectionHandlerPool::getConnectionHandler()
         }
     }
     const int maxThreads = readValue(settings, QStringLiteral("maxThreads"), 100).toInt();
-    if (pool.count() >= maxThreads)
+    if (pool.count() >= maxThreads) {
+        policy->counter().release(clientKey);
         return nullptr;
-    auto* handler = new HttpConnectionHandler(settings, requestHandler, sslConfiguration.get());
+    }
+    auto* handler =
+        new HttpConnectionHandler(settings, requestHandler, sslConfiguration.get(), policy.get());
     handler->setBusy();
     pool.append(handler);
     return handler;

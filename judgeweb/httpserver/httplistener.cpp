@@ -60,10 +60,14 @@ HttpConnectionHandlerPool* HttpListener::getPool() const
 
 void HttpListener::incomingConnection(tSocketDescriptor socketDescriptor)
 {
-    HttpConnectionHandler* handler = pool ? pool->getConnectionHandler() : nullptr;
+    // A client over its share of connections is turned away like a full
+    // pool, before it costs a thread.
+    const QByteArray client = pool ? pool->clientKeyOf(socketDescriptor) : QByteArray();
+    HttpConnectionHandler* handler = pool ? pool->getConnectionHandler(client) : nullptr;
     if (handler) {
         QMetaObject::invokeMethod(handler, "handleConnection", Qt::QueuedConnection,
-                                  Q_ARG(tSocketDescriptor, socketDescriptor));
+                                  Q_ARG(tSocketDescriptor, socketDescriptor),
+                                  Q_ARG(QByteArray, client));
         return;
     }
     rejectConnection(socketDescriptor);

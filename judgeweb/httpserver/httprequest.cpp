@@ -120,8 +120,29 @@ void HttpRequest::readHeader(QTcpSocket* socket)
     }
 }
 
+bool HttpRequest::bodyIsAmbiguous()
+{
+    if (headers.contains("transfer-encoding")) {
+        setAborted("HttpRequest: received broken HTTP request, transfer-encoding");
+        badRequest = true;
+        return true;
+    }
+    const QList<QByteArray> lengths = headers.values("content-length");
+    for (const QByteArray& length : lengths) {
+        if (length.trimmed() != lengths.first().trimmed()) {
+            setAborted("HttpRequest: received broken HTTP request, conflicting content-length");
+            badRequest = true;
+            return true;
+        }
+    }
+    return false;
+}
+
 void HttpRequest::finishHeaders()
 {
+    // Chunked bodies are not read here, and one body has one length.
+    if (bodyIsAmbiguous())
+        return;
     const QByteArray contentType = headers.value("content-type");
     const int boundaryAt = contentType.indexOf("boundary=");
     if (contentType.startsWith("multipart/form-data") && boundaryAt >= 0) {
@@ -245,6 +266,10 @@ HttpRequest::RequestStatus HttpRequest::getStatus() const
 {
     return status;
 }
+bool HttpRequest::isBadRequest() const
+{
+    return status == abort && badRequest;
+}
 QByteArray HttpRequest::getMethod() const
 {
     return method;
@@ -312,6 +337,26 @@ QTemporaryFile* HttpRequest::getUploadedFile(const QByteArray& fieldName) const
 QHostAddress HttpRequest::getPeerAddress() const
 {
     return peerAddress;
+}
+
+QHostAddress HttpRequest::getClientAddress() const
+{
+    return clientAddress.isNull() ? peerAddress : clientAddress;
+}
+
+void HttpRequest::setClientAddress(const QHostAddress& address)
+{
+    clientAddress = address;
+}
+
+bool HttpRequest::isSecure() const
+{
+    return secure;
+}
+
+void HttpRequest::setSecure(bool isSecure)
+{
+    secure = isSecure;
 }
 
 QByteArray HttpRequest::urlDecode(const QByteArray& source)

@@ -25,6 +25,11 @@ namespace tarnvik {
 // multipart) together may not exceed "maxRequestSize"; a multipart body is
 // stored in a temporary file, limited by "maxMultiPartSize", and parsed
 // into form fields and uploaded files when it is complete.
+//
+// A request whose body could be read in more than one way - two different
+// "Content-Length" values, or any "Transfer-Encoding" - is aborted as a bad
+// request: behind a proxy that reads it the other way, the rest of the body
+// would become a request of its own.
 class HttpRequest
 {
     Q_DISABLE_COPY(HttpRequest)
@@ -39,6 +44,8 @@ public:
     void readFromSocket(QTcpSocket* socket);
 
     RequestStatus getStatus() const;
+    // True when an aborted request is malformed rather than too large.
+    bool isBadRequest() const;
     QByteArray getMethod() const;
     // The URL-decoded path; without the query once the request is complete.
     QByteArray getPath() const;
@@ -62,7 +69,16 @@ public:
     // The uploaded file of a multipart form field, positioned at its start, or null.
     QTemporaryFile* getUploadedFile(const QByteArray& fieldName) const;
 
+    // The address the connection comes from.
     QHostAddress getPeerAddress() const;
+    // The client the request is from: the peer, or the client a trusted
+    // reverse proxy names (see HttpTrustedProxy). The peer until set.
+    QHostAddress getClientAddress() const;
+    void setClientAddress(const QHostAddress& address);
+    // Whether the client sent the request over TLS (to this server or to a
+    // trusted proxy in front of it).
+    bool isSecure() const;
+    void setSecure(bool secure);
 
     // "+" becomes a space, then every valid %XX escape becomes its byte (once).
     static QByteArray urlDecode(const QByteArray& source);
@@ -77,6 +93,7 @@ private:
     void decodeParameters();
     void extractCookies();
     void setAborted(const char* message);
+    bool bodyIsAmbiguous();
 
     QMultiMap<QByteArray, QByteArray> headers;
     QMultiMap<QByteArray, QByteArray> parameters;
@@ -88,6 +105,9 @@ private:
     QByteArray version;
     RequestStatus status = waitForRequest;
     QHostAddress peerAddress;
+    QHostAddress clientAddress;
+    bool secure = false;
+    bool badRequest = false;
     int maxSize = 16000;
     int maxMultiPartSize = 1000000;
     int currentSize = 0;

@@ -21,6 +21,8 @@ namespace {
 
 const QByteArray entityTooLarge =
     "HTTP/1.1 413 entity too large\r\nConnection: close\r\n\r\n413 Entity too large\r\n";
+const QByteArray badRequest =
+    "HTTP/1.1 400 bad request\r\nConnection: close\r\n\r\n400 Bad request\r\n";
 
 QByteArray bigBody(int size)
 {
@@ -100,6 +102,9 @@ private slots:
     void defaultHandlerAnswers501();
     void abortedRequestsGet413_data();
     void abortedRequestsGet413();
+    void ambiguousBodiesGet400_data();
+    void ambiguousBodiesGet400();
+    void repeatedEqualLengthIsOneLength();
     void keepAliveAndPipelining();
     void connectionClose_data();
     void connectionClose();
@@ -173,6 +178,63 @@ void TestHttpConnection::abortedRequestsGet413()
     QVERIFY(client.send(request));
     QCOMPARE(client.readUntilClosed(), entityTooLarge);
     QVERIFY(client.isClosed());
+}
+
+void TestHttpConnection::ambiguousBodiesGet400_data()
+{
+    QTest::addColumn<QByteArray>("request");
+    QTest::addColumn<QString>("warning");
+    // Where one body ends is what a proxy in front and this server must
+    // agree on; a request that leaves it open to reading is refused.
+    const QString lengths =
+        QStringLiteral("HttpRequest: received broken HTTP request, conflicting content-length");
+    const QString coding =
+        QStringLiteral("HttpRequest: received broken HTTP request, transfer-encoding");
+    QTest::newRow("two lengths") << QByteArray(
+        "POST /echo HTTP/1.1\r\nContent-Length: 5\r\nContent-Length: 6\r\n\r\n"
+        "hello!") << lengths;
+    QTest::newRow("two lengths, other letter case")
+        << QByteArray("POST /echo HTTP/1.1\r\ncontent-length: 6\r\nCONTENT-LENGTH: 5\r\n\r\n"
+                      "hello!")
+        << lengths;
+    QTest::newRow("chunked body") << QByteArray(
+        "POST /echo HTTP/1.1\r\nTransfer-Encoding: chunked\r\n\r\n"
+        "5\r\nhello\r\n0\r\n\r\nGET /smuggled HTTP/1.1\r\n\r\n")
+                                  << coding;
+    QTest::newRow("chunked beside a length")
+        << QByteArray("POST /echo HTTP/1.1\r\nContent-Length: 5\r\nTransfer-Encoding: "
+                      "chunked\r\n\r\nhello")
+        << coding;
+    QTest::newRow("any coding") << QByteArray(
+        "GET /x HTTP/1.1\r\nTransfer-Encoding: identity\r\n\r\n")
+                                << coding;
+}
+
+void TestHttpConnection::ambiguousBodiesGet400()
+{
+    QFETCH(QByteArray, request);
+    QFETCH(QString, warning);
+    FunctionHandler handler(answer);
+    TestServer server(&handler);
+    QVERIFY(server.isListening());
+    QTest::ignoreMessage(QtWarningMsg, warning.toLatin1().constData());
+    RawClient client;
+    QVERIFY(client.connectTo(server.port()));
+    QVERIFY(client.send(request));
+    QCOMPARE(client.readUntilClosed(), badRequest);
+    QVERIFY(client.isClosed());
+}
+
+void TestHttpConnection::repeatedEqualLengthIsOneLength()
+{
+    FunctionHandler handler(answer);
+    TestServer server(&handler);
+    QVERIFY(server.isListening());
+    RawClient client;
+    QVERIFY(client.connectTo(server.port()));
+    QVERIFY(client.send("POST /echo HTTP/1.1\r\nContent-Type: text/plain\r\nContent-Length: "
+                        "5\r\nContent-Length: 5\r\n\r\nhello"));
+    QCOMPARE(client.readResponse(), simpleResponse("body:hello"));
 }
 
 void TestHttpConnection::keepAliveAndPipelining()
