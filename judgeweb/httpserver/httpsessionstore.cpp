@@ -8,6 +8,10 @@
 #include <QMutexLocker>
 #include <QSettings>
 
+#include <algorithm>
+#include <utility>
+#include <vector>
+
 namespace tarnvik {
 
 namespace {
@@ -26,6 +30,7 @@ HttpSessionStore::HttpSessionStore(const QSettings* settings, QObject* parent)
     cleanupTimer.start(sweepIntervalMs);
     cookieName = settings->value("cookieName", "sessionid").toByteArray();
     expirationTime = settings->value("expirationTime", 3600000).toInt();
+    maxSessions = qMax(1, settings->value("maxSessions", 10000).toInt());
 }
 
 HttpSessionStore::~HttpSessionStore()
@@ -59,17 +64,66 @@ HttpSession HttpSessionStore::getSession(HttpRequest& request, HttpResponse& res
             // Cookie and last access are written without the store's lock:
             // session locks are never taken before the store's mutex.
             locker.unlock();
-            setSessionCookie(response, id);
+            setSessionCookie(request, response, id);
             session.setLastAccess();
             return session;
         }
     }
     if (!allowCreate)
         return HttpSession();
+    const HttpSession session = insertNewSession();
+    setSessionCookie(request, response, session.getId());
+    return session;
+}
+
+HttpSession HttpSessionStore::insertNewSession()
+{
+    if (sessions.size() >= maxSessions)
+        dropOldestSessions();
     HttpSession session(true);
     sessions.insert(session.getId(), session);
-    setSessionCookie(response, session.getId());
     return session;
+}
+
+void HttpSessionStore::dropOldestSessions()
+{
+    // A tenth of the cap goes at once, so the walk over every session is
+    // paid once per many new ones; the empty ones first, oldest first.
+    std::vector<std::pair<std::pair<bool, qint64>, QByteArray>> order;
+    order.reserve(size_t(sessions.size()));
+    for (auto it = sessions.cbegin(); it != sessions.cend(); ++it) {
+        const bool holdsValues = !it.value().getAll().isEmpty();
+        order.push_back({{holdsValues, it.value().getLastAccess()}, it.key()});
+    }
+    const size_t keep = size_t(qMax(0, maxSessions - maxSessions / 10 - 1));
+    if (order.size() <= keep)
+        return;
+    const size_t drop = order.size() - keep;
+    std::nth_element(order.begin(), order.begin() + long(drop - 1), order.end());
+    for (size_t i = 0; i < drop; ++i) {
+        emit sessionDeleted(order[i].second);
+        sessions.remove(order[i].second);
+    }
+}
+
+HttpSession HttpSessionStore::renewSession(const HttpSession& session, HttpRequest& request,
+                                           HttpResponse& response)
+{
+    const QMap<QByteArray, QVariant> values = session.getAll();
+    HttpSession renewed;
+    {
+        QMutexLocker locker(&mutex);
+        const QByteArray oldId = session.getId();
+        if (sessions.contains(oldId)) {
+            emit sessionDeleted(oldId);
+            sessions.remove(oldId);
+        }
+        renewed = insertNewSession();
+    }
+    for (auto it = values.cbegin(); it != values.cend(); ++it)
+        renewed.set(it.key(), it.value());
+    setSessionCookie(request, response, renewed.getId());
+    return renewed;
 }
 
 HttpSession HttpSessionStore::getSession(const QByteArray& id)
@@ -117,7 +171,8 @@ void HttpSessionStore::sessionTimerEvent()
     }
 }
 
-void HttpSessionStore::setSessionCookie(HttpResponse& response, const QByteArray& sessionId)
+void HttpSessionStore::setSessionCookie(HttpRequest& request, HttpResponse& response,
+                                        const QByteArray& sessionId)
 {
     QByteArray name;
     QByteArray path;
@@ -131,9 +186,10 @@ void HttpSessionStore::setSessionCookie(HttpResponse& response, const QByteArray
         domain = settings->value("cookieDomain").toByteArray();
     }
     // HttpOnly: no page script needs the session id, and one that could read
-    // it would hand the login to anyone able to inject a script.
+    // it would hand the login to anyone able to inject a script. Secure over
+    // TLS: the browser must never send the id in clear text.
     response.setCookie(HttpCookie(name, sessionId, expirationTime / 1000, path, comment, domain,
-                                  false, true, "Lax"));
+                                  request.isSecure(), true, "Lax"));
 }
 
 } // namespace tarnvik

@@ -27,9 +27,16 @@ class HttpResponse;
 // the thread that owns the store, removes sessions idle for longer than
 // "expirationTime" milliseconds.
 //
+// The store holds at most "maxSessions" sessions: every request without a
+// cookie may make one, so beyond the cap the oldest sessions that hold no
+// values (a visitor who only looked, not a login) are dropped first, and
+// sessions with values only when no empty one is left.
+//
 // Settings (group "sessions"): "cookieName" (sessionid), "expirationTime"
-// (3600000), "cookiePath", "cookieComment", "cookieDomain" (all empty). The
-// cookie attributes are read again whenever a cookie is written.
+// (3600000), "maxSessions" (10000), "cookiePath", "cookieComment",
+// "cookieDomain" (all empty). The cookie attributes are read again whenever
+// a cookie is written. The cookie is marked Secure when the request came
+// over TLS (see HttpRequest::isSecure).
 //
 // The store's mutex is held while sessionDeleted() is emitted, so a receiver
 // connected directly must not call back into the store.
@@ -55,6 +62,13 @@ public:
 
     void removeSession(const HttpSession& session);
 
+    // The session under a new id, with a copy of its values; the old id
+    // stops working at once. For a change of privilege - logging in or out
+    // - so an id someone planted or saw before is worth nothing after it.
+    // A null session gets a new, empty one.
+    HttpSession renewSession(const HttpSession& session, HttpRequest& request,
+                             HttpResponse& response);
+
     // Replaces the clock that the expiry sweep compares last-access times
     // with. Meant for tests.
     void setClock(const Clock& clock);
@@ -66,13 +80,18 @@ private slots:
     void sessionTimerEvent();
 
 private:
-    void setSessionCookie(HttpResponse& response, const QByteArray& sessionId);
+    void setSessionCookie(HttpRequest& request, HttpResponse& response,
+                          const QByteArray& sessionId);
+    // Inserts a new session, making room first; the store's mutex is held.
+    HttpSession insertNewSession();
+    void dropOldestSessions();
 
     QMap<QByteArray, HttpSession> sessions;
     const QSettings* settings;
     QTimer cleanupTimer;
     QByteArray cookieName;
     int expirationTime;
+    int maxSessions;
     Clock clock;
     QMutex mutex;
     // One settings object is not safe to read from several threads at once;

@@ -9,6 +9,7 @@
 
 #include <QDateTime>
 #include <QSettings>
+#include <QProcess>
 #include <QSignalSpy>
 #include <QTemporaryDir>
 #include <QThread>
@@ -49,7 +50,9 @@ Reply parseReply(const QByteArray& raw)
 
 // Answers every request with the session the store hands out: "create=1"
 // allows creating one, "twice=1" asks the store a second time within the
-// same request. Counts visits in the session to show that its data lives on.
+// same request. Counts visits in the session to show that its data lives
+// on, unless "novalue=1": then the session is left as empty as that of a
+// visitor who only looks.
 class SessionProbe : public HttpRequestHandler
 {
 public:
@@ -68,7 +71,8 @@ public:
             secondId = again.getId();
         }
         const int visits = session.get("visits").toInt() + 1;
-        session.set("visits", visits);
+        if (request.getParameter("novalue") != "1")
+            session.set("visits", visits);
         response.write("id=" + session.getId() + "\nsecond=" + secondId
                            + "\nnull=" + (session.isNull() ? "1" : "0")
                            + "\nvisits=" + QByteArray::number(visits),
@@ -84,7 +88,9 @@ private:
 class SessionFixture
 {
 public:
-    explicit SessionFixture(const QVariantMap& sessionSettings = QVariantMap())
+    explicit SessionFixture(const QVariantMap& sessionSettings = QVariantMap(),
+                            const QVariantMap& listenerSettings = QVariantMap(), bool tls = false)
+        : tls(tls)
     {
         const QString file = dir.filePath("config.ini");
         {
@@ -97,7 +103,7 @@ public:
         settings->beginGroup("sessions");
         store.reset(new HttpSessionStore(settings.get()));
         probe.reset(new SessionProbe(store.get()));
-        server.reset(new TestServer(probe.get()));
+        server.reset(new TestServer(probe.get(), listenerSettings, dir.path()));
     }
 
     Reply get(const QByteArray& query, const QByteArray& cookieHeader = QByteArray()) const
@@ -106,7 +112,7 @@ public:
         if (!cookieHeader.isEmpty())
             request += "Cookie: " + cookieHeader + "\r\n";
         request += "\r\n";
-        return parseReply(RawClient::exchange(server->port(), request));
+        return parseReply(RawClient::exchange(server->port(), request, tls));
     }
 
     // Runs the expiry sweep as the store's timer would, at the given time.
@@ -125,6 +131,7 @@ public:
     }
 
     QTemporaryDir dir;
+    const bool tls;
     std::unique_ptr<QSettings> settings;
     std::unique_ptr<HttpSessionStore> store;
     std::unique_ptr<SessionProbe> probe;
@@ -154,6 +161,9 @@ private slots:
     void lookupByIdRefreshes();
     void timerDrivesTheSweep();
     void concurrentVisitorsGetTheirOwnSessions();
+    void cookielessFloodKeepsTheStoreBounded();
+    void sessionCookieIsSecureOverTls();
+    void renewedSessionKeepsValuesUnderANewId();
 };
 
 void TestHttpSessionStore::noCookieWithoutCreateGivesNullSession()
@@ -403,6 +413,105 @@ void TestHttpSessionStore::concurrentVisitorsGetTheirOwnSessions()
         QVERIFY(thread->wait(240000));
     QCOMPARE(good.load(), threadCount * rounds);
     QCOMPARE(fixture.drainAll(), threadCount);
+}
+
+void TestHttpSessionStore::cookielessFloodKeepsTheStoreBounded()
+{
+    const int cap = 50;
+    SessionFixture fixture(QVariantMap{{"maxSessions", cap}});
+    const QByteArray kept = fixture.get("create=1").field("id");
+    const QByteArray firstEmpty = fixture.get("create=1&novalue=1").field("id");
+    QSignalSpy deleted(fixture.store.get(), &HttpSessionStore::sessionDeleted);
+
+    // Every request without a cookie makes a session; the store stays
+    // within its cap by dropping the oldest of those that hold nothing.
+    const int flood = 1500;
+    RawClient client;
+    QVERIFY(client.connectTo(fixture.server->port()));
+    for (int i = 0; i < flood; ++i) {
+        QVERIFY(client.send("GET /probe?create=1&novalue=1 HTTP/1.1\r\nHost: x\r\n\r\n"));
+        QVERIFY(parseReply(client.readResponse()).field("null") == "0");
+    }
+    QVERIFY2(deleted.count() >= flood + 2 - cap,
+             qPrintable(QStringLiteral("%1 sessions dropped").arg(deleted.count())));
+
+    // The session that holds something is still there, the oldest empty one is not.
+    const Reply again = fixture.get("create=0", "sessionid=" + kept);
+    QCOMPARE(again.field("id"), kept);
+    QCOMPARE(again.field("visits"), QByteArray("2"));
+    QCOMPARE(fixture.get("create=0", "sessionid=" + firstEmpty).field("null"), QByteArray("1"));
+    QVERIFY(fixture.drainAll() <= cap);
+}
+
+void TestHttpSessionStore::sessionCookieIsSecureOverTls()
+{
+    QTemporaryDir certDir;
+    QProcess openssl;
+    openssl.setWorkingDirectory(certDir.path());
+    openssl.start(QStringLiteral("openssl"),
+                  {"req", "-x509", "-newkey", "rsa:2048", "-nodes", "-keyout", "key.pem", "-out",
+                   "cert.pem", "-days", "2", "-subj", "/CN=localhost"});
+    QVERIFY(openssl.waitForFinished(120000) && openssl.exitCode() == 0);
+    SessionFixture fixture(QVariantMap(),
+                           {{"sslKeyFile", certDir.filePath("key.pem")},
+                            {"sslCertFile", certDir.filePath("cert.pem")}},
+                           true);
+    QVERIFY(fixture.server->isListening());
+    const Reply reply = fixture.get("create=1");
+    const QByteArray id = reply.field("id");
+    QCOMPARE(id.size(), 38);
+    QCOMPARE(reply.values("Set-Cookie"),
+             QList<QByteArray>{"sessionid=" + id
+                               + "; Max-Age=3600; Secure; HttpOnly; SameSite=Lax; Version=1"});
+}
+
+namespace {
+
+// Renews the request's session and reports both ids.
+class RenewingProbe : public HttpRequestHandler
+{
+public:
+    explicit RenewingProbe(HttpSessionStore* store)
+        : store(store)
+    {
+    }
+
+    void service(HttpRequest& request, HttpResponse& response) override
+    {
+        const HttpSession old = store->getSession(request, response, false);
+        const HttpSession renewed = store->renewSession(old, request, response);
+        response.write("old=" + old.getId() + "\nnew=" + renewed.getId()
+                           + "\nvisits=" + renewed.get("visits").toByteArray(),
+                       true);
+    }
+
+private:
+    HttpSessionStore* store;
+};
+
+} // namespace
+
+void TestHttpSessionStore::renewedSessionKeepsValuesUnderANewId()
+{
+    SessionFixture fixture;
+    const QByteArray id = fixture.get("create=1").field("id");
+    QSignalSpy deleted(fixture.store.get(), &HttpSessionStore::sessionDeleted);
+    RenewingProbe renewing(fixture.store.get());
+    TestServer other(&renewing);
+    const Reply reply = parseReply(RawClient::exchange(
+        other.port(), "GET / HTTP/1.1\r\nHost: x\r\nCookie: sessionid=" + id + "\r\n\r\n"));
+    const QByteArray renewed = reply.field("new");
+    QCOMPARE(reply.field("old"), id);
+    QCOMPARE(renewed.size(), 38);
+    QVERIFY(renewed != id);
+    QCOMPARE(reply.field("visits"), QByteArray("1"));
+    // The browser is told the new id; the old one is gone at once.
+    QCOMPARE(reply.values("Set-Cookie").size(), 1);
+    QVERIFY(reply.values("Set-Cookie").first().startsWith("sessionid=" + renewed + ';'));
+    QCOMPARE(deleted.count(), 1);
+    QCOMPARE(deleted.first().first().toByteArray(), id);
+    QVERIFY(fixture.store->getSession(id).isNull());
+    QCOMPARE(fixture.get("create=0", "sessionid=" + renewed).field("visits"), QByteArray("2"));
 }
 
 QTEST_GUILESS_MAIN(TestHttpSessionStore)
