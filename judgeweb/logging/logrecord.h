@@ -32,12 +32,21 @@ public:
 
     // Substitutes the placeholders of msgFormat (followed by a line feed):
     // {msg}, {timestamp}, {typeNr}, {type}, {file}, {function}, {line},
-    // {thread} and then {name} for each of the record's variables.
+    // {thread} and then {name} for each of the record's variables; a
+    // variable of the format that the record does not have is empty.
     // Every placeholder is replaced at all of its occurrences.
+    //
+    // One record is one line: control, format and line separator
+    // characters in the message and the variables (which carry what
+    // clients sent) are written as escapes - \n, \r, \t, \xhh, \uhhhh -
+    // so nobody can start a forged line or hide text in the log.
     QString format(const QString& msgFormat, const QString& timestampFormat) const;
 
     // The fixed eight-character name of a message type; empty if unknown.
     static QString typeName(QtMsgType type);
+
+    // The text with its control, format and separator characters escaped.
+    static QString escapeControls(const QString& text);
 };
 
 } // namespace tarnvik

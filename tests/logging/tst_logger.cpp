@@ -131,10 +131,31 @@ void LoggerTest::format_data()
         << "{msg}" << dotted << int(QtDebugMsg) << "at {line}" << none << "at 42\n";
     QTest::newRow("variable") << "{currentUser} {msg}" << dotted << int(QtDebugMsg) << "hello"
                               << alice << "alice hello\n";
-    QTest::newRow("unknown variable kept")
-        << "{nobody} {msg}" << dotted << int(QtDebugMsg) << "hello" << alice << "{nobody} hello\n";
-    QTest::newRow("no variables") << "{currentUser} {msg}" << dotted << int(QtDebugMsg) << "hello"
-                                  << none << "{currentUser} hello\n";
+    // A variable of the format that the thread has not set is empty, not
+    // the placeholder itself.
+    QTest::newRow("unset variable")
+        << "{nobody}|{msg}" << dotted << int(QtDebugMsg) << "hello" << alice << "|hello\n";
+    QTest::newRow("no variables") << "{currentUser}|{msg}" << dotted << int(QtDebugMsg) << "hello"
+                                  << none << "|hello\n";
+    QTest::newRow("no variables, known placeholders")
+        << "[{type}] {line} {currentUser}" << dotted << int(QtDebugMsg) << "x" << none
+        << "[DEBUG   ] 42 \n";
+    // One message is one line: control characters cannot start another.
+    QTest::newRow("line breaks in a message")
+        << "{type}|{msg}" << dotted << int(QtWarningMsg) << "a\r\nWARNING |forged\nb" << none
+        << "WARNING |a\\r\\nWARNING |forged\\nb\n";
+    QTest::newRow("other control characters")
+        << "{msg}" << dotted << int(QtDebugMsg) << QString("t\tesc\x1b[0mdel\x7f") + QChar(0x85)
+        << none << "t\\tesc\\x1b[0mdel\\x7f\\u0085\n";
+    QTest::newRow("unicode line breaks and invisible characters")
+        << "{msg}" << dotted << int(QtDebugMsg)
+        << QString("a") + QChar(0x2028) + "b" + QChar(0x2029) + "c" + QChar(0x202E) + "d" << none
+        << "a\\u2028b\\u2029c\\u202ed\n";
+    QTest::newRow("line break in a variable")
+        << "{currentUser}|{msg}" << dotted << int(QtDebugMsg) << "x"
+        << QStringList{QStringLiteral("currentUser=eve\nCRITICAL")} << "eve\\nCRITICAL|x\n";
+    QTest::newRow("text outside the message as written")
+        << "{msg}\t{type}" << dotted << int(QtInfoMsg) << "x" << none << "x\tINFO    \n";
 }
 
 void LoggerTest::format()
@@ -272,7 +293,7 @@ void LoggerTest::variablesAndClear()
     logger.log(QtInfoMsg, QStringLiteral("third"));
 
     const QStringList expected{QStringLiteral("alice first"), QStringLiteral("alice second"),
-                               QStringLiteral("{currentUser} third")};
+                               QStringLiteral(" third")};
     QCOMPARE(logger.lines, expected);
 }
 
@@ -290,8 +311,8 @@ void LoggerTest::variablesArePerThread()
     QVERIFY(thread->wait(60000));
     logger.log(QtInfoMsg, QStringLiteral("main"));
 
-    const QStringList expected{QStringLiteral("{currentUser} unset in worker"),
-                               QStringLiteral("bob worker"), QStringLiteral("alice main")};
+    const QStringList expected{QStringLiteral(" unset in worker"), QStringLiteral("bob worker"),
+                               QStringLiteral("alice main")};
     QCOMPARE(logger.lines, expected);
 }
 
