@@ -17,6 +17,31 @@ const QSet<QChar>& forbiddenSet()
     return set;
 }
 
+bool isInvisible(uint codePoint)
+{
+    switch (QChar::category(codePoint)) {
+    case QChar::Other_Control:
+    case QChar::Other_Format:
+    case QChar::Separator_Line:
+    case QChar::Separator_Paragraph:
+        return true;
+    default:
+        return false;
+    }
+}
+
+// What a reader sees of a name: invisible characters gone, compatibility
+// forms (full-width letters, ligatures) unfolded, letter case folded.
+QString visibleForm(const QString& name)
+{
+    QString visible;
+    for (const uint c : name.toUcs4()) {
+        if (!isInvisible(c))
+            visible.append(QString::fromUcs4(&c, 1));
+    }
+    return visible.normalized(QString::NormalizationForm_KC).toCaseFolded();
+}
+
 } // namespace
 
 bool isIllegalUserName(const QString& name)
@@ -29,4 +54,22 @@ bool isIllegalUserName(const QString& name)
             return true;
     }
     return false;
+}
+
+UserNameProblem userNameProblem(const QString& name, const QString& adminName)
+{
+    if (name.isEmpty())
+        return UserNameProblem::Empty;
+    if (isIllegalUserName(name))
+        return UserNameProblem::IllegalCharacter;
+    const QVector<uint> codePoints = name.toUcs4();
+    for (const uint c : codePoints) {
+        if (isInvisible(c))
+            return UserNameProblem::InvisibleCharacter;
+    }
+    if (codePoints.size() > maxUserNameLength)
+        return UserNameProblem::TooLong;
+    if (!adminName.isEmpty() && visibleForm(name) == visibleForm(adminName))
+        return UserNameProblem::LikeAdministrator;
+    return UserNameProblem::None;
 }

@@ -9,4 +9,27 @@
 // True when the name contains any character user names may not have.
 bool isIllegalUserName(const QString& name);
 
+// The most characters (Unicode code points) a user name may have.
+constexpr int maxUserNameLength = 32;
+
+// Why a name cannot be a new account's, in the order the rules are tried.
+enum class UserNameProblem {
+    None,
+    Empty,
+    // One of the characters of isIllegalUserName.
+    IllegalCharacter,
+    // A control, format or line/paragraph separator character (Unicode
+    // categories Cc, Cf, Zl, Zp): tabs, line breaks, zero-width characters,
+    // bidirectional overrides. They hide what a name really is.
+    InvisibleCharacter,
+    TooLong,
+    // The administrator's name once invisible characters are removed and
+    // letters folded (case, full-width forms): a look-alike of it.
+    LikeAdministrator,
+};
+
+// The first rule the name breaks. An empty adminName checks no
+// look-alike (the organiser's own tool makes the administrator's account).
+UserNameProblem userNameProblem(const QString& name, const QString& adminName);
+
 #endif // JUDGECORE_USERNAMERULES_H

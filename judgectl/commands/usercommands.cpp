@@ -16,14 +16,17 @@ namespace {
 const QString passwordFileOption = QStringLiteral("password-file");
 
 // The rules of the registration page, plus the one a tool needs beyond a
-// form: a name cannot be empty.
+// form: a name cannot be empty. The look-alike rule of the administrator's
+// name is the page's alone: the organiser makes that account here.
 bool checkName(const QString& name, QString* error)
 {
     if (name.isEmpty())
         *error = QStringLiteral("a user name cannot be empty");
-    else if (isIllegalUserName(name))
-        *error = QStringLiteral("the user name \"%1\" has characters registration does not allow")
-                     .arg(name);
+    else if (userNameProblem(name, QString()) != UserNameProblem::None)
+        *error = QStringLiteral("the user name \"%1\" has characters (or more than %2 of them) "
+                                "registration does not allow")
+                     .arg(name)
+                     .arg(maxUserNameLength);
     return error->isEmpty();
 }
 

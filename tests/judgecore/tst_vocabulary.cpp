@@ -19,7 +19,11 @@ private slots:
     void userNames_data();
     void userNames();
     void everyForbiddenCharacterRejectsAName();
+    void userNameProblems_data();
+    void userNameProblems();
 };
+
+Q_DECLARE_METATYPE(UserNameProblem)
 
 void TestVocabulary::resultTables_data()
 {
@@ -138,6 +142,48 @@ void TestVocabulary::namedCodesMatchTheTable()
     QVERIFY(ResultCode::isInProgress(ResultCode::Preparing));
     QVERIFY(!ResultCode::isInProgress(ResultCode::Waiting));
     QVERIFY(ResultCode::isFinal(ResultCode::Accepted));
+}
+
+void TestVocabulary::userNameProblems_data()
+{
+    QTest::addColumn<QString>("name");
+    QTest::addColumn<QString>("admin");
+    QTest::addColumn<UserNameProblem>("problem");
+    using P = UserNameProblem;
+    const QString admin = QStringLiteral("Tavrenok");
+    QTest::newRow("plain") << "alice" << admin << P::None;
+    QTest::newRow("ideographs") << "张三" << admin << P::None;
+    QTest::newRow("empty") << "" << admin << P::Empty;
+    QTest::newRow("forbidden first") << "a b\t" << admin << P::IllegalCharacter;
+    QTest::newRow("tab") << "a\tb" << admin << P::InvisibleCharacter;
+    QTest::newRow("delete") << "a\x7f" << admin << P::InvisibleCharacter;
+    QTest::newRow("soft hyphen") << QString("ab") + QChar(0xAD) << admin << P::InvisibleCharacter;
+    QTest::newRow("left-to-right mark")
+        << QString(QChar(0x200E)) + "x" << admin << P::InvisibleCharacter;
+    QTest::newRow("tag character beyond the first plane")
+        << QString("x") + QString::fromUcs4(U"\U000E0041") << admin << P::InvisibleCharacter;
+    QTest::newRow("32 characters") << QString(32, QLatin1Char('x')) << admin << P::None;
+    QTest::newRow("33 characters") << QString(33, QLatin1Char('x')) << admin << P::TooLong;
+    // Characters, not UTF-16 units: 32 of them beyond the first plane fit.
+    QTest::newRow("32 characters of two units")
+        << QString::fromUcs4(U"\U00020000").repeated(32) << admin << P::None;
+    QTest::newRow("the administrator") << "Tavrenok" << admin << P::LikeAdministrator;
+    QTest::newRow("other case") << "tAVRENOK" << admin << P::LikeAdministrator;
+    QTest::newRow("full-width") << QString::fromUtf8("Ｔａｖｒｅｎｏｋ") << admin
+                                << P::LikeAdministrator;
+    QTest::newRow("a different name") << "Tavrenok2" << admin << P::None;
+    QTest::newRow("no administrator given") << "Tavrenok" << QString() << P::None;
+    // An administrator name that itself hides characters is compared as seen.
+    QTest::newRow("administrator with an invisible character")
+        << "boss" << QString("bo") + QChar(0x200B) + "ss" << P::LikeAdministrator;
+}
+
+void TestVocabulary::userNameProblems()
+{
+    QFETCH(QString, name);
+    QFETCH(QString, admin);
+    QFETCH(UserNameProblem, problem);
+    QCOMPARE(userNameProblem(name, admin), problem);
 }
 
 QTEST_APPLESS_MAIN(TestVocabulary)
