@@ -1,7 +1,8 @@
 /* Small enhancements of the judge pages. Every page works without this
    script; it only adds comfort: the match clock, a pager that keeps the
-   filters, the program overlay on the status list, copy buttons and the
-   highlighting of the visitor's own line in the standings. */
+   filters, the program overlay on the status list, copy buttons, the
+   highlighting of the visitor's own line in the standings, and a question
+   before a button that cannot be undone (ending or restarting a match). */
 (function () {
   'use strict';
 
@@ -250,7 +251,18 @@
     form.elements.pass2.addEventListener('input', check);
   }
 
+  /* ---- confirmation ---- */
+
+  function confirmations() {
+    // A button with data-confirm asks first; cancelling sends nothing.
+    document.addEventListener('click', function (event) {
+      var button = event.target.closest ? event.target.closest('[data-confirm]') : null;
+      if (button && !window.confirm(button.getAttribute('data-confirm'))) event.preventDefault();
+    });
+  }
+
   function ready() {
+    confirmations();
     sidePanel();
     statusPage();
     programLinks();

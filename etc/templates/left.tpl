@@ -27,7 +27,7 @@
 <h2>当前用户</h2>
 <p class="who">{UserName}</p>
 <p class="links">{ifnot IsAdmin}<a href="/status?id={UserName}" target="main">我的提交</a>{end IsAdmin}</p>
-<p><a class="button ghost" href="/logout" target="_top">退出登录</a></p>
+<form class="logout" method="post" action="/logout" target="_top"><button class="button ghost" type="submit">退出登录</button></form>
 </section>
 {else IsLogin}
 <form class="panel login" method="post" action="/check">
@@ -44,8 +44,8 @@
 <h2>比赛控制</h2>
 {if IsMatchStart}
 <form method="post" action="/left" class="button-row">
-<button class="button stop" type="submit" name="endmatch" value="1">结束比赛</button>
-<button class="button ghost" type="submit" name="startmatch" value="1" title="从现在起重新计时">重新计时</button>
+<button class="button stop" type="submit" name="endmatch" value="1" data-confirm="确定要结束比赛吗？比赛结束后计时停止。">结束比赛</button>
+<button class="button ghost" type="submit" name="startmatch" value="1" title="从现在起重新计时" data-confirm="确定要重新计时吗？比赛时间将从现在起重新计算，已用的时间作废。">重新计时</button>
 </form>
 {else IsMatchStart}
 <form method="post" action="/left">

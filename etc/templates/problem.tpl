@@ -19,6 +19,13 @@
 </nav>
 </header>
 <main class="content">
+{if IsHidden}
+<p class="crumbs"><a href="/problemset">题目列表</a> › 题目 {ProbID}</p>
+<div class="card">
+<h2>比赛尚未开始</h2>
+<p class="muted">题目在比赛开始后公布，请留意侧栏的“比赛状态”。</p>
+</div>
+{else IsHidden}
 <p class="crumbs"><a href="/problemset">题目列表</a> › 题目 {ProbID}</p>
 <h1 class="problem-title"><span class="pid">{ProbID}</span> <span>{ProbName}</span></h1>
 <ul class="limits">
@@ -61,6 +68,7 @@
 {ifnot IsMatchStart}<span class="muted">比赛尚未开始。</span>{end IsMatchStart}
 </div>
 </form>
+{end IsHidden}
 </main>
 <footer class="foot">Orvak 评测系统 · 程序设计竞赛</footer>
 </body>

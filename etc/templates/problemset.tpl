@@ -43,10 +43,17 @@
 </table>
 </div>
 {else IsProbList}
+{if IsHidden}
+<div class="card">
+<h2>比赛尚未开始</h2>
+<p class="muted">本场比赛的题目在比赛开始后公布，请留意侧栏的“比赛状态”。</p>
+</div>
+{else IsHidden}
 <div class="card">
 <h2>暂时没有题目</h2>
 <p class="muted">组织者还没有为本场比赛安排题目，请稍后再来。<small>（{ErrorMsg}）</small></p>
 </div>
+{end IsHidden}
 {end IsProbList}
 </main>
 <footer class="foot">Orvak 评测系统 · 程序设计竞赛</footer>

@@ -24,7 +24,7 @@
 <form class="card register" method="post" action="/reg">
 <label class="field">用户名
 <input type="text" name="user" required maxlength="32" autocomplete="username">
-<span class="hint">可以用字母、数字、下划线和汉字，不能含空格和标点符号。</span>
+<span class="hint">最多 32 个字符，可以用字母、数字、下划线和汉字，不能含空格和标点符号。</span>
 </label>
 <label class="field">密码
 <input type="password" name="pass" required autocomplete="new-password">
@@ -40,7 +40,7 @@
 <form class="card register" method="post" action="/reg">
 <label class="field">用户名
 <input type="text" name="user" required maxlength="32" autocomplete="username">
-<span class="hint">可以用字母、数字、下划线和汉字，不能含空格和标点符号。</span>
+<span class="hint">最多 32 个字符，可以用字母、数字、下划线和汉字，不能含空格和标点符号。</span>
 </label>
 <label class="field">密码
 <input type="password" name="pass" required autocomplete="new-password">

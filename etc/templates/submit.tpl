@@ -27,6 +27,13 @@
 <p><a href="/status">查看提交状态</a> · <a href="/problemset">返回题目列表</a></p>
 </div>
 <div data-when="{if IsBrush}" hidden data-end="{end IsBrush}">
+{if IsRefused}
+<div class="notice bad">
+<h2>提交被拒绝</h2>
+<p>{RefuseMsg}</p>
+<p>程序没有被保存。<a href="/problemset">返回题目列表</a></p>
+</div>
+{else IsRefused}
 {if IsProb}
 {if IsStored}
 <div class="notice ok">
@@ -54,6 +61,7 @@
 <p>没有找到要提交的题目，程序未被保存。请从 <a href="/problemset">题目列表</a> 打开题目后再提交。</p>
 </div>
 {end IsProb}
+{end IsRefused}
 </div>
 <div class="card" hid{if IsBrush}den{else IsBrush}den{end IsBrush}>
 <h2>从题目页提交</h2>

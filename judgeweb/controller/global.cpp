@@ -5,3 +5,5 @@ tarnvik::HttpSessionStore* sessionStore = nullptr;
 tarnvik::StaticFileController* staticFileController = nullptr;
 tarnvik::TemplateCache* templateCache = nullptr;
 WebCache* webCache = nullptr;
+ProblemCache* problemCache = nullptr;
+LoginThrottle* loginThrottle = nullptr;

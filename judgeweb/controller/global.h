@@ -11,6 +11,8 @@ class HttpSessionStore;
 class StaticFileController;
 class TemplateCache;
 } // namespace tarnvik
+class LoginThrottle;
+class ProblemCache;
 class WebCache;
 
 extern tarnvik::FileLogger* logger;
@@ -18,5 +20,7 @@ extern tarnvik::HttpSessionStore* sessionStore;
 extern tarnvik::StaticFileController* staticFileController;
 extern tarnvik::TemplateCache* templateCache;
 extern WebCache* webCache;
+extern ProblemCache* problemCache;
+extern LoginThrottle* loginThrottle;
 
 #endif // CONTROLLER_GLOBAL_H

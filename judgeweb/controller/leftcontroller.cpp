@@ -15,6 +15,10 @@ void LeftController::service(tarnvik::HttpRequest& request, tarnvik::HttpRespons
 {
     PageContext page(request, response);
     const bool admin = page.isAdmin();
+    const bool matchControl = !request.getParameter("endmatch").isEmpty()
+                              || !request.getParameter("startmatch").isEmpty();
+    if (admin && matchControl && PageContext::refuseFromOtherSite(request, response))
+        return;
 
     if (admin) {
         if (!request.getParameter("endmatch").isEmpty()) {

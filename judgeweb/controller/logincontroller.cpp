@@ -2,11 +2,30 @@
 
 #include <QtDebug>
 
+#include "global.h"
 #include "httprequest.h"
+#include "httpresponse.h"
 #include "judgedatabase.h"
+#include "loginthrottle.h"
 #include "pagecontext.h"
 #include "pagehelpers.h"
 #include "usernamerules.h"
+
+namespace {
+
+// A name or address that failed too often is told how long to wait; its
+// password is not checked, and the thread does not wait either.
+void refuseLocked(PageContext& page, tarnvik::HttpResponse& response, int seconds,
+                  const QByteArray& user, const QString& address)
+{
+    qWarning("Login refused while locked: user \"%s\" from %s, %d s left",
+             textFromBytes(user).toUtf8().constData(), qPrintable(address), seconds);
+    response.setHeader("Retry-After", seconds);
+    page.refuse(429, "Too Many Requests", QStringLiteral("登录暂时被锁定"),
+                QStringLiteral("登录失败次数过多，请 %1 秒后再试。").arg(seconds));
+}
+
+} // namespace
 
 LoginController::LoginController(QObject* parent)
     : tarnvik::HttpRequestHandler(parent)
@@ -15,15 +34,29 @@ LoginController::LoginController(QObject* parent)
 
 void LoginController::service(tarnvik::HttpRequest& request, tarnvik::HttpResponse& response)
 {
+    if (PageContext::refuseFromOtherSite(request, response))
+        return;
     PageContext page(request, response, PageContext::CreateSession, PageContext::NoContentType);
     if (!page.sessionHasLogin()) {
         const QByteArray user = request.getParameter("username");
         QByteArray password = request.getParameter("password");
         if (!isIllegalUserName(textFromBytes(user))) {
-            if (JudgeDatabase::instance().checkLogin(user, password))
+            const QString address = page.clientAddress();
+            const int locked = loginThrottle ? loginThrottle->lockedSeconds(user, address) : 0;
+            if (locked > 0) {
+                refuseLocked(page, response, locked, user, address);
+                return;
+            }
+            if (JudgeDatabase::instance().checkLogin(user, password)) {
                 page.logIn(user);
-            else if (!user.isEmpty())
-                qCritical("Login failed!");
+                if (loginThrottle)
+                    loginThrottle->succeeded(user);
+            } else if (!user.isEmpty()) {
+                if (loginThrottle)
+                    loginThrottle->failed(user, address);
+                qCritical("Login failed! user \"%s\" from %s",
+                          textFromBytes(user).toUtf8().constData(), qPrintable(address));
+            }
         }
     }
     page.redirect("/left");

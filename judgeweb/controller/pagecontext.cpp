@@ -5,6 +5,7 @@
 
 #include "global.h"
 #include "httprequest.h"
+#include "httprequestsource.h"
 #include "httpresponse.h"
 #include "httpsessionstore.h"
 #include "pagehelpers.h"
@@ -50,7 +51,7 @@ bool PageContext::isAdmin() const
 
 QString PageContext::clientAddress() const
 {
-    return storedAddress(m_request.getPeerAddress());
+    return storedAddress(m_request.getClientAddress());
 }
 
 bool PageContext::sessionHasLogin() const
@@ -60,6 +61,7 @@ bool PageContext::sessionHasLogin() const
 
 void PageContext::logIn(const QByteArray& userName)
 {
+    m_session = sessionStore->renewSession(m_session, m_request, m_response);
     m_session.set(userNameKey, userName);
     m_session.set(loginTimeKey, QTime::currentTime());
     m_userBytes = userName;
@@ -67,10 +69,12 @@ void PageContext::logIn(const QByteArray& userName)
 
 void PageContext::logOut()
 {
-    if (m_session.contains(userNameKey))
+    // A visitor without a session has nothing to end and gets no new one.
+    if (!m_session.isNull()) {
+        m_session = sessionStore->renewSession(m_session, m_request, m_response);
         m_session.remove(userNameKey);
-    if (m_session.contains(loginTimeKey))
         m_session.remove(loginTimeKey);
+    }
     m_userBytes.clear();
 }
 
@@ -87,6 +91,44 @@ void PageContext::writePage(const QString& page)
 void PageContext::redirect(const QByteArray& url)
 {
     m_response.redirect(url);
+}
+
+void PageContext::refuse(int status, const QByteArray& reason, const QString& title,
+                         const QString& message)
+{
+    m_response.setStatus(status, reason);
+    m_response.setHeader("Content-Type", "text/html; charset=UTF-8");
+    tarnvik::Template t = loadTemplate(QStringLiteral("refused"));
+    if (t.isEmpty()) {
+        // A template folder from before this page existed: say it plainly.
+        writePage(QStringLiteral("<!DOCTYPE html><meta charset=\"utf-8\"><title>%1</title>"
+                                 "<h1>%1</h1><p>%2</p>")
+                      .arg(title, message));
+        return;
+    }
+    t.setVariable(QStringLiteral("Title"), title);
+    t.setVariable(QStringLiteral("Message"), message);
+    writePage(t);
+}
+
+bool PageContext::refuseFromOtherSite(tarnvik::HttpRequest& request,
+                                      tarnvik::HttpResponse& response)
+{
+    if (tarnvik::HttpRequestSource::isThisSite(request))
+        return false;
+    PageContext page(request, response, NoSession, NoContentType);
+    page.refuse(403, "Forbidden", QStringLiteral("请求被拒绝"),
+                QStringLiteral("这个请求来自其他网站，为了保护你的账号，它没有被执行。"
+                               "请回到本站页面重新操作。"));
+    return true;
+}
+
+QString PageContext::visitorText(const QString& text)
+{
+    QString safe = text;
+    safe.replace(QLatin1Char('{'), QLatin1String("&#123;"));
+    safe.replace(QLatin1Char('}'), QLatin1String("&#125;"));
+    return safe;
 }
 
 QString PageContext::storedAddress(const QHostAddress& address)

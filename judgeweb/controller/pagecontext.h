@@ -29,7 +29,7 @@ public:
     };
     enum ContentType {
         HtmlContent,   // "text/html; charset=UTF-8", set at once
-        NoContentType, // redirects, and the submission page, which never sent one
+        NoContentType, // redirects
     };
 
     PageContext(tarnvik::HttpRequest& request, tarnvik::HttpResponse& response,
@@ -40,12 +40,16 @@ public:
     QString userName() const;
     bool isLoggedIn() const { return !m_userBytes.isEmpty(); }
     bool isAdmin() const;
-    // The client's address as stored with a new user or submission.
+    // The client's address as stored with a new user or submission (the
+    // one a trusted reverse proxy names, else the connection's).
     QString clientAddress() const;
 
     // The login mark in the session. A session can hold a login even with
     // an empty name, so the login page asks for the mark itself.
     bool sessionHasLogin() const;
+    // Both give the browser a new session id and end the old one at once,
+    // so an id planted before the login, or seen while logged in, is
+    // worthless afterwards.
     void logIn(const QByteArray& userName);
     void logOut();
 
@@ -53,6 +57,20 @@ public:
     tarnvik::Template loadTemplate(const QString& name) const;
     void writePage(const QString& page);
     void redirect(const QByteArray& url);
+    // The page "refused" (variables "Title" and "Message") with this status
+    // instead of the page asked for.
+    void refuse(int status, const QByteArray& reason, const QString& title, const QString& message);
+
+    // A request that would change something (log in or out, register,
+    // submit, control the match) is refused unless it comes from a page of
+    // this site, or from a tool (HttpRequestSource). Writes the refusal
+    // (403) and returns true when it is refused; nothing else is touched.
+    static bool refuseFromOtherSite(tarnvik::HttpRequest& request, tarnvik::HttpResponse& response);
+
+    // Text the visitor sent, ready to be placed into a template: "{" and
+    // "}" become character references, so whatever is set after it can
+    // never read it as a tag (the engine fills tags in values set before).
+    static QString visitorText(const QString& text);
 
     // An IPv4 client seen through a dual-stack socket is written in dotted
     // form; every other address as it is.

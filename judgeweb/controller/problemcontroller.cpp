@@ -2,16 +2,25 @@
 
 #include "global.h"
 #include "httprequest.h"
-#include "judgedatabase.h"
 #include "judgesettings.h"
 #include "judgevalues.h"
 #include "pagecontext.h"
 #include "pagehelpers.h"
+#include "problemcache.h"
 #include "webcache.h"
 
 namespace {
 
 const int kCacheMaxAgeMs = 30000;
+
+// What a rendering depends on besides the problem: the visitor's login,
+// the match state and whether the strict rules hide the problem.
+struct Visitor
+{
+    bool loggedIn = false;
+    bool matchRunning = false;
+    bool hidden = false;
+};
 
 QString htmlText(QByteArray text)
 {
@@ -33,35 +42,15 @@ void setLanguages(tarnvik::Template& t)
     }
 }
 
-} // namespace
-
-ProblemController::ProblemController(QObject* parent)
-    : tarnvik::HttpRequestHandler(parent)
+QString render(const PageContext& page, int id, const ProblemRecord& problem,
+               const Visitor& visitor)
 {
-}
-
-void ProblemController::service(tarnvik::HttpRequest& request, tarnvik::HttpResponse& response)
-{
-    const QByteArray rawId = request.getParameter("id");
-    const QString cacheKey = textFromBytes(request.getPath() + rawId);
-    const QString cached = webCache->lookup(cacheKey, kCacheMaxAgeMs);
-    if (!cached.isEmpty()) {
-        // Served to every visitor as it is, so no session is looked up; the
-        // same content type as on a miss, so the browser decodes it alike.
-        PageContext cachedPage(request, response, PageContext::NoSession);
-        cachedPage.writePage(cached);
-        return;
-    }
-
-    PageContext page(request, response);
     tarnvik::Template t = page.loadTemplate(QStringLiteral("problem"));
-    const int id = rawId.toInt();
-
-    ProblemRecord problem;
-    JudgeDatabase::instance().loadProblem(id, problem);
-
-    t.setCondition("IsLogin", page.isLoggedIn());
-    t.setCondition("IsMatchStart", matchStarted);
+    // The visitor's state first: problem texts set afterwards are never
+    // read as tags of it.
+    t.setCondition("IsLogin", visitor.loggedIn);
+    t.setCondition("IsMatchStart", visitor.matchRunning);
+    t.setCondition("IsHidden", visitor.hidden);
     t.setVariable("ProbID", QString::number(id));
     t.setVariable("ProbName", textFromBytes(problem.title));
     t.setVariable("Desc", textFromBytes(problem.desc));
@@ -73,7 +62,46 @@ void ProblemController::service(tarnvik::HttpRequest& request, tarnvik::HttpResp
     t.setVariable("TimLimit", QString::number(problem.timeLimit));
     t.setVariable("MemLimit", QString::number(problem.memoryLimit));
     setLanguages(t);
+    return t;
+}
 
-    webCache->store(cacheKey, t);
-    page.writePage(t);
+// One rendering per problem read and visitor state: a new read of the
+// problem makes new keys, so no rendering outlives the read it shows.
+QString renderingKey(const QByteArray& path, int id, qint64 loadedAt, const Visitor& visitor)
+{
+    return textFromBytes(path) + QString::number(id) + QLatin1Char('@') + QString::number(loadedAt)
+           + QLatin1Char('/') + QLatin1Char('0' + visitor.loggedIn)
+           + QLatin1Char('0' + visitor.matchRunning) + QLatin1Char('0' + visitor.hidden);
+}
+
+} // namespace
+
+ProblemController::ProblemController(QObject* parent)
+    : tarnvik::HttpRequestHandler(parent)
+{
+}
+
+void ProblemController::service(tarnvik::HttpRequest& request, tarnvik::HttpResponse& response)
+{
+    // The login is only looked at: reading a problem makes no session.
+    PageContext page(request, response, PageContext::ExistingSession);
+    const int id = request.getParameter("id").toInt();
+    Visitor visitor;
+    visitor.loggedIn = page.isLoggedIn();
+    visitor.matchRunning = matchStarted;
+    visitor.hidden = problemsHidden(page.isAdmin());
+
+    // The problem itself is read at most once per 30 s, for every visitor;
+    // a hidden one is not read at all.
+    ProblemCache::Entry problem;
+    if (!visitor.hidden)
+        problem = problemCache->problem(id);
+
+    const QString key = renderingKey(request.getPath(), id, problem.loadedAt, visitor);
+    QString text = webCache->lookup(key, kCacheMaxAgeMs);
+    if (text.isEmpty()) {
+        text = render(page, id, problem.record, visitor);
+        webCache->store(key, text);
+    }
+    page.writePage(text);
 }

@@ -3,8 +3,10 @@
 
 #include "httprequesthandler.h"
 
-// One problem's statement, limits and offered languages. Rendered pages
-// are shared through the web cache for 30 seconds.
+// One problem's statement, limits and offered languages. The problem is
+// read from the database at most once per 30 seconds (ProblemCache); each
+// visitor sees their own login and the match as it is, from renderings
+// shared per visitor state through the web cache.
 class ProblemController : public tarnvik::HttpRequestHandler
 {
     Q_OBJECT

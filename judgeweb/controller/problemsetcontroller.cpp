@@ -27,15 +27,19 @@ ProblemsetController::ProblemsetController(QObject* parent)
 
 void ProblemsetController::service(tarnvik::HttpRequest& request, tarnvik::HttpResponse& response)
 {
-    QList<ProblemRecord> problems;
-    const QString loadStatus = JudgeDatabase::instance().loadMatchProblems(problems);
-
     PageContext page(request, response);
+    // Under the strict rules contestants see no problem before the start.
+    const bool hidden = problemsHidden(page.isAdmin());
+    QList<ProblemRecord> problems;
+    const QString loadStatus =
+        hidden ? QString() : JudgeDatabase::instance().loadMatchProblems(problems);
+
     tarnvik::Template t = page.loadTemplate(QStringLiteral("problemset"));
 
     const bool running = matchStarted;
     t.setCondition("IsLogin", page.isLoggedIn());
     t.setCondition("IsMatchStart", running);
+    t.setCondition("IsHidden", hidden);
     t.setCondition("IsProbList", !problems.isEmpty());
     t.setVariable("ErrorMsg", loadStatus);
 

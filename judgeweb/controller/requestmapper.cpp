@@ -72,7 +72,14 @@ void RequestMapper::service(tarnvik::HttpRequest& request, tarnvik::HttpResponse
         const PageContext visitor(request, response, PageContext::ExistingSession,
                                   PageContext::NoContentType);
         tarnvik::Logger::set(QStringLiteral("currentUser"), visitor.userName());
+        tarnvik::Logger::set(QStringLiteral("clientAddress"), visitor.clientAddress());
     }
+    // Every answer, pages and files alike: no guessing of content types, no
+    // framing by other sites (the home page frames its own pages), and no
+    // addresses of this site in requests to others.
+    response.setHeader("X-Content-Type-Options", "nosniff");
+    response.setHeader("X-Frame-Options", "SAMEORIGIN");
+    response.setHeader("Referrer-Policy", "same-origin");
 
     route(path, request, response);
 

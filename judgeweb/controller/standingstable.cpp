@@ -114,7 +114,14 @@ QString buildStandingsTable()
     const int width = tableWidth(problems);
 
     QList<QByteArray> rows;
-    db.loadStandingRows(rows);
+    if (!strictContestRules) {
+        db.loadStandingRows(rows);
+    } else {
+        // Only what was submitted since the start; before any start, nothing.
+        const QString start = matchStartText();
+        if (!start.isEmpty())
+            db.loadStandingRowsSince(start, rows);
+    }
     QVector<StandingEntry> entries = collectEntries(rows, width, acCounting);
     std::sort(entries.begin(), entries.end(), ranksBefore);
 

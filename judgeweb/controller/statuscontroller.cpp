@@ -50,7 +50,11 @@ void setRow(tarnvik::Template& t, int k, const QList<QByteArray>& values, bool a
     t.setVariable(item + "lang", languageCell(value(Id), value(Language), admin));
     t.setVariable(item + "user", text(User));
     t.setVariable(item + "result", ResultCode::name(result));
-    t.setVariable(item + "time", noi ? QStringLiteral("-")
+    // The strict rules count only what was submitted since the start.
+    const bool timeless =
+        noi || (strictContestRules && !submittedSinceMatchStart(text(SubmitTime)));
+    t.setVariable(item + "time", timeless
+                                     ? QStringLiteral("-")
                                      : QString::number(minutesSinceMatchStart(text(SubmitTime))));
     t.setVariable(item + "m", noi ? QString() : text(SubmitTime));
     t.setVariable(item + "color", ResultCode::color(result));
@@ -105,10 +109,10 @@ void StatusController::service(tarnvik::HttpRequest& request, tarnvik::HttpRespo
     const QByteArray resultFilter = request.getParameter("res");
 
     // The page number is echoed into the page; a crafted link must not be
-    // able to carry markup with it.
+    // able to carry markup with it, nor tags for the values set below.
     QByteArray shownPage = pageText;
     htmlEscape(shownPage);
-    t.setVariable("curpage", textFromBytes(shownPage));
+    t.setVariable("curpage", PageContext::visitorText(textFromBytes(shownPage)));
 
     JudgeDatabase& db = JudgeDatabase::instance();
     const int count = db.countSubmissions(userFilter, problemFilter, resultFilter);

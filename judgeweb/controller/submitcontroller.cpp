@@ -1,10 +1,68 @@
 #include "submitcontroller.h"
 
+#include <QMutex>
+#include <QMutexLocker>
+
 #include "httprequest.h"
 #include "judgedatabase.h"
 #include "judgevalues.h"
 #include "matchmode.h"
 #include "pagecontext.h"
+
+namespace {
+
+// The interval check and the insert of one user run under one lock, so
+// however many posts of a user arrive at once, one is checked and stored
+// before the next is checked. Users share a lock only by the hash of
+// their names, which costs nothing but a short wait.
+QMutex& submissionLockOf(const QByteArray& user)
+{
+    static QMutex locks[64];
+    return locks[qHash(user) % 64];
+}
+
+// Why a program is not taken, before anything is stored; empty when it is.
+QString refusal(const QByteArray& program, int problemId, bool admin)
+{
+    if (program.size() > maxProgramSize) {
+        return QStringLiteral("程序太长：源代码不能超过 %1 KB（%2 字节）。")
+            .arg(maxProgramSize / 1024)
+            .arg(maxProgramSize);
+    }
+    if (!strictContestRules || admin)
+        return QString();
+    if (!matchStarted)
+        return QStringLiteral("比赛没有在进行，现在不能提交。");
+    if (!JudgeDatabase::instance().loadMatchOrder().contains(problemId))
+        return QStringLiteral("这道题不属于本场比赛，不能提交。");
+    return QString();
+}
+
+void processProgram(tarnvik::Template& t, PageContext& page, tarnvik::HttpRequest& request,
+                    const QByteArray& program)
+{
+    JudgeDatabase& db = JudgeDatabase::instance();
+    const int problemId = request.getParameter("probid").toInt();
+    const QString refused = refusal(program, problemId, page.isAdmin());
+    const bool problemFound = refused.isEmpty() && db.problemExists(problemId);
+    bool stored = false;
+    if (problemFound) {
+        const int language = request.getParameter("lang").toInt();
+        stored = db.insertSubmission(program, page.userNameBytes(), problemId, language,
+                                     page.clientAddress());
+    }
+    t.setCondition("IsBrush", false);
+    t.setCondition("IsRefused", !refused.isEmpty());
+    t.setVariable("RefuseMsg", refused);
+    t.setCondition("IsProb", problemFound);
+    // A submission the database refused (for instance locked too long
+    // by the judging program) must not be confirmed as received.
+    t.setCondition("IsStored", stored);
+    t.setCondition("NotNOI", matchMode != MatchMode::Noi);
+    t.setCondition("IsAdmin", page.isAdmin());
+}
+
+} // namespace
 
 SubmitController::SubmitController(QObject* parent)
     : tarnvik::HttpRequestHandler(parent)
@@ -13,35 +71,23 @@ SubmitController::SubmitController(QObject* parent)
 
 void SubmitController::service(tarnvik::HttpRequest& request, tarnvik::HttpResponse& response)
 {
-    // This page has always been sent without a Content-Type of its own.
-    PageContext page(request, response, PageContext::CreateSession, PageContext::NoContentType);
+    PageContext page(request, response);
     const QByteArray program = request.getParameter("program");
     const QByteArray user = page.userNameBytes();
+    if (!user.isEmpty() && !program.isEmpty()
+        && PageContext::refuseFromOtherSite(request, response))
+        return;
 
     tarnvik::Template t = page.loadTemplate(QStringLiteral("submit"));
-    JudgeDatabase& db = JudgeDatabase::instance();
-
     if (!user.isEmpty()) {
+        // Only a post that may store something waits for the user's lock.
+        QMutexLocker gate(program.isEmpty() ? nullptr : &submissionLockOf(user));
         const int interval = intervalSeconds;
-        if (db.hasSubmissionSince(user, -interval)) {
+        if (JudgeDatabase::instance().hasSubmissionSince(user, -interval)) {
             t.setCondition("IsBrush", true);
             t.setVariable("Sec", QString::number(interval));
         } else if (!program.isEmpty()) {
-            const int problemId = request.getParameter("probid").toInt();
-            const bool problemFound = db.problemExists(problemId);
-            bool stored = false;
-            if (problemFound) {
-                const int language = request.getParameter("lang").toInt();
-                stored =
-                    db.insertSubmission(program, user, problemId, language, page.clientAddress());
-            }
-            t.setCondition("IsBrush", false);
-            t.setCondition("IsProb", problemFound);
-            // A submission the database refused (for instance locked too long
-            // by the judging program) must not be confirmed as received.
-            t.setCondition("IsStored", stored);
-            t.setCondition("NotNOI", matchMode != MatchMode::Noi);
-            t.setCondition("IsAdmin", page.isAdmin());
+            processProgram(t, page, request, program);
         }
     }
 

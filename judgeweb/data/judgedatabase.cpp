@@ -339,6 +339,38 @@ void JudgeDatabase::loadStandingRows(QList<QByteArray>& list)
         appendRows(query, StandingRow::ColumnCount, list);
 }
 
+void JudgeDatabase::loadStandingRowsSince(const QString& startTime, QList<QByteArray>& list)
+{
+    if (!m_pool)
+        return;
+    QueryHandle handle = m_pool->query();
+    QSqlQuery& query = handle.query();
+    query.prepare(
+        QStringLiteral("select submitime,result,max(score),uid,pid,count(id) from "
+                       "solution where result>=4 and submitime>=:start group by uid,pid;"));
+    query.bindValue(QStringLiteral(":start"), startTime);
+    if (query.exec())
+        appendRows(query, StandingRow::ColumnCount, list);
+}
+
+QList<int> JudgeDatabase::loadMatchOrder()
+{
+    QList<int> numbers;
+    if (!m_pool)
+        return numbers;
+    QueryHandle handle = m_pool->query();
+    QSqlQuery& query = handle.query();
+    if (!query.exec(QStringLiteral("select orderid from match limit 0,1;")) || !query.next())
+        return numbers;
+    for (const QString& entry : query.value(0).toString().split(QLatin1Char(','))) {
+        bool ok = false;
+        const int number = entry.trimmed().toInt(&ok);
+        if (ok)
+            numbers.append(number);
+    }
+    return numbers;
+}
+
 void JudgeDatabase::loadSubmission(int number, QList<QByteArray>& list)
 {
     if (!m_pool)

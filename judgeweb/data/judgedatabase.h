@@ -82,7 +82,13 @@ public:
                         const QByteArray& userFilter, const QByteArray& problemFilter,
                         const QByteArray& resultFilter);
     void loadStandingRows(QList<QByteArray>& list);
+    // The rows of loadStandingRows counting only submissions made at or
+    // after startTime ("yyyy-MM-dd hh:mm:ss", local time as stored): the
+    // standings of the strict contest rules.
+    void loadStandingRowsSince(const QString& startTime, QList<QByteArray>& list);
     void loadSubmission(int number, QList<QByteArray>& list);
+    // The problem numbers of the match, in its order; empty without one.
+    QList<int> loadMatchOrder();
 
 private:
     static void releaseInstancePool();

@@ -1,5 +1,7 @@
 #include "judgevalues.h"
 
+#include <QSettings>
+
 QByteArray adminName;
 QByteArray databaseName;
 int matchMode = 0;
@@ -7,3 +9,20 @@ int intervalSeconds = 0;
 
 std::atomic<bool> matchStarted{false};
 GuardedText matchStartTime;
+
+namespace {
+
+constexpr int defaultMaxProgramSize = 256 * 1024;
+
+} // namespace
+
+bool strictContestRules = false;
+int maxProgramSize = defaultMaxProgramSize;
+
+void loadContestRules(const QSettings* contest)
+{
+    strictContestRules = contest && contest->value(QStringLiteral("strictRules"), false).toBool();
+    const int size = contest ? contest->value(QStringLiteral("maxProgramSize"), 0).toInt() : 0;
+    // No size, or none that a program could have, is the default.
+    maxProgramSize = size > 0 ? size : defaultMaxProgramSize;
+}

@@ -7,12 +7,28 @@
 
 #include <atomic>
 
+class QSettings;
+
 // Values the pages share. The first four are copied from judgeSettings by
 // start-up before the listener exists and are only read afterwards.
 extern QByteArray adminName;    // UTF-8 user name of the administrator
 extern QByteArray databaseName; // SQLite file name, UTF-8
 extern int matchMode;
 extern int intervalSeconds;
+
+// The contest rules of config.ini, group "contest", read by start-up
+// before the listener exists (loadContestRules) and only read afterwards:
+//   strictRules     false: anyone submits any time to any problem (the
+//                   default); true: programs only while a match runs and
+//                   only for its problems, problems hidden until the first
+//                   start, standings and status minutes counting only what
+//                   was submitted since the start. The administrator is
+//                   not bound by them.
+//   maxProgramSize  bytes of the largest program taken (262144; a value
+//                   that is not a positive number means the default)
+extern bool strictContestRules;
+extern int maxProgramSize;
+void loadContestRules(const QSettings* contest);
 
 // The match state: written by the administrator's side-panel request on
 // one connection thread while every other page reads it.

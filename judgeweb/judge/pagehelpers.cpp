@@ -11,6 +11,8 @@ namespace {
 const char* htmlEntityFor(char c)
 {
     switch (c) {
+    case '&':
+        return "&amp;";
     case '<':
         return "&lt;";
     case '>':
@@ -57,6 +59,31 @@ QString languageName(int number)
     if (number < 0 || number >= compilers.size())
         return QStringLiteral("Unknow");
     return compilers.at(number).name;
+}
+
+bool problemsHidden(bool forAdministrator)
+{
+    return strictContestRules && !forAdministrator && !matchStarted
+           && matchStartTime.load().isEmpty();
+}
+
+QString matchStartText()
+{
+    const QString start = matchStartTime.load();
+    if (start.isEmpty())
+        return QString();
+    return QDateTime::fromMSecsSinceEpoch(start.toLongLong())
+        .toString(QStringLiteral("yyyy-MM-dd hh:mm:ss"));
+}
+
+bool submittedSinceMatchStart(const QString& dateTime)
+{
+    const QString start = matchStartText();
+    if (start.isEmpty())
+        return false;
+    // Both in the stored form: the text order is the time order.
+    return QDateTime::fromString(dateTime, QStringLiteral("yyyy-MM-dd hh:mm:ss")).isValid()
+           && dateTime >= start;
 }
 
 int minutesSinceMatchStart(const QString& dateTime)

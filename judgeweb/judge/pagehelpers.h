@@ -16,7 +16,8 @@ QString textFromBytes(const QByteArray& bytes);
 // into <br>. Stores the result into text as well as returning it.
 QByteArray textToHtml(QByteArray& text);
 
-// Escapes program text so no byte of it can form markup or an attribute.
+// Escapes program text so no byte of it can form markup or an attribute,
+// "&" first: what the page shows is exactly the bytes, "&lt;" included.
 void htmlEscape(QByteArray& text);
 
 // The administrator is a logged-in visitor whose name has exactly the bytes
@@ -33,5 +34,18 @@ int minutesSinceMatchStart(const QString& dateTime);
 
 // Display name of a compiler entry, or "Unknow" when the number names none.
 QString languageName(int number);
+
+// Under the strict contest rules, problems are hidden from contestants
+// until a match has been started (since the server started).
+bool problemsHidden(bool forAdministrator);
+
+// The start of the last match as a local "yyyy-MM-dd hh:mm:ss" time, the
+// form of the stored submission times; empty before any start.
+QString matchStartText();
+
+// Whether a submission made at this "yyyy-MM-dd hh:mm:ss" local time was
+// made since the last match start (to the second, as times are stored);
+// false before any start.
+bool submittedSinceMatchStart(const QString& dateTime);
 
 #endif // JUDGE_PAGEHELPERS_H

@@ -7,6 +7,8 @@
 #include "judgedatabase.h"
 #include "judgesettings.h"
 #include "judgevalues.h"
+#include "loginthrottle.h"
+#include "problemcache.h"
 #include "requestmapper.h"
 #include "staticfilecontroller.h"
 #include "templatecache.h"
@@ -80,6 +82,11 @@ void Startup::createSharedObjects(const QString& configFile) const
     templateCache =
         new tarnvik::TemplateCache(openGroup(configFile, QStringLiteral("templates")), app);
     webCache = new WebCache(app);
+    // Not QObjects: they live as long as the process, like the values
+    // their pages read beside them.
+    problemCache = new ProblemCache();
+    loginThrottle = new LoginThrottle(openGroup(configFile, QStringLiteral("login")));
+    loadContestRules(openGroup(configFile, QStringLiteral("contest")));
 }
 
 QString Startup::searchConfigFile() const

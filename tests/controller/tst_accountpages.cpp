@@ -23,6 +23,11 @@ private slots:
     void illegalNamesAreRefused();
     void registrationStoresDigestAndAddress();
     void existingNameIsRefused();
+    void registrationRules_data();
+    void registrationRules();
+    void longestNameAndMatchingConfirmation();
+    void loginGivesANewSessionId();
+    void logoutGivesANewSessionId();
 
 private:
     QString loggedInName(PageClient& client);
@@ -96,15 +101,16 @@ void TestAccountPages::logoutForgetsTheLogin()
 {
     PageClient client(fixture.port());
     QVERIFY(client.login("alice", "secret"));
-    const QByteArray session = client.cookieValue("sessionid");
     const PageReply reply = client.get("/logout");
     QCOMPARE(reply.status, 303);
     QCOMPARE(reply.header("location"), QByteArray("/"));
     QCOMPARE(loggedInName(client), QString());
-    // The session itself lives on.
+    // The browser keeps a session (under a new id) and can log in again.
+    const QByteArray session = client.cookieValue("sessionid");
+    QVERIFY(!session.isEmpty());
     QCOMPARE(client.get("/left").cookie("sessionid"), session);
     QVERIFY(client.login("bob", "hunter2"));
-    QCOMPARE(client.cookieValue("sessionid"), session);
+    QCOMPARE(loggedInName(client), QString("bob"));
 }
 
 void TestAccountPages::logoutWithoutSessionCreatesNone()
@@ -181,10 +187,12 @@ void TestAccountPages::registrationStoresDigestAndAddress()
     QVERIFY(client.login(name.toUtf8(), "p&ss"));
     QCOMPARE(loggedInName(client), name);
 
-    // An empty password is registered as given.
+    // An empty password is refused.
     PageClient other(fixture.port());
-    QCOMPARE(other.post("/reg", "user=carol&pass=").values().value("IsError"), QString("no"));
-    QVERIFY(other.login("carol", ""));
+    const PageValues refused = other.post("/reg", "user=carol&pass=").values();
+    QCOMPARE(refused.value("IsError"), QString("yes"));
+    QCOMPARE(refused.value("ErrorMsg"), QString("密码不能为空"));
+    QVERIFY(!other.login("carol", ""));
 }
 
 void TestAccountPages::existingNameIsRefused()
@@ -196,6 +204,105 @@ void TestAccountPages::existingNameIsRefused()
     QCOMPARE(v.value("ErrorMsg"), QString("用户名已存在!"));
     QCOMPARE(v.value("UserName"), QString("{UserName}"));
     QVERIFY(client.login("alice", "secret"));
+}
+
+void TestAccountPages::registrationRules_data()
+{
+    QTest::addColumn<QByteArray>("form");
+    QTest::addColumn<QString>("reason");
+    const QString empty = QStringLiteral("用户名不能为空");
+    const QString invisible = QStringLiteral("用户名不能含有控制字符或不可见字符");
+    const QString tooLong = QStringLiteral("用户名不能超过 32 个字符");
+    const QString likeAdmin = QStringLiteral("用户名与管理员的用户名相同或相似");
+    auto user = [](const QString& name) {
+        return "user=" + formValue(name.toUtf8()) + "&pass=pw&pass2=pw";
+    };
+    QTest::newRow("zero byte") << QByteArray("user=%00&pass=pw") << empty;
+    QTest::newRow("zero byte first") << QByteArray("user=%00abc&pass=pw") << empty;
+    QTest::newRow("only blanks") << user("   ") << QStringLiteral("用户名存在非法字符");
+    QTest::newRow("tab") << user("a\tb") << invisible;
+    QTest::newRow("line feed") << user("a\nb") << invisible;
+    QTest::newRow("carriage return") << user("ab\r") << invisible;
+    QTest::newRow("next line") << user(QString("a") + QChar(0x85) + "b") << invisible;
+    QTest::newRow("zero width space") << user(QString("ali") + QChar(0x200B) + "ce2") << invisible;
+    QTest::newRow("zero width joiner") << user(QString("ab") + QChar(0x200D)) << invisible;
+    QTest::newRow("right-to-left override") << user(QString(QChar(0x202E)) + "cilA") << invisible;
+    QTest::newRow("byte order mark") << user(QString(QChar(0xFEFF)) + "x") << invisible;
+    QTest::newRow("line separator") << user(QString("a") + QChar(0x2028) + "b") << invisible;
+    QTest::newRow("paragraph separator") << user(QString("a") + QChar(0x2029) + "b") << invisible;
+    QTest::newRow("33 characters") << user(QString(33, QLatin1Char('a'))) << tooLong;
+    QTest::newRow("33 ideographs") << user(QString(33, QChar(0x5F20))) << tooLong;
+    QTest::newRow("administrator in capitals") << user("ADMIN") << likeAdmin;
+    QTest::newRow("administrator in full-width letters")
+        << user(QString::fromUtf8("ａｄｍｉｎ")) << likeAdmin;
+    QTest::newRow("the administrator's own name") << user("admin") << likeAdmin;
+    QTest::newRow("empty password")
+        << QByteArray("user=dave&pass=&pass2=") << QStringLiteral("密码不能为空");
+    QTest::newRow("confirmation differs")
+        << QByteArray("user=dave&pass=pw&pass2=pW") << QStringLiteral("两次输入的密码不一致");
+    QTest::newRow("confirmation empty")
+        << QByteArray("user=dave&pass=pw&pass2=") << QStringLiteral("两次输入的密码不一致");
+}
+
+void TestAccountPages::registrationRules()
+{
+    QFETCH(QByteArray, form);
+    QFETCH(QString, reason);
+    const int usersBefore = fixture.queryValue("select count(*) from users").toInt();
+    PageClient client(fixture.port());
+    const PageValues v = client.post("/reg", form).values();
+    QCOMPARE(v.value("IsGet"), QString("no"));
+    QCOMPARE(v.value("IsError"), QString("yes"));
+    QCOMPARE(v.value("ErrorMsg"), reason);
+    QCOMPARE(v.value("UserName"), QString("{UserName}"));
+    QCOMPARE(fixture.queryValue("select count(*) from users").toInt(), usersBefore);
+}
+
+void TestAccountPages::longestNameAndMatchingConfirmation()
+{
+    PageClient client(fixture.port());
+    const QString name(32, QChar(0x674E));
+    const PageValues v =
+        client.post("/reg", "user=" + formValue(name.toUtf8()) + "&pass=pw&pass2=pw").values();
+    QCOMPARE(v.value("IsError"), QString("no"));
+    QCOMPARE(v.value("UserName"), name);
+    QVERIFY(client.login(name.toUtf8(), "pw"));
+}
+
+void TestAccountPages::loginGivesANewSessionId()
+{
+    PageClient client(fixture.port());
+    const QByteArray before = client.get("/left").cookie("sessionid");
+    QVERIFY(!before.isEmpty());
+    QVERIFY(client.login("alice", "secret"));
+    const QByteArray after = client.cookieValue("sessionid");
+    QVERIFY(!after.isEmpty());
+    QVERIFY(after != before);
+    QCOMPARE(loggedInName(client), QString("alice"));
+
+    // Whoever planted or saw the old id holds nothing: it is gone at once.
+    PageClient planted(fixture.port());
+    planted.setCookie("sessionid", before);
+    const PageReply reply = planted.get("/left");
+    QCOMPARE(reply.values().value("IsLogin"), QString("no"));
+    QVERIFY(reply.cookie("sessionid") != before);
+}
+
+void TestAccountPages::logoutGivesANewSessionId()
+{
+    PageClient client(fixture.port());
+    QVERIFY(client.login("alice", "secret"));
+    const QByteArray loggedIn = client.cookieValue("sessionid");
+    QCOMPARE(client.get("/logout").status, 303);
+    const QByteArray after = client.cookieValue("sessionid");
+    QVERIFY(!after.isEmpty());
+    QVERIFY(after != loggedIn);
+    QCOMPARE(loggedInName(client), QString());
+
+    // A copy of the logged-in id no longer logs anyone in.
+    PageClient copy(fixture.port());
+    copy.setCookie("sessionid", loggedIn);
+    QCOMPARE(copy.get("/left").values().value("IsLogin"), QString("no"));
 }
 
 QTEST_GUILESS_MAIN(TestAccountPages)

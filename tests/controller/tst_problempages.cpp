@@ -220,40 +220,53 @@ void TestProblemPages::problemPageIsSharedForThirtySeconds()
 {
     PageClient alice(fixture.port());
     QVERIFY(alice.login("alice", "secret"));
-    const PageReply first = alice.get("/problem?id=1001");
-    QCOMPARE(first.values().value("IsLogin"), QString("yes"));
-    QCOMPARE(first.values().value("ProbName"), QString("A+B"));
+    const PageValues first = alice.get("/problem?id=1001").values();
+    QCOMPARE(first.value("IsLogin"), QString("yes"));
+    QCOMPARE(first.value("ProbName"), QString("A+B"));
 
+    // The problem is read from the database at most once in 30 seconds ...
     QVERIFY(fixture.exec("update problem set title='Changed' where id=1001"));
     fixture.advanceWebCacheClock(29000);
 
-    // A second visitor gets the first one's rendering, without a session.
+    // ... but each visitor sees their own login and the match as it is now.
     PageClient anonymous(fixture.port());
     const PageReply cached = anonymous.get("/problem?id=1001");
     QCOMPARE(cached.status, 200);
-    QCOMPARE(cached.body, first.body);
     QCOMPARE(cached.header("content-type"), QByteArray("text/html; charset=UTF-8"));
+    QCOMPARE(cached.values().value("ProbName"), QString("A+B"));
+    QCOMPARE(cached.values().value("IsLogin"), QString("no"));
     QVERIFY(cached.headerValues("set-cookie").isEmpty());
+    QCOMPARE(alice.get("/problem?id=1001").values().value("IsLogin"), QString("yes"));
+    matchStarted = true;
+    const PageValues running = anonymous.get("/problem?id=1001").values();
+    QCOMPARE(running.value("IsMatchStart"), QString("yes"));
+    QCOMPARE(running.value("ProbName"), QString("A+B"));
+    // Another spelling of the number is the same problem, not another read.
+    QCOMPARE(anonymous.get("/problem?id=01001").values().value("ProbName"), QString("A+B"));
 
     fixture.advanceWebCacheClock(1000);
     const PageValues fresh = anonymous.get("/problem?id=1001").values();
     QCOMPARE(fresh.value("ProbName"), QString("Changed"));
     QCOMPARE(fresh.value("IsLogin"), QString("no"));
+    QCOMPARE(alice.get("/problem?id=1001").values().value("ProbName"), QString("Changed"));
     QVERIFY(fixture.exec("update problem set title='A+B' where id=1001"));
 }
 
 void TestProblemPages::cacheKeyIsTheRawId()
 {
+    // Whoever renders a problem first, the next visitor sees their own
+    // login, whichever way the number is written.
     PageClient alice(fixture.port());
     QVERIFY(alice.login("alice", "secret"));
     QCOMPARE(alice.get("/problem?id=12").values().value("IsLogin"), QString("yes"));
 
     PageClient anonymous(fixture.port());
-    QCOMPARE(anonymous.get("/problem?id=12").values().value("IsLogin"), QString("yes"));
+    QCOMPARE(anonymous.get("/problem?id=12").values().value("IsLogin"), QString("no"));
     const PageValues other = anonymous.get("/problem?id=012").values();
     QCOMPARE(other.value("IsLogin"), QString("no"));
     QCOMPARE(other.value("ProbID"), QString("12"));
     QCOMPARE(other.value("ProbName"), QString("Full"));
+    QCOMPARE(alice.get("/problem?id=012").values().value("IsLogin"), QString("yes"));
 }
 
 QTEST_GUILESS_MAIN(TestProblemPages)

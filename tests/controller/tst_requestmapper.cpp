@@ -29,6 +29,10 @@ private slots:
     void validCookieIsRenewedOnStaticFiles();
     void concurrentVisitorsKeepTheirOwnPages();
     void logLinesCarryTheVisitor();
+    void everyAnswerCarriesProtectiveHeaders_data();
+    void everyAnswerCarriesProtectiveHeaders();
+    void requestDataCannotForgeLogLines();
+    void messagesWithoutVisitorShowNoPlaceholder();
 
 private:
     PageFixture fixture;
@@ -283,6 +287,59 @@ void TestRequestMapper::logLinesCarryTheVisitor()
     anonymous.post("/check", "username=bad%20name&password=wrong");
     anonymous.post("/check", "username=alice&password=wrong");
     QTRY_COMPARE_WITH_TIMEOUT(fixture.logText().count("Login failed!"), failures + 1, 20000);
+}
+
+void TestRequestMapper::everyAnswerCarriesProtectiveHeaders_data()
+{
+    QTest::addColumn<QByteArray>("target");
+    QTest::addColumn<int>("status");
+    QTest::newRow("home") << QByteArray("/") << 200;
+    QTest::newRow("side panel") << QByteArray("/left") << 200;
+    QTest::newRow("status list") << QByteArray("/status") << 200;
+    QTest::newRow("submission") << QByteArray("/submit") << 200;
+    QTest::newRow("redirect") << QByteArray("/logout") << 303;
+    QTest::newRow("static file") << QByteArray("/hello.txt") << 200;
+    QTest::newRow("missing file") << QByteArray("/nothing-here.txt") << 404;
+}
+
+void TestRequestMapper::everyAnswerCarriesProtectiveHeaders()
+{
+    QFETCH(QByteArray, target);
+    QFETCH(int, status);
+    PageClient client(fixture.port());
+    const PageReply reply = client.get(target);
+    QCOMPARE(reply.status, status);
+    QCOMPARE(reply.header("x-content-type-options"), QByteArray("nosniff"));
+    QCOMPARE(reply.header("x-frame-options"), QByteArray("SAMEORIGIN"));
+    QCOMPARE(reply.header("referrer-policy"), QByteArray("same-origin"));
+}
+
+void TestRequestMapper::requestDataCannotForgeLogLines()
+{
+    fixture.installLogger();
+    // The static files log a refused path as it came; an encoded line break
+    // in it must not start a line of its own in the log.
+    PageClient client(fixture.port());
+    const PageReply reply =
+        client.get("/../x%0D%0ACRITICAL|admin|forged%0A%1B[2Jline%E2%80%A8after");
+    QVERIFY(reply.status >= 400);
+    QTRY_VERIFY_WITH_TIMEOUT(fixture.logText().contains("forged"), 20000);
+    const QStringList lines = fixture.logText().split(QLatin1Char('\n'));
+    for (const QString& line : lines)
+        QVERIFY2(!line.startsWith(QLatin1String("CRITICAL|admin|forged")), qPrintable(line));
+    QVERIFY(fixture.logText().contains(
+        QStringLiteral("x\\r\\nCRITICAL|admin|forged\\n\\x1b[2Jline\\u2028after")));
+}
+
+void TestRequestMapper::messagesWithoutVisitorShowNoPlaceholder()
+{
+    fixture.installLogger();
+    // Logged while the request is read, before anyone is known.
+    PageClient client(fixture.port());
+    client.raw("BROKEN\r\n\r\n");
+    QTRY_VERIFY_WITH_TIMEOUT(
+        fixture.logText().contains("WARNING ||HttpRequest: received broken HTTP request"), 20000);
+    QVERIFY(!fixture.logText().contains("{currentUser}"));
 }
 
 QTEST_GUILESS_MAIN(TestRequestMapper)

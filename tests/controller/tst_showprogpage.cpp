@@ -18,6 +18,7 @@ private slots:
     void resultAndLanguageNames_data();
     void resultAndLanguageNames();
     void programTextIsNotFilledIn();
+    void entitiesInAProgramStayText();
     void missingSubmission_data();
     void missingSubmission();
 
@@ -93,8 +94,8 @@ void TestShowprogPage::adminReadsEscapedProgram()
     QCOMPARE(v.value("IsError"), QString("no"));
     QCOMPARE(v.value("ErrorMsg"), QString("{ErrorMsg}"));
     QCOMPARE(v.value("ProgContent"),
-             QString("if (a&lt;b && c&gt;d) s &#x3D; &quot;x&quot; + &#39;y&#39;; &#x2F;&#x2F; "
-                     "&#x60;q&#x60;\nreturn;"));
+             QString("if (a&lt;b &amp;&amp; c&gt;d) s &#x3D; &quot;x&quot; + &#39;y&#39;; "
+                     "&#x2F;&#x2F; &#x60;q&#x60;\nreturn;"));
     QCOMPARE(v.value("Result"), QString("正确"));
     QCOMPARE(v.value("Score"), QString("55"));
     QCOMPARE(v.value("ProgLang"), QString("GNU C++"));
@@ -142,6 +143,18 @@ void TestShowprogPage::programTextIsNotFilledIn()
     const PageValues v = showprog("?id=" + QByteArray::number(id), "admin");
     QCOMPARE(v.value("ProgContent"), QString("puts(&quot;{UserName} {Result} {ProgName}&quot;);"));
     QCOMPARE(v.value("UserName"), QString("alice"));
+}
+
+void TestShowprogPage::entitiesInAProgramStayText()
+{
+    // The administrator must read the bytes that were submitted: text that
+    // looks like a character reference is shown as that text.
+    const int id = submit(4, 0, QStringLiteral("s = \"&lt;&amp;&#60;\"; // &copy; &"));
+    QVERIFY(id > 0);
+    const PageValues v = showprog("?id=" + QByteArray::number(id), "admin");
+    QCOMPARE(
+        v.value("ProgContent"),
+        QString("s &#x3D; &quot;&amp;lt;&amp;amp;&amp;#60;&quot;; &#x2F;&#x2F; &amp;copy; &amp;"));
 }
 
 void TestShowprogPage::missingSubmission_data()

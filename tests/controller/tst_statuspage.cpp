@@ -17,6 +17,8 @@ private slots:
     void pageCount();
     void pagesShowNewestFirst();
     void pageParameterIsEscaped();
+    void pageParameterIsNeverATag_data();
+    void pageParameterIsNeverATag();
     void filters_data();
     void filters();
     void rowFields();
@@ -132,6 +134,35 @@ void TestStatusPage::pageParameterIsEscaped()
              QString("2&quot;&gt;&lt;script&gt;alert(&#39;x&#39;)&lt;&#x2F;script&gt;"));
     QCOMPARE(v.value("totpage"), QString("1"));
     QCOMPARE(v.count("status.item"), 1);
+}
+
+void TestStatusPage::pageParameterIsNeverATag_data()
+{
+    QTest::addColumn<QByteArray>("page");
+    QTest::addColumn<QString>("shown");
+    // Each of these names a value the page sets after the page number.
+    QTest::newRow("another row's field")
+        << QByteArray("{status0.user}") << QStringLiteral("&#123;status0.user&#125;");
+    QTest::newRow("the page count")
+        << QByteArray("{totpage}") << QStringLiteral("&#123;totpage&#125;");
+    QTest::newRow("a loop")
+        << QByteArray("{loop status}{status.id}{end status}")
+        << QStringLiteral("&#123;loop status&#125;&#123;status.id&#125;&#123;end status&#125;");
+    QTest::newRow("a half tag") << QByteArray("{status0.") << QStringLiteral("&#123;status0.");
+}
+
+void TestStatusPage::pageParameterIsNeverATag()
+{
+    QFETCH(QByteArray, page);
+    QFETCH(QString, shown);
+    QVERIFY(add("alice", 1001) > 0);
+    for (const QByteArray& user : {QByteArray(), QByteArray("admin")}) {
+        const PageValues v = status("?page=" + formValue(page), user);
+        QCOMPARE(v.value("curpage"), shown);
+        QCOMPARE(v.value("totpage"), QString("1"));
+        // The list itself is filled as always.
+        QCOMPARE(v.values("status.user"), QStringList{"alice"});
+    }
 }
 
 void TestStatusPage::filters_data()

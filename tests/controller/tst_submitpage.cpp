@@ -1,4 +1,10 @@
+#include <QDeadlineTimer>
 #include <QtTest>
+
+#include <memory>
+#include <vector>
+
+#include "rawclient.h"
 
 #include "judgevalues.h"
 #include "pageclient.h"
@@ -23,6 +29,9 @@ private slots:
     void adminAndModeFlags_data();
     void adminAndModeFlags();
     void refusedInsertIsNotConfirmed();
+    void simultaneousPostsStoreOne();
+    void oversizedProgramIsRefused_data();
+    void oversizedProgramIsRefused();
 
 private:
     int submissionCount(const QString& user);
@@ -59,8 +68,7 @@ void TestSubmitPage::anonymousGetsTheFormOnly()
     matchStarted = true;
     const PageReply reply = client.post("/submit", "program=x&probid=1001&lang=0");
     QCOMPARE(reply.status, 200);
-    // This page has no Content-Type of its own.
-    QVERIFY(reply.header("content-type").isEmpty());
+    QCOMPARE(reply.header("content-type"), QByteArray("text/html; charset=UTF-8"));
     const PageValues v = reply.values();
     QCOMPARE(v.value("Page"), QString("submit"));
     QCOMPARE(v.value("IsLogin"), QString("no"));
@@ -235,6 +243,86 @@ void TestSubmitPage::refusedInsertIsNotConfirmed()
     QCOMPARE(v.value("IsProb"), QString("yes"));
     QCOMPARE(v.value("IsStored"), QString("no"));
     QCOMPARE(submissionCount("alice"), 0);
+}
+
+void TestSubmitPage::simultaneousPostsStoreOne()
+{
+    PageClient alice(fixture.port());
+    QVERIFY(alice.login("alice", "pw"));
+    const QByteArray body = "program=int+main(){}&probid=1001&lang=0";
+    const QByteArray request = "POST /submit HTTP/1.1\r\nHost: 127.0.0.1\r\nConnection: close\r\n"
+                               "Content-Type: application/x-www-form-urlencoded\r\n"
+                               "Cookie: sessionid="
+                               + alice.cookieValue("sessionid") + "\r\nContent-Length: "
+                               + QByteArray::number(body.size()) + "\r\n\r\n" + body;
+
+    // Every post waits for its last byte, then all are let go at once, so
+    // the server handles them on as many threads at the same time.
+    const int posts = 16;
+    std::vector<std::unique_ptr<RawClient>> clients;
+    for (int i = 0; i < posts; ++i) {
+        clients.emplace_back(new RawClient());
+        QVERIFY(clients.back()->connectTo(fixture.port()));
+        QVERIFY(clients.back()->send(request.left(request.size() - 1)));
+    }
+    for (const auto& client : clients)
+        QVERIFY(client->send(request.right(1)));
+    int confirmed = 0;
+    for (const auto& client : clients) {
+        const QByteArray reply = client->readUntilClosed(60000);
+        if (PageValues(QString::fromUtf8(reply)).value("IsStored") == QLatin1String("yes"))
+            ++confirmed;
+    }
+    QCOMPARE(submissionCount("alice"), 1);
+    QCOMPARE(confirmed, 1);
+}
+
+void TestSubmitPage::oversizedProgramIsRefused_data()
+{
+    QTest::addColumn<int>("size");
+    QTest::addColumn<bool>("stored");
+    // The default limit is 256 KiB.
+    QTest::newRow("256 KiB") << 256 * 1024 << true;
+    QTest::newRow("one byte more") << 256 * 1024 + 1 << false;
+    QTest::newRow("9 MB") << 9 * 1000 * 1000 << false;
+}
+
+void TestSubmitPage::oversizedProgramIsRefused()
+{
+    QFETCH(int, size);
+    QFETCH(bool, stored);
+    PageClient client(fixture.port());
+    QVERIFY(client.login("alice", "pw"));
+
+    // The problem page's form: multipart, as a browser posts it.
+    const QByteArray boundary = "----judgeform";
+    QByteArray body;
+    const QList<QPair<QByteArray, QByteArray>> fields = {
+        {"probid", "1001"}, {"lang", "0"}, {"program", QByteArray(size, 'x')}};
+    for (const auto& field : fields) {
+        body += "--" + boundary + "\r\nContent-Disposition: form-data; name=\"" + field.first
+                + "\"\r\n\r\n" + field.second + "\r\n";
+    }
+    body += "--" + boundary + "--\r\n";
+    const PageReply reply = client.raw(
+        "POST /submit HTTP/1.1\r\nHost: 127.0.0.1\r\nConnection: close\r\nCookie: sessionid="
+            + client.cookieValue("sessionid") + "\r\nContent-Type: multipart/form-data; boundary="
+            + boundary + "\r\nContent-Length: " + QByteArray::number(body.size()) + "\r\n\r\n",
+        body);
+    if (size > 1000000) {
+        // Beyond what the server reads at all (maxMultiPartSize): it answers
+        // 413 at once and closes, often before the client has sent it all.
+        QVERIFY(reply.status != 200);
+    } else {
+        const PageValues v = reply.values();
+        QCOMPARE(v.value("IsBrush"), QString("no"));
+        QCOMPARE(v.value("IsRefused"), QString(stored ? "no" : "yes"));
+        QCOMPARE(v.value("IsStored"), QString(stored ? "yes" : "no"));
+        if (!stored)
+            QCOMPARE(v.value("RefuseMsg"),
+                     QStringLiteral("程序太长：源代码不能超过 256 KB（262144 字节）。"));
+    }
+    QCOMPARE(submissionCount("alice"), stored ? 1 : 0);
 }
 
 QTEST_GUILESS_MAIN(TestSubmitPage)

@@ -28,6 +28,10 @@ private slots:
     void htmlEscape();
 
     void matchStartTimeIsNeverSeenHalfWritten();
+    void sinceMatchStart_data();
+    void sinceMatchStart();
+    void problemsHiddenByStrictRules_data();
+    void problemsHiddenByStrictRules();
 };
 
 void TestPageHelpers::administratorTest_data()
@@ -154,7 +158,10 @@ void TestPageHelpers::htmlEscape_data()
                                << QByteArray("a&#x3D;&quot;x&quot;&#x2F;");
     QTest::newRow("all seven") << QByteArray("<>\"'/`=")
                                << QByteArray("&lt;&gt;&quot;&#39;&#x2F;&#x60;&#x3D;");
-    QTest::newRow("ampersand stays") << QByteArray("a&&b") << QByteArray("a&&b");
+    // "&" first: the page shows the bytes, an entity in them as written.
+    QTest::newRow("ampersand") << QByteArray("a&&b") << QByteArray("a&amp;&amp;b");
+    QTest::newRow("entity stays text")
+        << QByteArray("&lt;&#60;") << QByteArray("&amp;lt;&amp;#60;");
     QTest::newRow("line breaks stay") << QByteArray("x\r\ny\n") << QByteArray("x\r\ny\n");
     QTest::newRow("program") << QByteArray("if(a<b)c='/';")
                              << QByteArray("if(a&lt;b)c&#x3D;&#39;&#x2F;&#39;;");
@@ -167,6 +174,64 @@ void TestPageHelpers::htmlEscape()
     QFETCH(QByteArray, expected);
     ::htmlEscape(input);
     QCOMPARE(input, expected);
+}
+
+void TestPageHelpers::sinceMatchStart_data()
+{
+    QTest::addColumn<QString>("startTime");
+    QTest::addColumn<QString>("at");
+    QTest::addColumn<bool>("since");
+    // Stored times have whole seconds: the second of the start counts.
+    const QString start =
+        QString::number(QDateTime(QDate(2024, 3, 5), QTime(9, 30, 0, 700)).toMSecsSinceEpoch());
+    QTest::newRow("the second of the start") << start << "2024-03-05 09:30:00" << true;
+    QTest::newRow("a second before") << start << "2024-03-05 09:29:59" << false;
+    QTest::newRow("a day after") << start << "2024-03-06 09:00:00" << true;
+    QTest::newRow("no start yet") << QString() << "2024-03-06 09:00:00" << false;
+    QTest::newRow("unparsable time") << start << "2024-03-06T09:00:00" << false;
+}
+
+void TestPageHelpers::sinceMatchStart()
+{
+    QFETCH(QString, startTime);
+    QFETCH(QString, at);
+    QFETCH(bool, since);
+    const QString saved = matchStartTime;
+    matchStartTime = startTime;
+    const bool result = submittedSinceMatchStart(at);
+    matchStartTime = saved;
+    QCOMPARE(result, since);
+}
+
+void TestPageHelpers::problemsHiddenByStrictRules_data()
+{
+    QTest::addColumn<bool>("strict");
+    QTest::addColumn<bool>("running");
+    QTest::addColumn<QString>("startTime");
+    QTest::addColumn<bool>("administrator");
+    QTest::addColumn<bool>("hidden");
+    QTest::newRow("default rules") << false << false << QString() << false << false;
+    QTest::newRow("before the first start") << true << false << QString() << false << true;
+    QTest::newRow("administrator before the start") << true << false << QString() << true << false;
+    QTest::newRow("running") << true << true << "1700000000000" << false << false;
+    QTest::newRow("after the end") << true << false << "1700000000000" << false << false;
+}
+
+void TestPageHelpers::problemsHiddenByStrictRules()
+{
+    QFETCH(bool, strict);
+    QFETCH(bool, running);
+    QFETCH(QString, startTime);
+    QFETCH(bool, administrator);
+    QFETCH(bool, hidden);
+    strictContestRules = strict;
+    matchStarted = running;
+    matchStartTime = startTime;
+    const bool result = problemsHidden(administrator);
+    strictContestRules = false;
+    matchStarted = false;
+    matchStartTime = QString();
+    QCOMPARE(result, hidden);
 }
 
 void TestPageHelpers::matchStartTimeIsNeverSeenHalfWritten()

@@ -105,9 +105,13 @@ PageReply PageClient::get(const QByteArray& target,
     return send("GET", target, QByteArray(), extraHeaders);
 }
 
-PageReply PageClient::post(const QByteArray& target, const QByteArray& formBody)
+PageReply PageClient::post(const QByteArray& target, const QByteArray& formBody,
+                           const QList<QPair<QByteArray, QByteArray>>& extraHeaders)
 {
-    return send("POST", target, formBody, {{"Content-Type", "application/x-www-form-urlencoded"}});
+    QList<QPair<QByteArray, QByteArray>> headers = {
+        {"Content-Type", "application/x-www-form-urlencoded"}};
+    headers += extraHeaders;
+    return send("POST", target, formBody, headers);
 }
 
 PageReply PageClient::raw(const QByteArray& requestHead, const QByteArray& body)
@@ -132,7 +136,7 @@ PageReply PageClient::send(const QByteArray& method, const QByteArray& target,
                            const QList<QPair<QByteArray, QByteArray>>& extraHeaders)
 {
     QByteArray head =
-        method + ' ' + target + " HTTP/1.1\r\nHost: 127.0.0.1\r\nConnection: close\r\n";
+        method + ' ' + target + " HTTP/1.1\r\nHost: " + m_host + "\r\nConnection: close\r\n";
     const QByteArray cookies = cookieHeader();
     if (!cookies.isEmpty())
         head += "Cookie: " + cookies + "\r\n";

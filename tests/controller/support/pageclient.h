@@ -33,7 +33,8 @@ public:
 
     PageReply get(const QByteArray& target,
                   const QList<QPair<QByteArray, QByteArray>>& extraHeaders = {});
-    PageReply post(const QByteArray& target, const QByteArray& formBody);
+    PageReply post(const QByteArray& target, const QByteArray& formBody,
+                   const QList<QPair<QByteArray, QByteArray>>& extraHeaders = {});
     // Sends a request line and headers written by the caller.
     PageReply raw(const QByteArray& requestHead, const QByteArray& body = QByteArray());
 
@@ -41,6 +42,9 @@ public:
     void forgetCookies() { m_cookies.clear(); }
     QByteArray cookieValue(const QByteArray& name) const { return m_cookies.value(name); }
     void setCookie(const QByteArray& name, const QByteArray& value) { m_cookies[name] = value; }
+    // The "Host" header of every request; "127.0.0.1" unless set.
+    void setHost(const QByteArray& host) { m_host = host; }
+    QByteArray host() const { return m_host; }
 
 private:
     PageReply send(const QByteArray& method, const QByteArray& target, const QByteArray& body,
@@ -49,6 +53,7 @@ private:
     void keepCookies(const PageReply& reply);
 
     quint16 m_port;
+    QByteArray m_host = "127.0.0.1";
     QMap<QByteArray, QByteArray> m_cookies;
 };
 

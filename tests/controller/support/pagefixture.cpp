@@ -14,7 +14,9 @@
 #include "judgedatabase.h"
 #include "judgesettings.h"
 #include "judgevalues.h"
+#include "loginthrottle.h"
 #include "manualclock.h"
+#include "problemcache.h"
 #include "pageclient.h"
 #include "requestmapper.h"
 #include "staticfilecontroller.h"
@@ -51,6 +53,8 @@ PageFixture::~PageFixture()
     ::staticFileController = nullptr;
     ::templateCache = nullptr;
     ::webCache = nullptr;
+    ::problemCache = nullptr;
+    ::loginThrottle = nullptr;
     m_mapper.reset();
     m_logger.reset();
     if (QSqlDatabase::contains(m_connection)) {
@@ -59,13 +63,13 @@ PageFixture::~PageFixture()
     }
 }
 
-bool PageFixture::start(const JudgeStore& store)
+bool PageFixture::start(const JudgeStore& store, const QVariantMap& config)
 {
     if (!m_dir.isValid()) {
         m_error = QStringLiteral("no temporary directory");
         return false;
     }
-    if (!writeJudgeStore(store) || !createDatabase() || !writeConfig())
+    if (!writeJudgeStore(store) || !createDatabase() || !writeConfig(config))
         return false;
 
     // What start-up does with the judge settings.
@@ -78,7 +82,12 @@ bool PageFixture::start(const JudgeStore& store)
     JudgeDatabase::instance().initialize(QString::fromUtf8(databaseName));
 
     createServerObjects();
-    m_server.reset(new TestServer(m_mapper.data()));
+    QVariantMap listener;
+    for (auto it = config.cbegin(); it != config.cend(); ++it) {
+        if (it.key().startsWith(QLatin1String("listener/")))
+            listener.insert(it.key().mid(int(qstrlen("listener/"))), it.value());
+    }
+    m_server.reset(new TestServer(m_mapper.data(), listener));
     if (!m_server->isListening()) {
         m_error = QStringLiteral("the test server does not listen");
         return false;
@@ -126,7 +135,7 @@ bool PageFixture::createDatabase()
     return true;
 }
 
-bool PageFixture::writeConfig()
+bool PageFixture::writeConfig(const QVariantMap& extra)
 {
     const QString configFile = m_dir.filePath("config.ini");
     QDir(m_dir.path()).mkpath("docroot");
@@ -147,6 +156,10 @@ bool PageFixture::writeConfig()
     config.setValue("logging/fileName", m_dir.filePath("judgeweb.log"));
     config.setValue("logging/minLevel", "DEBUG");
     config.setValue("logging/msgFormat", "{type}|{currentUser}|{msg}");
+    for (auto it = extra.cbegin(); it != extra.cend(); ++it) {
+        if (!it.key().startsWith(QLatin1String("listener/")))
+            config.setValue(it.key(), it.value());
+    }
     config.sync();
     if (config.status() != QSettings::NoError) {
         m_error = QStringLiteral("cannot write config.ini");
@@ -162,6 +175,8 @@ bool PageFixture::writeConfig()
     m_templateSettings.reset(group("templates"));
     m_fileSettings.reset(group("files"));
     m_logSettings.reset(group("logging"));
+    m_loginSettings.reset(group("login"));
+    m_contestSettings.reset(group("contest"));
     return true;
 }
 
@@ -179,6 +194,12 @@ void PageFixture::createServerObjects()
     m_webCache.reset(new WebCache);
     m_webCache->setClock(m_webCacheClock->clock());
     ::webCache = m_webCache.data();
+    m_problemCache = std::make_unique<ProblemCache>();
+    m_problemCache->setClock(m_webCacheClock->clock());
+    ::problemCache = m_problemCache.get();
+    m_loginThrottle = std::make_unique<LoginThrottle>(m_loginSettings.data());
+    ::loginThrottle = m_loginThrottle.get();
+    loadContestRules(m_contestSettings.data());
     m_mapper.reset(new RequestMapper);
 }
 

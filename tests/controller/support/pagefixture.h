@@ -8,12 +8,15 @@
 #include <QStringList>
 #include <QTemporaryDir>
 #include <QVariantList>
+#include <QVariantMap>
 
 #include <memory>
 
 #include "pagevalues.h"
 
+class LoginThrottle;
 class ManualClock;
+class ProblemCache;
 class RequestMapper;
 class WebCache;
 class TestServer;
@@ -75,7 +78,9 @@ public:
     ~PageFixture();
 
     // Call once, from initTestCase; QSettings must not have been used yet.
-    bool start(const JudgeStore& store = JudgeStore());
+    // config adds keys of config.ini as "group/key"; the "listener" group
+    // goes to the test server.
+    bool start(const JudgeStore& store = JudgeStore(), const QVariantMap& config = QVariantMap());
     QString error() const { return m_error; }
     quint16 port() const;
 
@@ -99,7 +104,8 @@ public:
     // Back to "no match running" as after a server start.
     void resetMatchState();
 
-    // The web cache's clock: stands still until a test moves it.
+    // The clock of the web cache and the problem cache: stands still until
+    // a test moves it.
     void advanceWebCacheClock(qint64 ms);
     // Routes every message of the process into the fixture's log file.
     void installLogger();
@@ -109,7 +115,7 @@ public:
 private:
     bool writeJudgeStore(const JudgeStore& store);
     bool createDatabase();
-    bool writeConfig();
+    bool writeConfig(const QVariantMap& config);
     void createServerObjects();
 
     QTemporaryDir m_dir;
@@ -119,12 +125,16 @@ private:
     QScopedPointer<QSettings> m_templateSettings;
     QScopedPointer<QSettings> m_fileSettings;
     QScopedPointer<QSettings> m_logSettings;
+    QScopedPointer<QSettings> m_loginSettings;
+    QScopedPointer<QSettings> m_contestSettings;
     QScopedPointer<tarnvik::HttpSessionStore> m_sessions;
     QScopedPointer<tarnvik::TemplateCache> m_templates;
     QScopedPointer<tarnvik::StaticFileController> m_files;
     QScopedPointer<tarnvik::FileLogger> m_logger;
     std::unique_ptr<ManualClock> m_webCacheClock;
     QScopedPointer<WebCache> m_webCache;
+    std::unique_ptr<ProblemCache> m_problemCache;
+    std::unique_ptr<LoginThrottle> m_loginThrottle;
     QScopedPointer<RequestMapper> m_mapper;
     std::unique_ptr<TestServer> m_server;
 };

@@ -4,6 +4,7 @@
 [[IsLogin]]{if IsLogin}yes{else IsLogin}no{end IsLogin}[[/]]
 [[IsMatchStart]]{if IsMatchStart}yes{else IsMatchStart}no{end IsMatchStart}[[/]]
 [[IsAdmin]]{if IsAdmin}yes{else IsAdmin}no{end IsAdmin}[[/]]
+[[IsHidden]]{if IsHidden}yes{else IsHidden}no{end IsHidden}[[/]]
 [[ProbID]]{ProbID}[[/]]
 [[ProbName]]{ProbName}[[/]]
 [[Desc]]{Desc}[[/]]

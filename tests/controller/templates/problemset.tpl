@@ -5,6 +5,7 @@
 [[IsMatchStart]]{if IsMatchStart}yes{else IsMatchStart}no{end IsMatchStart}[[/]]
 [[IsAdmin]]{if IsAdmin}yes{else IsAdmin}no{end IsAdmin}[[/]]
 [[IsProbList]]{if IsProbList}yes{else IsProbList}no{end IsProbList}[[/]]
+[[IsHidden]]{if IsHidden}yes{else IsHidden}no{end IsHidden}[[/]]
 [[ErrorMsg]]{ErrorMsg}[[/]]
 {loop probinfo}
 [[probinfo.item]]x[[/]]

@@ -9,3 +9,5 @@
 [[IsProb]]{if IsProb}yes{else IsProb}no{end IsProb}[[/]]
 [[IsStored]]{if IsStored}yes{else IsStored}no{end IsStored}[[/]]
 [[NotNOI]]{if NotNOI}yes{else NotNOI}no{end NotNOI}[[/]]
+[[IsRefused]]{if IsRefused}yes{else IsRefused}no{end IsRefused}[[/]]
+[[RefuseMsg]]{RefuseMsg}[[/]]

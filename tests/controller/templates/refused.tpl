@@ -1,0 +1,4 @@
+<!-- test page -->
+[[Page]]refused[[/]]
+[[Title]]{Title}[[/]]
+[[Message]]{Message}[[/]]
