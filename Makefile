@@ -9,6 +9,7 @@ all: build
 deps:
 	@bash scripts/install-deps.sh
 	@bash scripts/install-browser-deps.sh
+	@bash scripts/install-nginx-deps.sh
 
 build: deps
 	cmake -S . -B $(BUILD_DIR) -DCMAKE_BUILD_TYPE=RelWithDebInfo
