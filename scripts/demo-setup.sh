@@ -4,8 +4,9 @@
 #
 # Usage: demo-setup.sh FOLDER
 # Environment: JUDGECTL (default build/bin/judgectl), DEMO_HOST, DEMO_PORT,
-# DEMO_TEMPLATES, DEMO_DOCROOT (judgeweb's config.ini; defaults: 127.0.0.1,
-# 8080, the shipped etc/templates and etc/docroot).
+# DEMO_TEMPLATES, DEMO_DOCROOT, DEMO_STRICT_RULES (judgeweb's config.ini;
+# defaults: 127.0.0.1, 8080, the shipped etc/templates and etc/docroot, and
+# true: the demo runs a contest by the strict rules).
 #
 # FOLDER gets:
 #   judge.db                    the judge database
@@ -26,6 +27,7 @@ host="${DEMO_HOST:-127.0.0.1}"
 port="${DEMO_PORT:-8080}"
 templates="${DEMO_TEMPLATES:-$root/etc/templates}"
 docroot="${DEMO_DOCROOT:-$root/etc/docroot}"
+strict="${DEMO_STRICT_RULES:-true}"
 
 # The settings store of this folder only; a real user's is never touched.
 export XDG_CONFIG_HOME="$folder/config"
@@ -75,9 +77,10 @@ port=$port
 minThreads=2
 maxThreads=50
 cleanupInterval=60000
-readTimeout=60000
+readTimeout=10000
+keepAliveTimeout=5000
 maxRequestSize=16000
-maxMultiPartSize=10000000
+maxMultiPartSize=1000000
 
 [sessions]
 expirationTime=3600000
@@ -96,13 +99,22 @@ suffix=.tpl
 encoding=UTF-8
 cacheTime=60000
 
+[contest]
+strictRules=$strict
+maxProgramSize=262144
+
+[login]
+maxFailuresPerName=5
+maxFailuresPerAddress=50
+lockSeconds=30
+
 [logging]
 fileName=../judgeweb.log
 minLevel=WARNING
 bufferSize=100
 maxSize=1000000
 maxBackups=2
-msgFormat={timestamp} {type} {currentUser} {msg}
+msgFormat={timestamp} {type} {clientAddress} {currentUser} {msg}
 CONF
 }
 

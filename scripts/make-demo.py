@@ -8,10 +8,13 @@ going on for a while (a status list with verdicts, standings with every
 user), which only a judge could produce; this script inserts those
 submissions directly, once, and sets the counters of the problems to
 match. It also applies --match-mode and --interval, and offers exactly C,
-C++ and Python 3, the languages the page tests choose from.
+C++ and Python 3, the languages the page tests choose from. The strict
+contest rules the demo runs with are off here (--strict-rules turns them
+on): the past submissions were made before any match start.
 
 Usage: make-demo.py FOLDER [--host H] [--port P] [--match-mode M]
                     [--interval S] [--templates DIR] [--docroot DIR]
+                    [--strict-rules]
 Environment: JUDGECTL (default build/bin/judgectl).
 Prints the summary of demo-setup.sh (created|reused, then the logins).
 """
@@ -198,12 +201,14 @@ def main():
     parser.add_argument("--interval", type=int, default=10)
     parser.add_argument("--templates", default=os.path.join(ROOT, "etc", "templates"))
     parser.add_argument("--docroot", default=os.path.join(ROOT, "etc", "docroot"))
+    parser.add_argument("--strict-rules", action="store_true")
     args = parser.parse_args()
 
     folder = os.path.abspath(args.folder)
     env = dict(os.environ, DEMO_HOST=args.host, DEMO_PORT=str(args.port),
                DEMO_TEMPLATES=os.path.abspath(args.templates),
-               DEMO_DOCROOT=os.path.abspath(args.docroot))
+               DEMO_DOCROOT=os.path.abspath(args.docroot),
+               DEMO_STRICT_RULES="true" if args.strict_rules else "false")
     summary = subprocess.run(["bash", os.path.join(ROOT, "scripts", "demo-setup.sh"), folder],
                              env=env, check=True, stdout=subprocess.PIPE, text=True).stdout
     logins = dict(line.split("=", 1) for line in summary.splitlines() if "=" in line)

@@ -293,6 +293,7 @@ const STEPS = [
   ['correct program judged', correctProgramJudged],
   ['administrator starts a match', administratorStartsMatch],
   ['wrong program judged', wrongProgramJudged],
+  ['match control asks first', matchControlAsksFirst],
   ['standings', standings],
   ['program overlay', programOverlay],
   ['phone widths', phoneWidths],
@@ -441,8 +442,8 @@ async function judgeStops({ checks, server }) {
 /* Administrator: log out, log in, start a match. */
 async function administratorStartsMatch({ page, checks, server, screenshots }) {
   let side = frameByName(page, 'side');
-  // Logging out reloads the whole frame page.
-  await Promise.all([page.waitForNavigation(), side.click('a[href="/logout"]')]);
+  // Logging out (a form, posted) reloads the whole frame page.
+  await Promise.all([page.waitForNavigation(), side.click('form.logout button[type=submit]')]);
   side = await frameAt(page, 'side', '/left');
   await side.waitForSelector('form.login');
   await side.fill('input[name=username]', server.logins.admin);
@@ -456,6 +457,30 @@ async function administratorStartsMatch({ page, checks, server, screenshots }) {
   await waitFor('match clock', async () => /^\d\d:\d\d:\d\d$/.test((await side.textContent('.clock')).trim()), TIMEOUT);
   checks.ok(true, 'side panel shows the running match clock');
   await shoot(page, screenshots, 'desktop-admin-home');
+}
+
+/* Ending or restarting a match asks first; cancelling changes nothing. */
+async function matchControlAsksFirst({ page, checks }) {
+  let side = frameByName(page, 'side');
+  const answer = (accept) => page.once('dialog', (dialog) => {
+    checks.ok(dialog.type() === 'confirm' && dialog.message().includes('结束比赛'),
+      `the end button asks: ${dialog.message()}`);
+    return accept ? dialog.accept() : dialog.dismiss();
+  });
+  answer(false);
+  await side.click('button[name=endmatch]');
+  // Nothing was sent: the panel is the same page, the match still runs.
+  await side.waitForSelector('button[name=endmatch]');
+  checks.ok((await visibleText(side)).includes('比赛进行中'), 'cancelled: the match still runs');
+  answer(true);
+  await Promise.all([side.waitForNavigation(), side.click('button[name=endmatch]')]);
+  side = await frameAt(page, 'side', '/left');
+  await side.waitForSelector('button[name=startmatch]');
+  checks.ok((await visibleText(side)).includes('比赛未开始'), 'confirmed: the match has ended');
+  await Promise.all([side.waitForNavigation(), side.click('button[name=startmatch]')]);
+  side = await frameAt(page, 'side', '/left');
+  await side.waitForSelector('button[name=endmatch]');
+  checks.ok((await visibleText(side)).includes('比赛进行中'), 'started again without a question');
 }
 
 async function standings({ page, base, checks, screenshots }) {
