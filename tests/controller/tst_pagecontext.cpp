@@ -4,8 +4,9 @@
 #include "pagecontext.h"
 
 // The request-side rules of the page context that need no server: how a
-// client's address is stored. The rest is exercised through real requests
-// by the page suites.
+// client's address is stored, and how text a visitor sent is made safe to
+// place into a template. The rest is exercised through real requests by
+// the page suites.
 class TestPageContext : public QObject
 {
     Q_OBJECT
@@ -13,6 +14,8 @@ class TestPageContext : public QObject
 private slots:
     void clientAddress_data();
     void clientAddress();
+    void visitorText_data();
+    void visitorText();
 };
 
 void TestPageContext::clientAddress_data()
@@ -36,6 +39,29 @@ void TestPageContext::clientAddress()
     QFETCH(QString, address);
     QFETCH(QString, stored);
     QCOMPARE(PageContext::storedAddress(QHostAddress(address)), stored);
+}
+
+void TestPageContext::visitorText_data()
+{
+    QTest::addColumn<QString>("text");
+    QTest::addColumn<QString>("safe");
+    QTest::newRow("plain") << "page 2"
+                           << "page 2";
+    QTest::newRow("a variable") << "{UserName}"
+                                << "&#123;UserName&#125;";
+    QTest::newRow("a block") << "{if IsAdmin}x{end IsAdmin}"
+                             << "&#123;if IsAdmin&#125;x&#123;end IsAdmin&#125;";
+    QTest::newRow("lone braces") << "}{"
+                                 << "&#125;&#123;";
+    QTest::newRow("other text untouched") << "a&lt;b 张三"
+                                          << "a&lt;b 张三";
+}
+
+void TestPageContext::visitorText()
+{
+    QFETCH(QString, text);
+    QFETCH(QString, safe);
+    QCOMPARE(PageContext::visitorText(text), safe);
 }
 
 QTEST_GUILESS_MAIN(TestPageContext)
