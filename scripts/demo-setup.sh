@@ -79,6 +79,8 @@ maxThreads=50
 cleanupInterval=60000
 readTimeout=10000
 keepAliveTimeout=5000
+; The demo is no NAT room: one address holds at most 20 of the 50 threads.
+maxConnectionsPerAddress=20
 maxRequestSize=16000
 maxMultiPartSize=1000000
 
