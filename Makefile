@@ -34,8 +34,6 @@ format-check: deps
 # The same tests built with AddressSanitizer and UndefinedBehaviorSanitizer;
 # any report fails the test that caused it. Qt itself is not instrumented:
 # tests/sanitizer/lsan.supp names the leaks inside it that are not ours.
-# tst_progrun is left out: the runner's memory figures include its own
-# forked copy before exec, which the sanitizer runtime inflates.
 ASAN_BUILD_DIR ?= build-asan
 SANITIZER_ENV = ASAN_OPTIONS=detect_leaks=1:halt_on_error=1 \
 	UBSAN_OPTIONS=halt_on_error=1:print_stacktrace=1 \
@@ -44,7 +42,7 @@ SANITIZER_ENV = ASAN_OPTIONS=detect_leaks=1:halt_on_error=1 \
 test-sanitized: deps
 	cmake -S . -B $(ASAN_BUILD_DIR) -DCMAKE_BUILD_TYPE=RelWithDebInfo -DJUDGEWEB_SANITIZE=ON
 	cmake --build $(ASAN_BUILD_DIR) -j$(JOBS)
-	cd $(ASAN_BUILD_DIR) && $(SANITIZER_ENV) ctest --output-on-failure -j$(JOBS) -LE browser -E '^tst_progrun$$'
+	cd $(ASAN_BUILD_DIR) && $(SANITIZER_ENV) ctest --output-on-failure -j$(JOBS) -LE browser
 
 # libFuzzer targets (clang, in build-fuzz): a short run of each for the
 # tests, a longer one by hand.
