@@ -101,13 +101,13 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
     page.enableWarnings(operations.size() % 2 == 0);
     int done = 0;
     for (const QByteArray& operation : operations) {
-        if (done++ == maxOperations || page.size() > maxTextLength)
+        if (done++ == maxOperations || page.text().size() > maxTextLength)
             break;
-        const int before = page.size();
+        const int before = page.text().size();
         apply(page, operation);
         // Conditions only ever remove text.
         if (operation.startsWith('c'))
-            fuzzsupport::require(page.size() <= before, "a condition never grows the text");
+            fuzzsupport::require(page.text().size() <= before, "a condition never grows the text");
     }
     return 0;
 }

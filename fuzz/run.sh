@@ -18,7 +18,7 @@ jobs="${JOBS:-2}"
 seconds="${1:-60}"
 shift || true
 targets=("$@")
-[ ${#targets[@]} -eq 0 ] && targets=(fuzz_httprequest fuzz_multipart fuzz_cookie fuzz_urldecode fuzz_template)
+[ ${#targets[@]} -eq 0 ] && targets=(fuzz_httprequest fuzz_multipart fuzz_cookie fuzz_urldecode fuzz_template fuzz_template_compiled)
 
 bash "$root/scripts/install-fuzz-deps.sh"
 mkdir -p "$build"

@@ -1,9 +1,12 @@
 // Times how long a status-list-like page takes to fill: one loop with about
 // ten variables and a few conditions per row, the way a page controller fills
 // it (loop first, then the numbered fields of every row, then page-wide
-// values). Prints the median of several runs per row count.
+// values). Prints the median of several runs per row count, for Template
+// (which fills through its compiled form) and for the passes over the whole
+// text that it falls back to (TemplatePasses).
 
 #include "template.h"
+#include "templatepasses.h"
 
 #include <QCoreApplication>
 #include <QElapsedTimer>
@@ -18,6 +21,7 @@
 #include <vector>
 
 using tarnvik::Template;
+using tarnvik::TemplatePasses;
 
 namespace {
 
@@ -49,7 +53,8 @@ struct Timing
     double rowVariables = 0;
     double rowConditions = 0;
     double pageWide = 0;
-    double total() const { return loop + rowVariables + rowConditions + pageWide; }
+    double finalText = 0;
+    double total() const { return loop + rowVariables + rowConditions + pageWide + finalText; }
 };
 
 double millisecondsSince(const QElapsedTimer& timer)
@@ -57,11 +62,12 @@ double millisecondsSince(const QElapsedTimer& timer)
     return double(timer.nsecsElapsed()) / 1e6;
 }
 
+template<typename Engine>
 Timing fillOnce(int rows, int* pageSize)
 {
     static const QStringList results{"Accepted", "Wrong Answer", "Time Limit Exceeded",
                                      "Compile Error"};
-    Template page(statusPage, "status");
+    Engine page(statusPage, "status");
     Timing timing;
     QElapsedTimer timer;
 
@@ -102,7 +108,10 @@ Timing fillOnce(int rows, int* pageSize)
     page.setVariable("nextTop", QString::number(100000 + rows));
     timing.pageWide = millisecondsSince(timer);
 
-    *pageSize = page.size();
+    // The page as the controller writes it out.
+    timer.start();
+    *pageSize = page.text().size();
+    timing.finalText = millisecondsSince(timer);
     return timing;
 }
 
@@ -122,6 +131,42 @@ double median(std::vector<double> values)
     return n % 2 ? values[n / 2] : (values[n / 2 - 1] + values[n / 2]) / 2;
 }
 
+template<typename Engine>
+void printTable(QTextStream& out, const char* title, int runs)
+{
+    out << title << "\n";
+    out << qSetFieldWidth(7) << "rows" << qSetFieldWidth(12) << "page chars"
+        << "loop"
+        << "row vars"
+        << "row conds"
+        << "page-wide"
+        << "page text"
+        << "total"
+        << "per row"
+        << "cpu total" << qSetFieldWidth(0) << "\n";
+
+    for (const int rows : {10, 100, 300, 1000}) {
+        std::vector<double> loop, vars, conds, page, text, total, cpu;
+        int pageSize = 0;
+        for (int run = 0; run < runs; ++run) {
+            const std::clock_t cpuStart = std::clock();
+            const Timing t = fillOnce<Engine>(rows, &pageSize);
+            cpu.push_back(double(std::clock() - cpuStart) * 1000.0 / CLOCKS_PER_SEC);
+            loop.push_back(t.loop);
+            vars.push_back(t.rowVariables);
+            conds.push_back(t.rowConditions);
+            page.push_back(t.pageWide);
+            text.push_back(t.finalText);
+            total.push_back(t.total());
+        }
+        out << qSetFieldWidth(7) << rows << qSetFieldWidth(12) << pageSize << Qt::fixed
+            << qSetRealNumberPrecision(2) << median(loop) << median(vars) << median(conds)
+            << median(page) << median(text) << median(total) << median(total) / rows << median(cpu)
+            << qSetFieldWidth(0) << "\n";
+    }
+    out << "\n";
+}
+
 } // namespace
 
 int main(int argc, char* argv[])
@@ -133,32 +178,12 @@ int main(int argc, char* argv[])
         << "condition inside every row); median of " << runs << " runs, milliseconds.\n"
         << "cpu total is the process CPU time of one fill. Load average at start: " << loadAverage()
         << "\n\n";
-    out << qSetFieldWidth(7) << "rows" << qSetFieldWidth(12) << "page chars"
-        << "loop"
-        << "row vars"
-        << "row conds"
-        << "page-wide"
-        << "total"
-        << "per row"
-        << "cpu total" << qSetFieldWidth(0) << "\n";
-
-    for (const int rows : {10, 100, 300, 1000}) {
-        std::vector<double> loop, vars, conds, page, total, cpu;
-        int pageSize = 0;
-        for (int run = 0; run < runs; ++run) {
-            const std::clock_t cpuStart = std::clock();
-            const Timing t = fillOnce(rows, &pageSize);
-            cpu.push_back(double(std::clock() - cpuStart) * 1000.0 / CLOCKS_PER_SEC);
-            loop.push_back(t.loop);
-            vars.push_back(t.rowVariables);
-            conds.push_back(t.rowConditions);
-            page.push_back(t.pageWide);
-            total.push_back(t.total());
-        }
-        out << qSetFieldWidth(7) << rows << qSetFieldWidth(12) << pageSize << Qt::fixed
-            << qSetRealNumberPrecision(2) << median(loop) << median(vars) << median(conds)
-            << median(page) << median(total) << median(total) / rows << median(cpu)
-            << qSetFieldWidth(0) << "\n";
-    }
+    // "compiled" or "passes" as the argument prints only that table.
+    const QString only = argc > 1 ? QString::fromLocal8Bit(argv[1]) : QString();
+    if (only != QLatin1String("passes"))
+        printTable<Template>(out, "Template (compiled form, as the pages fill)", runs);
+    if (only != QLatin1String("compiled"))
+        printTable<TemplatePasses>(out, "TemplatePasses (a pass over the whole text per operation)",
+                                   runs);
     return 0;
 }

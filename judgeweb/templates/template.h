@@ -1,19 +1,22 @@
 #ifndef TEMPLATES_TEMPLATE_H
 #define TEMPLATES_TEMPLATE_H
 
-#include <QString>
-#include <QStringRef>
+#include "compiledtemplate.h"
+#include "templatepasses.h"
 
-#include <functional>
+#include <QString>
+
+#include <optional>
 
 namespace tarnvik {
 
 // The text of one page being filled.
 //
-// A Template is the page text itself: every filling operation is a
-// search-and-replace pass over the whole current text, so the order in which
-// a controller calls them matters (expand a loop before setting the numbered
-// variables inside it).
+// The language and the result of every operation are those of the passes
+// over the whole text (TemplatePasses): the order in which a controller
+// calls them matters (expand a loop before setting the numbered variables
+// inside it), a value is never searched again by its own operation but is
+// by later ones, the first end tag closes a block.
 //
 // Tags are matched literally and case-sensitively:
 //   {name}                         variable
@@ -23,8 +26,16 @@ namespace tarnvik {
 // Inside a loop body, tags that continue with "name." are renumbered per
 // repetition ({row.v} becomes {row0.v}, {row1.v}, ...).
 //
+// A page of r rows with f fields each would cost r × f passes over the
+// page, so variables and conditions whose name and value hold no brace go
+// through a compiled form instead (CompiledTemplate: each touches only its
+// own tags). Anything else (a brace in a name or value, a loop, text joined
+// into a new tag) is done by the passes on the text, and the compiled form
+// is rebuilt when it is next of use. Both ways give the same text, counts
+// and warnings; the differential fuzz target fuzz_template_compiled checks it.
+//
 // A Template is a value used by one thread at a time; it has no lock.
-class Template : public QString
+class Template
 {
 public:
     Template(const QString& source, const QString& sourceName);
@@ -44,23 +55,19 @@ public:
     QString getSourceName() const;
     bool warningsEnabled() const;
 
+    // The page as filled so far.
+    const QString& text() const;
+    operator const QString&() const { return text(); }
+
 private:
-    struct BlockTags
-    {
-        QString start;
-        QString otherwise;
-        QString end;
-    };
-    // Builds the text that replaces one block from its two alternatives.
-    using BlockReplacer =
-        std::function<QString(const QStringRef& body, const QStringRef& elsePart, bool hasElse)>;
-    enum class PassResult { Completed, MissingEnd };
+    TemplatePasses& passes();
+    CompiledTemplate& compiled();
 
-    PassResult replaceBlocks(const BlockTags& tags, const BlockReplacer& replacer, int* count);
-    int placeBefore(int blockEnd, const QString& replacement, int finished);
-
-    QString sourceName;
-    bool warnings;
+    // The text and the reference passes over it; current unless the
+    // compiled form holds newer work (m_textCurrent false).
+    mutable TemplatePasses m_passes;
+    mutable bool m_textCurrent = true;
+    std::optional<CompiledTemplate> m_compiled;
 };
 
 } // namespace tarnvik

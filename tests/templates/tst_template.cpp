@@ -1,5 +1,6 @@
 #include "messagecapture.h"
 #include "template.h"
+#include "templatepasses.h"
 
 #include <QRandomGenerator>
 #include <QtTest>
@@ -9,6 +10,45 @@ using tarnvik::Template;
 namespace {
 
 enum class Operation { Variable, Condition, Loop };
+
+// One filling step: a variable with its value, a condition with 0 or 1, a
+// loop with its count.
+struct Step
+{
+    Operation operation;
+    QString name;
+    QString value;
+    int number = 0;
+};
+
+Step variable(const QString& name, const QString& value)
+{
+    return Step{Operation::Variable, name, value, 0};
+}
+
+Step condition(const QString& name, bool value)
+{
+    return Step{Operation::Condition, name, QString(), value ? 1 : 0};
+}
+
+Step loopOf(const QString& name, int repetitions)
+{
+    return Step{Operation::Loop, name, QString(), repetitions};
+}
+
+template<typename Engine>
+int apply(Engine& engine, const Step& step)
+{
+    switch (step.operation) {
+    case Operation::Variable:
+        return engine.setVariable(step.name, step.value);
+    case Operation::Condition:
+        return engine.setCondition(step.name, step.number != 0);
+    case Operation::Loop:
+        return engine.loop(step.name, step.number);
+    }
+    return -1;
+}
 
 // The filling operations written the plain way, one QString::replace per
 // occurrence, as a yardstick for the in-place passes of Template.
@@ -107,6 +147,7 @@ int loop(QString& text, const QString& name, int repetitions, QStringList& warni
 } // namespace
 
 Q_DECLARE_METATYPE(Operation)
+Q_DECLARE_METATYPE(QVector<Step>)
 
 class TestTemplate : public QObject
 {
@@ -122,6 +163,8 @@ private slots:
     void missingTagWarningsOnlyWhenEnabled();
     void fillingLeavesCopiesAlone();
     void agreesWithPlainReplacement();
+    void compiledFormAgreesWithThePasses_data();
+    void compiledFormAgreesWithThePasses();
 };
 
 void TestTemplate::operations_data()
@@ -447,12 +490,91 @@ void TestTemplate::agreesWithPlainReplacement()
             }
             const QByteArray context =
                 "text " + text.toUtf8() + ", step " + QByteArray::number(step);
-            QVERIFY2(static_cast<const QString&>(page) == expected,
-                     (context + ": " + page.toUtf8() + " != " + expected.toUtf8()).constData());
+            QVERIFY2(
+                static_cast<const QString&>(page) == expected,
+                (context + ": " + page.text().toUtf8() + " != " + expected.toUtf8()).constData());
             QVERIFY2(count == expectedCount, context.constData());
             QVERIFY2(messages.warnings() == expectedWarnings, context.constData());
         }
     }
+}
+
+void TestTemplate::compiledFormAgreesWithThePasses_data()
+{
+    QTest::addColumn<QString>("text");
+    QTest::addColumn<QVector<Step>>("steps");
+    QTest::addColumn<QString>("expected");
+
+    // Where Template leaves its compiled form for the passes, and where the
+    // passes find tags that only filling made.
+    QTest::newRow("a value with a tag is filled by a later variable")
+        << "{a}|{b}" << QVector<Step>{variable("a", "{b}"), variable("b", "B")} << "B|B";
+    QTest::newRow("a value with a closing brace completes a tag")
+        << "{x{a}" << QVector<Step>{variable("a", "y}"), variable("xy", "Z")} << "Z";
+    QTest::newRow("a name with braces")
+        << "{{a}}{a}" << QVector<Step>{variable("{a}", "X"), variable("a", "Y")} << "XY";
+    QTest::newRow("a value joins the text around it into a tag")
+        << "{a {v} b}" << QVector<Step>{variable("v", "X"), variable("a X b", "Y")} << "Y";
+    QTest::newRow("an empty value joins braces into a tag")
+        << "{{v}v}" << QVector<Step>{variable("v", ""), variable("v", "Z")} << "Z";
+    QTest::newRow("back to the compiled form after the passes")
+        << "{a}{b}{c}"
+        << QVector<Step>{variable("b", "{x}"), variable("a", "1"), variable("x", "2"),
+                         variable("c", "3")}
+        << "123";
+    QTest::newRow("a removed block joins a tag before the search position")
+        << "{{if x}A{end x}if x}B{end x}"
+        << QVector<Step>{condition("x", false), condition("x", true)} << "B";
+    QTest::newRow("a removed else part joins a tag the same pass resolves")
+        << "{if x}{{else x}C{end x}if x}D{end x}" << QVector<Step>{condition("x", true)} << "D";
+    QTest::newRow("a removed block joins a tag for the ifnot pass")
+        << "{{if x}{end x}ifnot x}N{end x}" << QVector<Step>{condition("x", false)} << "N";
+    QTest::newRow("a loop body with a brace outside its tags")
+        << "{loop r}{{r.v}{end r}"
+        << QVector<Step>{loopOf("r", 2), variable("r0.v", "A"), variable("r1.v", "B")} << "{A{B";
+    QTest::newRow("an expanded loop joins a tag")
+        << "{{loop r}X{end r}}" << QVector<Step>{loopOf("r", 1), variable("X", "Y")} << "Y";
+    QTest::newRow("a loop without items leaves its else part")
+        << "<{loop r}{r.v}{else r}{none}{end r}>"
+        << QVector<Step>{loopOf("r", 0), variable("none", "-")} << "<->";
+    // The copies are searched again: the inner start tag takes the outer
+    // end tag, and the next copy finds no end tag left.
+    QTest::newRow("a loop body repeating its own start tag")
+        << "{loop r}a{loop r}b{end r}c{end r}" << QVector<Step>{loopOf("r", 2)}
+        << "aba{loop r}bcba{loop r}bc";
+    QTest::newRow("rows filled like a page controller")
+        << "{loop row}<{row.id}:{if row.ok}y{else row.ok}n{end row.ok}|{user}>{end row}"
+        << QVector<Step>{loopOf("row", 2),
+                         variable("row0.id", "7"),
+                         condition("row0.ok", true),
+                         variable("row1.id", "8"),
+                         condition("row1.ok", false),
+                         variable("user", "u")}
+        << "<7:y|u><8:n|u>";
+    QTest::newRow("a missing end tag stops the condition")
+        << "{if x}A{end x}{if x}B" << QVector<Step>{condition("x", true), variable("x", "C")}
+        << "A{if x}B";
+}
+
+void TestTemplate::compiledFormAgreesWithThePasses()
+{
+    QFETCH(QString, text);
+    QFETCH(QVector<Step>, steps);
+    QFETCH(QString, expected);
+
+    MessageCapture messages;
+    Template page(text, "page");
+    tarnvik::TemplatePasses passes(text, "page");
+    for (const Step& step : steps) {
+        messages.clear();
+        const int count = apply(page, step);
+        const QStringList warnings = messages.warnings();
+        messages.clear();
+        QCOMPARE(count, apply(passes, step));
+        QCOMPARE(warnings, messages.warnings());
+    }
+    QCOMPARE(page.text(), expected);
+    QCOMPARE(passes.text(), expected);
 }
 
 QTEST_APPLESS_MAIN(TestTemplate)

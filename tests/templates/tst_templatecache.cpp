@@ -78,14 +78,14 @@ void TestTemplateCache::missingTemplateIsRemembered()
 
     MessageCapture messages;
     const Template first = cache.getTemplate("page", "");
-    QVERIFY(first.isEmpty());
+    QVERIFY(first.text().isEmpty());
     QCOMPARE(first.getSourceName(), QString("page"));
     QVERIFY(dir.write("page", "created later"));
     const Template second = cache.getTemplate("page", "");
 
     // Every request reports the missing template, but the file is not
     // looked for again while the empty entry is fresh.
-    QVERIFY(second.isEmpty());
+    QVERIFY(second.text().isEmpty());
     QCOMPARE(messages.criticals(), (QStringList{message, message}));
 }
 
@@ -99,7 +99,7 @@ void TestTemplateCache::cacheTimeZeroNeverExpires()
 
     MessageCapture messages;
     QCOMPARE(text(cache.getTemplate("page", "")), QString("first"));
-    QVERIFY(cache.getTemplate("later", "").isEmpty());
+    QVERIFY(cache.getTemplate("later", "").text().isEmpty());
     QVERIFY(dir.write("page", "second"));
     QVERIFY(dir.write("later", "created later"));
     // Let the clock move on, so that any finite lifetime would have run out.
@@ -107,7 +107,7 @@ void TestTemplateCache::cacheTimeZeroNeverExpires()
     QTRY_VERIFY_WITH_TIMEOUT(QDateTime::currentMSecsSinceEpoch() > until, 10000);
 
     QCOMPARE(text(cache.getTemplate("page", "")), QString("first"));
-    QVERIFY(cache.getTemplate("later", "").isEmpty());
+    QVERIFY(cache.getTemplate("later", "").text().isEmpty());
 }
 
 void TestTemplateCache::languageMissesAreCached()

@@ -165,7 +165,7 @@ void TestTemplateLoader::missingTemplate()
     MessageCapture messages;
     const Template page = loader.getTemplate("missing", "de");
 
-    QVERIFY(page.isEmpty());
+    QVERIFY(page.text().isEmpty());
     QCOMPARE(page.getSourceName(), QString("missing"));
     QCOMPARE(loader.requested, (QStringList{"missing-de", "missing"}));
     QCOMPARE(messages.criticals(), QStringList{"TemplateCache: cannot find template missing"});
