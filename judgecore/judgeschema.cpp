@@ -77,15 +77,23 @@ QStringList JudgeSchema::judgeTableStatements()
 
 QStringList JudgeSchema::indexStatements()
 {
+    // Each filter of the status list (user, problem, accepted, and their
+    // pairs) finds its rows and its count by an index whose last column
+    // gives the newest-first order; (uid, pid) also groups the standings
+    // without a sort. The interval check of the submission page and the
+    // judge's queue (result 0) are served as well.
     return {
-        // Status list filtered by user or problem, newest first; the interval
-        // check of the submission page; the judge's queue and the accepted
-        // filter; the standings' grouping.
         QStringLiteral("create index if not exists solution_by_user on solution (uid, id)"),
         QStringLiteral("create index if not exists solution_by_problem on solution (pid, id)"),
         QStringLiteral("create index if not exists solution_by_result on solution (result, id)"),
         QStringLiteral("create index if not exists solution_by_user_time"
                        " on solution (uid, submitime)"),
+        QStringLiteral("create index if not exists solution_by_user_problem"
+                       " on solution (uid, pid, id)"),
+        QStringLiteral("create index if not exists solution_by_problem_result"
+                       " on solution (pid, result, id)"),
+        QStringLiteral("create index if not exists solution_by_user_result"
+                       " on solution (uid, result, id)"),
     };
 }
 

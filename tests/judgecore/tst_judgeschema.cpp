@@ -1,6 +1,8 @@
 #include "judgeschema.h"
 
+#include <QRegularExpression>
 #include <QSqlDatabase>
+#include <QSqlError>
 #include <QSqlQuery>
 #include <QSqlRecord>
 #include <QTemporaryDir>
@@ -24,6 +26,9 @@ private slots:
     void userNamesAreUnique();
     void judgeTablesAreAddedToAnOlderDatabase();
     void createRefusesADatabaseThatHasTheTables();
+    void statusFiltersReadThroughAnIndex_data();
+    void statusFiltersReadThroughAnIndex();
+    void standingsGroupWithoutASort();
 
 private:
     QStringList columnsOf(const QString& table);
@@ -156,6 +161,89 @@ void TestJudgeSchema::createRefusesADatabaseThatHasTheTables()
     QVERIFY(query.exec(QStringLiteral("select count(*) from match")));
     QVERIFY(query.next());
     QCOMPARE(query.value(0).toInt(), 1);
+}
+
+namespace {
+
+// The query plan as SQLite explains it, one line per step.
+QStringList planOf(QSqlDatabase& db, const QString& statement)
+{
+    QSqlQuery query(db);
+    QStringList steps;
+    query.prepare(QStringLiteral("explain query plan ") + statement);
+    for (const char* name : {":uid", ":pid", ":limit", ":page"}) {
+        if (statement.contains(QLatin1String(name)))
+            query.bindValue(QLatin1String(name), 1);
+    }
+    if (!query.exec())
+        return {QStringLiteral("failed: ") + query.lastError().text()};
+    while (query.next())
+        steps << query.value(3).toString();
+    return steps;
+}
+
+} // namespace
+
+void TestJudgeSchema::statusFiltersReadThroughAnIndex_data()
+{
+    QTest::addColumn<QString>("conditions");
+    QTest::addColumn<QString>("search");
+    // The status list's filters as the page combines them, and the index
+    // terms that find exactly their rows.
+    QTest::newRow("user") << "and s.uid=:uid "
+                          << "(uid=?)";
+    QTest::newRow("problem") << "and s.pid=:pid "
+                             << "(pid=?)";
+    QTest::newRow("accepted") << "and s.result=4 "
+                              << "(result=?)";
+    QTest::newRow("user and problem") << "and s.uid=:uid and s.pid=:pid "
+                                      << "(uid=? AND pid=?)";
+    QTest::newRow("problem accepted") << "and s.pid=:pid and s.result=4 "
+                                      << "(pid=? AND result=?)";
+    QTest::newRow("user accepted") << "and s.uid=:uid and s.result=4 "
+                                   << "(uid=? AND result=?)";
+    QTest::newRow("all three") << "and s.uid=:uid and s.pid=:pid and s.result=4 "
+                               << "=? AND ";
+}
+
+// With 20,000 submissions a page that scans the table or sorts it costs a
+// thousand times one that walks an index: the rows come newest first from
+// an index on the filtered columns, and the count reads an index alone.
+void TestJudgeSchema::statusFiltersReadThroughAnIndex()
+{
+    QFETCH(QString, conditions);
+    QFETCH(QString, search);
+    QString error;
+    QVERIFY2(JudgeSchema::create(m_db, &error), qPrintable(error));
+
+    const QString rows =
+        planOf(
+            m_db,
+            "select s.id,p.title,s.lang,s.uid,s.result,s.submitime,s.pid,s.score,s.time,s.memory "
+            "from solution as s inner join problem as p where s.pid=p.id "
+                + conditions + "order by s.id desc limit :limit offset :page;")
+            .join(" | ");
+    QVERIFY2(rows.contains(QRegularExpression("SEARCH s USING (COVERING )?INDEX solution_by")),
+             qPrintable(rows));
+    QVERIFY2(rows.contains(search), qPrintable(rows));
+    QVERIFY2(!rows.contains("TEMP B-TREE"), qPrintable(rows));
+
+    const QString countConditions = QString(conditions).replace("s.", "").trimmed();
+    const QString count =
+        planOf(m_db, "select count(*) from solution where 1 " + countConditions + ";").join(" | ");
+    QVERIFY2(count.startsWith("SEARCH solution USING") && count.contains(search),
+             qPrintable(count));
+}
+
+void TestJudgeSchema::standingsGroupWithoutASort()
+{
+    QString error;
+    QVERIFY2(JudgeSchema::create(m_db, &error), qPrintable(error));
+    const QString steps = planOf(m_db, "select submitime,result,max(score),uid,pid,count(id) from "
+                                       "solution where result>=4 group by uid,pid;")
+                              .join(" | ");
+    QVERIFY2(steps.contains("USING INDEX solution_by_user_problem"), qPrintable(steps));
+    QVERIFY2(!steps.contains("TEMP B-TREE"), qPrintable(steps));
 }
 
 QTEST_GUILESS_MAIN(TestJudgeSchema)
