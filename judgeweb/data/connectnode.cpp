@@ -2,6 +2,7 @@
 
 #include <QCoreApplication>
 #include <QMutexLocker>
+#include <QSqlError>
 #include <QSqlQuery>
 #include <QThread>
 #include <QTimer>
@@ -76,7 +77,7 @@ QueryHandle ConnectNode::query()
     if (!m_database)
         addDataBase();
     if (!m_database->isOpen())
-        m_database->open();
+        openConnection();
     m_lock->lock(); // the handle's own hold on the recursive lock
     QueryHandle handle(std::make_unique<QSqlQuery>(*m_database), m_lock.get());
     emit controlStartAutoClose();
@@ -125,7 +126,23 @@ bool ConnectNode::open()
         return addDataBase();
     QMutexLocker locker(m_lock.get());
     emit controlStartAutoClose();
-    return m_database->open();
+    return openConnection();
+}
+
+// Opens the connection and sets it up as the target asks.
+bool ConnectNode::openConnection()
+{
+    if (!m_database->open())
+        return false;
+    if (!m_target.setupStatements.isEmpty()) {
+        QSqlQuery setup(*m_database);
+        for (const QString& statement : m_target.setupStatements) {
+            if (!setup.exec(statement))
+                qWarning("ConnectNode: set-up statement %s failed: %s", qUtf8Printable(statement),
+                         qUtf8Printable(setup.lastError().text()));
+        }
+    }
+    return true;
 }
 
 void ConnectNode::close()

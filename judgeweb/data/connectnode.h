@@ -42,6 +42,7 @@ public slots:
 
 private:
     void createIdleTimer();
+    bool openConnection();
     void dropConnection();
 
     std::unique_ptr<QSqlDatabase> m_database;

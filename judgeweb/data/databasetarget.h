@@ -2,6 +2,7 @@
 #define DATA_DATABASETARGET_H
 
 #include <QString>
+#include <QStringList>
 
 namespace Tolm_Database {
 
@@ -24,6 +25,9 @@ struct DatabaseTarget
     QString hostDatabase;
     QString userName;
     QString password;
+    // Run on every connection right after it is opened (or opened again
+    // after an idle close), e.g. pragmas that bound what it keeps.
+    QStringList setupStatements;
 };
 
 } // namespace Tolm_Database

@@ -1,6 +1,7 @@
 #include "judgedatabase.h"
 
 #include "connectionpool.h"
+#include "databasechanges.h"
 #include "judgeschema.h"
 #include "pagehelpers.h"
 #include "resultcode.h"
@@ -149,22 +150,37 @@ JudgeDatabase::~JudgeDatabase() = default;
 void JudgeDatabase::releaseInstancePool()
 {
     instance().m_pool.reset();
+    instance().m_changes.reset();
 }
 
-bool JudgeDatabase::initialize(const QString& databaseFile)
+bool JudgeDatabase::initialize(const QString& databaseFile, const DatabaseOptions& options)
 {
     const bool firstPool = !m_pool;
     m_pool.reset(); // a second call replaces the pool rather than leaking it
-    const DatabaseTarget target(QStringLiteral("QSQLITE"), QStringLiteral("orvak_sqlite"),
-                                databaseFile);
+    m_options = options;
+    DatabaseTarget target(QStringLiteral("QSQLITE"), QStringLiteral("orvak_sqlite"), databaseFile);
+    // Every handler thread has a connection of its own, so what one keeps
+    // is multiplied by the number of threads: a small page cache, and no
+    // mapping of the file, which would count the same pages once per thread.
+    target.setupStatements =
+        QStringList{QStringLiteral("pragma cache_size=-%1").arg(options.connectionCacheKiB),
+                    QStringLiteral("pragma mmap_size=%1").arg(options.connectionMapBytes)};
     PoolTuning tuning;
     tuning.idleCloseMs = m_idleCloseMs;
     tuning.connectionMode = PoolTuning::perThreadMode;
-    tuning.spacingMs = 10;
+    tuning.spacingMs = options.acquisitionSpacingMs;
     m_pool = std::make_unique<ConnectionPool>(target, tuning);
+    m_changes = std::make_unique<DatabaseChanges>(databaseFile);
+    // Versions of the new file start over: keep them apart from the old ones.
+    m_generation += quint64(1) << 40;
     if (firstPool && this == &instance() && QCoreApplication::instance())
         qAddPostRoutine(&JudgeDatabase::releaseInstancePool);
     return m_pool != nullptr;
+}
+
+quint64 JudgeDatabase::changeVersion()
+{
+    return m_changes ? m_generation + m_changes->version() : 0;
 }
 
 bool JudgeDatabase::registerUser(const QByteArray& user, QByteArray& password,

@@ -1,6 +1,7 @@
 #ifndef DATA_JUDGEDATABASE_H
 #define DATA_JUDGEDATABASE_H
 
+#include "databaseoptions.h"
 #include "problemrecord.h"
 
 #include <QByteArray>
@@ -12,6 +13,7 @@
 namespace Tolm_Database {
 class ConnectionPool;
 }
+class DatabaseChanges;
 
 // The rows that loadStatusRows, loadStandingRows and loadSubmission hand
 // out are flat lists of ColumnCount values per row, in the order of their
@@ -66,7 +68,17 @@ public:
     JudgeDatabase(const JudgeDatabase&) = delete;
     JudgeDatabase& operator=(const JudgeDatabase&) = delete;
 
-    bool initialize(const QString& databaseFile);
+    // Opens the pool on the database file with the options of config.ini
+    // (the built-in defaults when none are given).
+    bool initialize(const QString& databaseFile,
+                    const DatabaseOptions& options = DatabaseOptions());
+    const DatabaseOptions& options() const { return m_options; }
+
+    // A number that grows whenever the database changed since the previous
+    // call (a commit by anyone, the judging program included) or the
+    // database was initialized anew; equal numbers mean the same data.
+    // Cheap, from any thread; SharedResults ask it.
+    quint64 changeVersion();
 
     bool registerUser(const QByteArray& user, QByteArray& password, const QString& address);
     bool checkLogin(const QByteArray& user, QByteArray& password);
@@ -94,7 +106,10 @@ private:
     static void releaseInstancePool();
 
     const int m_idleCloseMs;
+    DatabaseOptions m_options;
     std::unique_ptr<Tolm_Database::ConnectionPool> m_pool;
+    std::unique_ptr<DatabaseChanges> m_changes;
+    quint64 m_generation = 0;
 };
 
 #endif // DATA_JUDGEDATABASE_H

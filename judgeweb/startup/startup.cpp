@@ -4,6 +4,7 @@
 #include "global.h"
 #include "httplistener.h"
 #include "httpsessionstore.h"
+#include "databaseoptions.h"
 #include "judgedatabase.h"
 #include "judgesettings.h"
 #include "judgevalues.h"
@@ -40,7 +41,9 @@ void Startup::start()
     loadJudgeSettings();
     // A database that cannot be opened is reported by the database layer;
     // the pages then show empty results, so start-up goes on.
-    JudgeDatabase::instance().initialize(QString::fromUtf8(databaseName));
+    JudgeDatabase::instance().initialize(
+        QString::fromUtf8(databaseName),
+        DatabaseOptions::fromSettings(*openGroup(configFile, QStringLiteral("database"))));
     createLogger(configFile);
     createSharedObjects(configFile);
     // The pages use every object above, so the mapper comes last but one.

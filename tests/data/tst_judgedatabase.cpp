@@ -4,13 +4,17 @@
 
 #include <QCryptographicHash>
 #include <QDir>
+#include <QElapsedTimer>
+#include <QSettings>
 #include <QSqlDatabase>
+#include <QSqlQuery>
 #include <QtTest>
 
 #include <limits>
 #include <memory>
 
 Q_DECLARE_METATYPE(QList<int>)
+Q_DECLARE_METATYPE(DatabaseOptions)
 
 namespace {
 
@@ -76,6 +80,12 @@ private slots:
 
     void threadsWriteThroughTheirOwnConnections();
     void idleConnectionIsReopenedTransparently();
+    void optionsFromTheConfigFile_data();
+    void optionsFromTheConfigFile();
+    void everyConnectionIsBoundedAsConfigured_data();
+    void everyConnectionIsBoundedAsConfigured();
+    void configuredSpacingKeepsAcquisitionsApart();
+    void changeVersionFollowsEveryCommit();
     void processInstanceServesUntilTheApplicationEnds();
 
 private:
@@ -557,6 +567,147 @@ void TestJudgeDatabase::idleConnectionIsReopenedTransparently()
     QVERIFY(loggedIn);
     QVERIFY(isOpenOnWorker());
     QCOMPARE(connectionNameOf(worker.thread()), name);
+}
+
+void TestJudgeDatabase::optionsFromTheConfigFile_data()
+{
+    QTest::addColumn<QString>("group");
+    QTest::addColumn<int>("spacing");
+    QTest::addColumn<int>("cacheKiB");
+    QTest::addColumn<qint64>("mapBytes");
+    QTest::addColumn<int>("maxAge");
+
+    QTest::newRow("no group: the built-in values") << "" << 10 << 256 << qint64(0) << 500;
+    QTest::newRow("every key") << "acquisitionSpacing=0\nconnectionCacheSize=1024\n"
+                                  "connectionMapSize=4194304\nresultsMaxAge=250\n"
+                               << 0 << 1024 << qint64(4194304) << 250;
+    QTest::newRow("values out of range are brought into it")
+        << "acquisitionSpacing=-5\nconnectionCacheSize=1\nconnectionMapSize=-1\n"
+           "resultsMaxAge=5000\n"
+        << 0 << 16 << qint64(0) << 1000;
+    QTest::newRow("values that are no numbers keep the defaults")
+        << "acquisitionSpacing=fast\nconnectionCacheSize=\nresultsMaxAge=1s\n"
+        << 10 << 256 << qint64(0) << 500;
+}
+
+void TestJudgeDatabase::optionsFromTheConfigFile()
+{
+    QFETCH(QString, group);
+    QFETCH(int, spacing);
+    QFETCH(int, cacheKiB);
+    QFETCH(qint64, mapBytes);
+    QFETCH(int, maxAge);
+
+    const QString file = m_fixture->directory() + "/config.ini";
+    QFile ini(file);
+    QVERIFY(ini.open(QIODevice::WriteOnly | QIODevice::Truncate));
+    ini.write("[listener]\nport=8080\n\n[database]\n" + group.toUtf8());
+    ini.close();
+    QSettings settings(file, QSettings::IniFormat);
+    settings.beginGroup("database");
+    const DatabaseOptions options = DatabaseOptions::fromSettings(settings);
+    QCOMPARE(options.acquisitionSpacingMs, spacing);
+    QCOMPARE(options.connectionCacheKiB, cacheKiB);
+    QCOMPARE(options.connectionMapBytes, mapBytes);
+    QCOMPARE(options.resultsMaxAgeMs, maxAge);
+}
+
+void TestJudgeDatabase::everyConnectionIsBoundedAsConfigured_data()
+{
+    QTest::addColumn<DatabaseOptions>("options");
+    QTest::addColumn<qint64>("cacheSize");
+    QTest::addColumn<qint64>("mapSize");
+
+    QTest::newRow("built-in") << DatabaseOptions() << qint64(-256) << qint64(0);
+    DatabaseOptions configured;
+    configured.connectionCacheKiB = 300;
+    configured.connectionMapBytes = 1 << 20;
+    QTest::newRow("configured") << configured << qint64(-300) << qint64(1 << 20);
+}
+
+// Each handler thread has a connection: what one keeps is multiplied by
+// their number, so every connection is set up when it is opened, and again
+// when it is opened after an idle close.
+void TestJudgeDatabase::everyConnectionIsBoundedAsConfigured()
+{
+    QFETCH(DatabaseOptions, options);
+    QFETCH(qint64, cacheSize);
+    QFETCH(qint64, mapSize);
+
+    options.acquisitionSpacingMs = 0;
+    JudgeDatabase db(150);
+    QVERIFY(db.initialize(m_fixture->path(), options));
+    WorkerThread worker;
+    QString name;
+    const auto pragmasOnWorker = [&] {
+        QList<qint64> values;
+        worker.run([&] {
+            QSqlQuery query(QSqlDatabase::database(name, false));
+            for (const char* pragma : {"pragma cache_size", "pragma mmap_size"}) {
+                if (query.exec(pragma) && query.next())
+                    values << query.value(0).toLongLong();
+            }
+        });
+        return values;
+    };
+    worker.run([&] {
+        QByteArray password("pw");
+        db.registerUser("alice", password, "::1");
+        name = connectionNameOf(QThread::currentThread());
+    });
+    QVERIFY(!name.isEmpty());
+    QCOMPARE(pragmasOnWorker(), (QList<qint64>{cacheSize, mapSize}));
+
+    const auto isOpenOnWorker = [&] {
+        bool open = false;
+        worker.run([&] { open = QSqlDatabase::database(name, false).isOpen(); });
+        return open;
+    };
+    QTRY_VERIFY_WITH_TIMEOUT(!isOpenOnWorker(), 20000);
+    worker.run([&] { db.problemExists(1); });
+    QVERIFY(isOpenOnWorker());
+    QCOMPARE(pragmasOnWorker(), (QList<qint64>{cacheSize, mapSize}));
+}
+
+void TestJudgeDatabase::configuredSpacingKeepsAcquisitionsApart()
+{
+    DatabaseOptions options;
+    options.acquisitionSpacingMs = 120;
+    JudgeDatabase db;
+    QVERIFY(db.initialize(m_fixture->path(), options));
+    QElapsedTimer clock;
+    clock.start();
+    for (int i = 0; i < 4; ++i)
+        db.problemExists(1);
+    // Four acquisitions need at least three gaps of the configured spacing
+    // (the built-in 10 ms would need 30 ms).
+    QVERIFY2(clock.elapsed() >= 360, qPrintable(QString::number(clock.elapsed())));
+}
+
+// Commits by any connection move the version: the judging program's (here
+// the fixture's), and the web server's own through its pool.
+void TestJudgeDatabase::changeVersionFollowsEveryCommit()
+{
+    const quint64 first = m_db->changeVersion();
+    QCOMPARE(m_db->changeVersion(), first);
+    QVERIFY(m_db->problemExists(1) == false); // reading changes nothing
+    QCOMPARE(m_db->changeVersion(), first);
+
+    QVERIFY(m_fixture->addProblem(1, "One"));
+    const quint64 judged = m_db->changeVersion();
+    QVERIFY(judged != first);
+    QCOMPARE(m_db->changeVersion(), judged);
+
+    QByteArray password("pw");
+    QVERIFY(m_db->registerUser("alice", password, "::1"));
+    const quint64 registered = m_db->changeVersion();
+    QVERIFY(registered != judged);
+
+    // A database opened anew never repeats an old version.
+    JudgeDbFixture other;
+    QVERIFY(m_db->initialize(other.path()));
+    const quint64 reopened = m_db->changeVersion();
+    QVERIFY(reopened != registered && reopened != judged && reopened != first);
 }
 
 // Runs last: the process-wide object keeps its connection until the
