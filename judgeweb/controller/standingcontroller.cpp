@@ -24,7 +24,7 @@ void StandingController::service(tarnvik::HttpRequest& request, tarnvik::HttpRes
     if (resultsWithheld(admin, matchStarted)) {
         t.setVariable("sortUsers", QStringLiteral("NOI比赛模式，赛时不能查看成绩!"));
     } else {
-        const QString table = buildStandingsTable();
+        const QString table = sharedStandingsTable(currentStandingsKey());
         const int zero = table.indexOf(QChar(0));
         t.setVariable("sortUsers", zero < 0 ? table : table.left(zero));
     }

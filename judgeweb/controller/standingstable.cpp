@@ -4,6 +4,7 @@
 
 #include "judgedatabase.h"
 #include "judgevalues.h"
+#include "sharedresults.h"
 #include "matchmode.h"
 #include "pagehelpers.h"
 #include "resultcode.h"
@@ -31,7 +32,8 @@ StandingEntry newEntry(const QByteArray& name, int width)
 // Folds the per-user, per-problem rows into one entry per user. The rows of
 // one user are adjacent. A problem number without a column in the table
 // means nothing here and is skipped.
-QVector<StandingEntry> collectEntries(const QList<QByteArray>& rows, int width, bool acCounting)
+QVector<StandingEntry> collectEntries(const QList<QByteArray>& rows, int width, bool acCounting,
+                                      qint64 matchStartMs)
 {
     using namespace StandingRow;
     QVector<StandingEntry> entries;
@@ -49,7 +51,7 @@ QVector<StandingEntry> collectEntries(const QList<QByteArray>& rows, int width, 
         StandingEntry& e = entries.last();
         e.scores[problem] = best;
         e.total += acCounting ? (accepted ? 1 : 0) : best;
-        e.minutes[problem] = minutesSinceMatchStart(textFromBytes(rows.at(base + SubmitTime)));
+        e.minutes[problem] = minutesSince(matchStartMs, textFromBytes(rows.at(base + SubmitTime)));
         e.wrong[problem] = accepted ? count - 1 : count;
         e.penalty += e.wrong[problem] * 20 + e.minutes[problem];
     }
@@ -103,10 +105,26 @@ QString entryRow(const StandingEntry& e, int rank, const QList<ProblemRecord>& p
 
 } // namespace
 
-QString buildStandingsTable()
+uint qHash(const StandingsKey& key, uint seed)
 {
-    const int mode = matchMode;
-    const bool acCounting = mode == MatchMode::Acm;
+    return qHash(qMakePair(key.matchMode, key.matchStartMs), seed)
+           ^ qHash(key.strictStartText, seed) ^ uint(key.strictRules);
+}
+
+StandingsKey currentStandingsKey()
+{
+    StandingsKey key;
+    key.matchMode = matchMode;
+    key.matchStartMs = matchStartMs();
+    key.strictRules = strictContestRules;
+    if (key.strictRules)
+        key.strictStartText = matchStartText();
+    return key;
+}
+
+QString buildStandingsTable(const StandingsKey& key)
+{
+    const bool acCounting = key.matchMode == MatchMode::Acm;
     JudgeDatabase& db = JudgeDatabase::instance();
 
     QList<ProblemRecord> problems;
@@ -114,20 +132,30 @@ QString buildStandingsTable()
     const int width = tableWidth(problems);
 
     QList<QByteArray> rows;
-    if (!strictContestRules) {
+    if (!key.strictRules) {
         db.loadStandingRows(rows);
-    } else {
+    } else if (!key.strictStartText.isEmpty()) {
         // Only what was submitted since the start; before any start, nothing.
-        const QString start = matchStartText();
-        if (!start.isEmpty())
-            db.loadStandingRowsSince(start, rows);
+        db.loadStandingRowsSince(key.strictStartText, rows);
     }
-    QVector<StandingEntry> entries = collectEntries(rows, width, acCounting);
-    std::sort(entries.begin(), entries.end(), ranksBefore);
+    QVector<StandingEntry> entries = collectEntries(rows, width, acCounting, key.matchStartMs);
+    // Entries equal in both keys keep the order of the rows, so equal data
+    // always give the same table.
+    std::stable_sort(entries.begin(), entries.end(), ranksBefore);
 
     QString html = headerRow(problems, acCounting);
     for (int i = 0; i < entries.size(); ++i)
-        html += entryRow(entries.at(i), i + 1, problems, acCounting, mode == MatchMode::Noi);
+        html +=
+            entryRow(entries.at(i), i + 1, problems, acCounting, key.matchMode == MatchMode::Noi);
     html += QStringLiteral("</tbody></table>");
     return html;
+}
+
+QString sharedStandingsTable(const StandingsKey& key)
+{
+    // A few keys at most are in use at once (one per match start).
+    static SharedResults<StandingsKey, QString> tables(
+        [] { return JudgeDatabase::instance().changeVersion(); }, tarnvik::systemClock(), 8);
+    return tables.get(key, JudgeDatabase::instance().options().resultsMaxAgeMs,
+                      [&key] { return buildStandingsTable(key); });
 }

@@ -7,10 +7,46 @@
 #include "pagecontext.h"
 #include "pagehelpers.h"
 #include "resultcode.h"
+#include "sharedresults.h"
 
 namespace {
 
 const int kPageSize = 40;
+
+// The filters of one count of the status list.
+struct CountKey
+{
+    QByteArray user;
+    QByteArray problem;
+    QByteArray result;
+
+    bool operator==(const CountKey& other) const
+    {
+        return user == other.user && problem == other.problem && result == other.result;
+    }
+};
+
+uint qHash(const CountKey& key, uint seed = 0)
+{
+    return qHash(key.user, seed) ^ qHash(key.problem, seed + 1) ^ qHash(key.result, seed + 2);
+}
+
+// How many submissions the filters select, shared by all visitors like the
+// standings: counted again only when the database changed, and asked about
+// changes at most once per "resultsMaxAge".
+int sharedCount(const CountKey& key)
+{
+    // Filters come from the address: one far longer than any user name or
+    // problem number is counted directly rather than kept.
+    if (key.user.size() > 64 || key.problem.size() > 16)
+        return JudgeDatabase::instance().countSubmissions(key.user, key.problem, key.result);
+    // Every user and problem filter in use during a contest fits.
+    static SharedResults<CountKey, int> counts(
+        [] { return JudgeDatabase::instance().changeVersion(); }, tarnvik::systemClock(), 1024);
+    return counts.get(key, JudgeDatabase::instance().options().resultsMaxAgeMs, [&key] {
+        return JudgeDatabase::instance().countSubmissions(key.user, key.problem, key.result);
+    });
+}
 
 QString languageCell(const QByteArray& submissionId, const QByteArray& language, bool admin)
 {
@@ -114,13 +150,16 @@ void StatusController::service(tarnvik::HttpRequest& request, tarnvik::HttpRespo
     htmlEscape(shownPage);
     t.setVariable("curpage", PageContext::visitorText(textFromBytes(shownPage)));
 
-    JudgeDatabase& db = JudgeDatabase::instance();
-    const int count = db.countSubmissions(userFilter, problemFilter, resultFilter);
+    // Only "4" filters the result: the other values share one count.
+    const QByteArray countedResult =
+        resultFilter == QByteArray::number(ResultCode::Accepted) ? resultFilter : QByteArray();
+    const int count = sharedCount(CountKey{userFilter, problemFilter, countedResult});
     const int pages = (count + kPageSize - 1) / kPageSize;
     t.setVariable("totpage", QString::number(double(pages), 'g', 6));
 
     QList<QByteArray> rows;
-    db.loadStatusRows(kPageSize, pageText.toInt(), rows, userFilter, problemFilter, resultFilter);
+    JudgeDatabase::instance().loadStatusRows(kPageSize, pageText.toInt(), rows, userFilter,
+                                             problemFilter, resultFilter);
     const int rowCount = rows.size() / StatusRow::ColumnCount;
     t.loop("status", rowCount);
     for (int k = 0; k < rowCount; ++k)

@@ -88,7 +88,16 @@ bool submittedSinceMatchStart(const QString& dateTime)
 
 int minutesSinceMatchStart(const QString& dateTime)
 {
-    const qint64 startMs = matchStartTime.load().toLongLong();
+    return minutesSince(matchStartMs(), dateTime);
+}
+
+qint64 matchStartMs()
+{
+    return matchStartTime.load().toLongLong();
+}
+
+int minutesSince(qint64 startMs, const QString& dateTime)
+{
     const QDateTime start = QDateTime::fromMSecsSinceEpoch(startMs);
     const QDateTime at = QDateTime::fromString(dateTime, QStringLiteral("yyyy-MM-dd hh:mm:ss"));
     if (!at.isValid())

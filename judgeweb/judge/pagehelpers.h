@@ -32,6 +32,12 @@ bool resultsWithheld(bool forAdministrator, bool matchRunning);
 // local time, truncated toward zero; 0 when the text does not parse.
 int minutesSinceMatchStart(const QString& dateTime);
 
+// The same from a given start, in milliseconds since the epoch.
+int minutesSince(qint64 startMs, const QString& dateTime);
+
+// matchStartTime in milliseconds since the epoch (0 before any match).
+qint64 matchStartMs();
+
 // Display name of a compiler entry, or "Unknow" when the number names none.
 QString languageName(int number);
 

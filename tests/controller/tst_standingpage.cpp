@@ -3,6 +3,7 @@
 #include "judgevalues.h"
 #include "pageclient.h"
 #include "pagefixture.h"
+#include "standingstable.h"
 
 // The standings: ranking, penalty arithmetic, the two scoring modes and
 // what each visitor may see.
@@ -22,6 +23,8 @@ private slots:
     void problemsOutsideTheTable();
     void noiMode_data();
     void noiMode();
+    void sharedTableIsTheFreshComputation();
+    void newMatchStartGivesItsOwnTable();
 
 private:
     void judged(const QString& user, int problem, int result, int score, int minute);
@@ -234,6 +237,46 @@ void TestStandingPage::noiMode()
                                            + row(1, "alice", {"100", "50"}, "150", "-")
                                            + "</tbody></table>");
     }
+}
+
+// One table serves every visitor while the data stay as they are: byte for
+// byte what the two queries give at that moment, and a result the judging
+// program writes shows on the next request.
+void TestStandingPage::sharedTableIsTheFreshComputation()
+{
+    judged("alice", 1001, 4, 100, 10);
+    judged("bob", 1001, 6, 40, 12);
+    judged("bob", 1002, 4, 100, 14);
+    const QString first = standing().value("sortUsers");
+    QCOMPARE(first, buildStandingsTable(currentStandingsKey()));
+    QCOMPARE(standing("alice").value("sortUsers"), first);
+    QCOMPARE(standing("admin").value("sortUsers"), first);
+
+    // The judge rejudges: an update, no new row.
+    QVERIFY(fixture.exec("update solution set result=4, score=100 where uid='bob' and pid=1001"));
+    const QString second = standing().value("sortUsers");
+    QVERIFY(second != first);
+    QCOMPARE(second, buildStandingsTable(currentStandingsKey()));
+    QCOMPARE(second, header(kMatchColumns, "总分") + row(1, "bob", {"100", "100"}, "200", "26")
+                         + row(2, "alice", {"100", "0"}, "100", "10") + "</tbody></table>");
+}
+
+// The minutes count from the match start: another start is another table,
+// computed for it and not taken from the shared one of the old start.
+void TestStandingPage::newMatchStartGivesItsOwnTable()
+{
+    judged("alice", 1001, 4, 100, 10);
+    const QString before = standing().value("sortUsers");
+    QCOMPARE(before, header(kMatchColumns, "总分") + row(1, "alice", {"100", "0"}, "100", "10")
+                         + "</tbody></table>");
+
+    const QString savedStart = matchStartTime.load();
+    matchStartTime = QString::number(matchStart.addSecs(5 * 60).toMSecsSinceEpoch());
+    const QString after = standing().value("sortUsers");
+    matchStartTime = savedStart;
+    QCOMPARE(after, header(kMatchColumns, "总分") + row(1, "alice", {"100", "0"}, "100", "5")
+                        + "</tbody></table>");
+    QCOMPARE(standing().value("sortUsers"), before);
 }
 
 QTEST_GUILESS_MAIN(TestStandingPage)

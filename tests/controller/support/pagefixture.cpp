@@ -79,7 +79,11 @@ bool PageFixture::start(const JudgeStore& store, const QVariantMap& config)
     matchMode = judgeSettings.matchMode();
     intervalSeconds = judgeSettings.intervalSecond();
     resetMatchState();
-    JudgeDatabase::instance().initialize(QString::fromUtf8(databaseName));
+    // The tests change the data between two requests of one page and expect
+    // the second to show it: shared results ask about changes every time.
+    DatabaseOptions options;
+    options.resultsMaxAgeMs = 0;
+    JudgeDatabase::instance().initialize(QString::fromUtf8(databaseName), options);
 
     createServerObjects();
     QVariantMap listener;
