@@ -393,79 +393,85 @@ bool CompiledTemplate::expandBlock(const Block& block, const QString& name, int 
     return true;
 }
 
+namespace {
+
+// A body tag that a loop renumbers: for item D it becomes head + D + "."
+// + rest, where head is the prefix of the first pass whose pattern begins
+// the tag, and the loop name.
+struct Renumbered
+{
+    size_t piece;
+    QString head;
+    QStringView rest;
+};
+
+} // namespace
+
 // Appends the body pieces [from, to) once per item, with the tags that
-// continue with "name." renumbered for the item, pass by pass as the loop
-// does it on the text ({row.v} of item 2 becomes {row2.v}).
+// continue with "name." renumbered for the item as the loop's passes do it
+// on the text ({row.v} of item 2 becomes {row2.v}). One pass renumbers a
+// tag at most: a later pattern begins with another prefix, and no prefix
+// begins another one; with the empty prefix first, the name would have to
+// begin the next prefix plus itself, which the digits of the item number
+// never continue (prefixes hold no digits).
 void CompiledTemplate::appendCopies(std::vector<Piece>& out, int from, int to, const QString& name,
                                     int repetitions)
 {
     QStringList patterns;
     for (const char* prefix : itemPrefixes)
         patterns << QLatin1String(prefix) + name + QLatin1Char('.');
-    const auto renumbered = [&patterns](QStringView tag) {
-        for (const QString& pattern : patterns) {
-            if (tag.startsWith(pattern))
-                return true;
-        }
-        return false;
-    };
 
     std::vector<Piece> body;
-    std::vector<bool> changes;
-    int changed = 0;
-    int changedLength = 0;
+    std::vector<Renumbered> renumbered;
+    int renumberedLength = 0;
     for (int i = from; i < to; ++i) {
         const Piece& piece = m_pieces[size_t(i)];
         if (piece.kind == Removed)
             continue;
         body.push_back(piece);
-        changes.push_back(piece.kind == Tag && renumbered(nameOf(piece)));
-        if (changes.back()) {
-            ++changed;
-            changedLength += piece.length + 2;
+        if (piece.kind != Tag)
+            continue;
+        const QStringView tag = nameOf(piece);
+        for (int pass = 0; pass < patterns.size(); ++pass) {
+            if (tag.startsWith(patterns.at(pass))) {
+                const QStringView rest = tag.mid(patterns.at(pass).size());
+                renumbered.push_back(
+                    Renumbered{body.size() - 1, QLatin1String(itemPrefixes[pass]) + name, rest});
+                renumberedLength += renumbered.back().head.size() + int(rest.size()) + 3;
+                break;
+            }
         }
     }
 
     // The renumbered tags of every copy go into one new store, "{" name "}";
-    // an item number adds at most ten digits to a name.
+    // an item number adds at most ten digits.
     QString names;
-    names.reserve(repetitions * (changedLength + changed * 10));
+    names.reserve(repetitions * (renumberedLength + int(renumbered.size()) * 10));
     std::vector<std::pair<int, int>> spans; // where each renumbered name sits in names
-    spans.reserve(size_t(repetitions) * size_t(changed));
-    QString tag;
-    QString itemPattern;
-    for (int item = 0; item < repetitions && changed > 0; ++item) {
+    spans.reserve(size_t(repetitions) * renumbered.size());
+    for (int item = 0; item < repetitions && !renumbered.empty(); ++item) {
         const QString digits = QString::number(item);
-        for (size_t i = 0; i < body.size(); ++i) {
-            if (!changes[i])
-                continue;
-            const QStringView original = nameOf(body[i]);
-            tag.resize(0);
-            tag.append(original.data(), original.size());
-            for (int pass = 0; pass < patterns.size(); ++pass) {
-                if (!tag.startsWith(patterns.at(pass)))
-                    continue;
-                itemPattern.resize(0);
-                itemPattern.append(QLatin1String(itemPrefixes[pass]));
-                itemPattern.append(name).append(digits).append(QLatin1Char('.'));
-                tag.replace(0, patterns.at(pass).size(), itemPattern);
-            }
-            spans.emplace_back(names.size() + 1, tag.size());
-            names.append(QLatin1Char('{')).append(tag).append(QLatin1Char('}'));
+        for (const Renumbered& tag : renumbered) {
+            const int start = names.size() + 1;
+            names.append(QLatin1Char('{')).append(tag.head).append(digits).append(QLatin1Char('.'));
+            names.append(tag.rest.data(), int(tag.rest.size())).append(QLatin1Char('}'));
+            spans.emplace_back(start, names.size() - 1 - start);
         }
     }
     const int store = m_stores.size();
     m_stores.append(names);
 
-    size_t renamed = 0;
+    size_t span = 0;
     for (int item = 0; item < repetitions; ++item) {
+        auto next = renumbered.cbegin();
         for (size_t i = 0; i < body.size(); ++i) {
-            if (!changes[i]) {
+            if (next != renumbered.cend() && next->piece == i) {
+                out.push_back(Piece{store, spans[span].first, spans[span].second, Tag, 0, 0});
+                ++span;
+                ++next;
+            } else {
                 out.push_back(body[i]);
-                continue;
             }
-            const std::pair<int, int> span = spans[renamed++];
-            out.push_back(Piece{store, span.first, span.second, Tag, 0, 0});
         }
     }
 }

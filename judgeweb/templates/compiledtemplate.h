@@ -2,6 +2,7 @@
 #define TEMPLATES_COMPILEDTEMPLATE_H
 
 #include <QString>
+#include <QStringList>
 #include <QStringView>
 #include <QVector>
 
