@@ -5,8 +5,46 @@
 #include "matchmode.h"
 
 #include <QDateTime>
+#include <QHash>
+#include <QMutex>
+#include <QMutexLocker>
+
+#include <limits>
 
 namespace {
+
+// A stored time that did not parse, remembered as such.
+constexpr qint64 unparsedTime = std::numeric_limits<qint64>::min();
+
+// Converting a local time takes a process-wide lock inside Qt's time-zone
+// code, and a status page converts forty of them; the same submission
+// times come back on every page, so conversions are remembered (up to a
+// bound, then forgotten all at once).
+class LocalTimes
+{
+public:
+    qint64 msOf(const QString& dateTime)
+    {
+        {
+            QMutexLocker locker(&m_lock);
+            const auto found = m_known.constFind(dateTime);
+            if (found != m_known.constEnd())
+                return found.value();
+        }
+        const QDateTime at = QDateTime::fromString(dateTime, QStringLiteral("yyyy-MM-dd hh:mm:ss"));
+        const qint64 ms = at.isValid() ? at.toMSecsSinceEpoch() : unparsedTime;
+        QMutexLocker locker(&m_lock);
+        if (m_known.size() >= maxKnown)
+            m_known.clear();
+        m_known.insert(dateTime, ms);
+        return ms;
+    }
+
+private:
+    static constexpr int maxKnown = 16384;
+    QMutex m_lock;
+    QHash<QString, qint64> m_known;
+};
 
 const char* htmlEntityFor(char c)
 {
@@ -86,6 +124,13 @@ bool submittedSinceMatchStart(const QString& dateTime)
            && dateTime >= start;
 }
 
+bool localTimeMs(const QString& dateTime, qint64* ms)
+{
+    static LocalTimes localTimes;
+    *ms = localTimes.msOf(dateTime);
+    return *ms != unparsedTime;
+}
+
 int minutesSinceMatchStart(const QString& dateTime)
 {
     return minutesSince(matchStartMs(), dateTime);
@@ -98,11 +143,11 @@ qint64 matchStartMs()
 
 int minutesSince(qint64 startMs, const QString& dateTime)
 {
-    const QDateTime start = QDateTime::fromMSecsSinceEpoch(startMs);
-    const QDateTime at = QDateTime::fromString(dateTime, QStringLiteral("yyyy-MM-dd hh:mm:ss"));
-    if (!at.isValid())
+    qint64 atMs = 0;
+    if (!localTimeMs(dateTime, &atMs))
         return 0;
-    return int(start.secsTo(at) / 60);
+    // QDateTime::secsTo of the two, in whole minutes toward zero.
+    return int((atMs - startMs) / 1000 / 60);
 }
 
 QByteArray textToHtml(QByteArray& text)

@@ -35,6 +35,10 @@ int minutesSinceMatchStart(const QString& dateTime);
 // The same from a given start, in milliseconds since the epoch.
 int minutesSince(qint64 startMs, const QString& dateTime);
 
+// A "yyyy-MM-dd hh:mm:ss" local time as milliseconds since the epoch, as
+// QDateTime reads it; false when it does not parse.
+bool localTimeMs(const QString& dateTime, qint64* ms);
+
 // matchStartTime in milliseconds since the epoch (0 before any match).
 qint64 matchStartMs();
 

@@ -114,6 +114,10 @@ void TestPageHelpers::matchMinutes_data()
     const int sinceEpoch =
         int(QDateTime::fromString(at, "yyyy-MM-dd hh:mm:ss").toSecsSinceEpoch() / 60);
     QTest::newRow("no match started") << QString() << at << sinceEpoch;
+    // The start keeps its milliseconds: 59.5 s after it is minute 0.
+    const QString startWithMs = QString::number(start.toLongLong() + 500);
+    QTest::newRow("start with milliseconds") << startWithMs << "2024-03-05 09:31:00" << 0;
+    QTest::newRow("before a start with milliseconds") << startWithMs << "2024-03-05 09:28:59" << -1;
     QTest::newRow("start not a number") << QString("soon") << at << sinceEpoch;
 }
 
@@ -124,6 +128,14 @@ void TestPageHelpers::matchMinutes()
     QFETCH(int, minutes);
     matchStartTime = startTime;
     QCOMPARE(minutesSinceMatchStart(at), minutes);
+    // Conversions are remembered: asked again, the same answer.
+    QCOMPARE(minutesSinceMatchStart(at), minutes);
+    // The way QDateTime counts it.
+    const QDateTime atTime = QDateTime::fromString(at, "yyyy-MM-dd hh:mm:ss");
+    if (atTime.isValid()) {
+        const QDateTime startTimeValue = QDateTime::fromMSecsSinceEpoch(startTime.toLongLong());
+        QCOMPARE(int(startTimeValue.secsTo(atTime) / 60), minutes);
+    }
     matchStartTime = QString();
 }
 
