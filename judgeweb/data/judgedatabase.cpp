@@ -178,6 +178,15 @@ bool JudgeDatabase::initialize(const QString& databaseFile, const DatabaseOption
     return m_pool != nullptr;
 }
 
+// Every statement reads its rows once, front to back: forward only, the
+// driver keeps one row at a time instead of caching every row it passed.
+QueryHandle JudgeDatabase::acquire()
+{
+    QueryHandle handle = m_pool->query();
+    handle.query().setForwardOnly(true);
+    return handle;
+}
+
 quint64 JudgeDatabase::changeVersion()
 {
     return m_changes ? m_generation + m_changes->version() : 0;
@@ -188,7 +197,7 @@ bool JudgeDatabase::registerUser(const QByteArray& user, QByteArray& password,
 {
     if (!m_pool)
         return false;
-    QueryHandle handle = m_pool->query();
+    QueryHandle handle = acquire();
     password = md5Hex(password);
     QSqlQuery& query = handle.query();
     query.prepare(QStringLiteral("INSERT INTO users (user, pass, ip) VALUES (:user, :pass, :ip)"));
@@ -202,7 +211,7 @@ bool JudgeDatabase::checkLogin(const QByteArray& user, QByteArray& password)
 {
     if (!m_pool)
         return false;
-    QueryHandle handle = m_pool->query();
+    QueryHandle handle = acquire();
     password = md5Hex(password);
     QSqlQuery& query = handle.query();
     query.prepare(QStringLiteral("select id from users where user=:user and pass=:pass limit 1;"));
@@ -215,7 +224,7 @@ bool JudgeDatabase::problemExists(int number)
 {
     if (!m_pool)
         return false;
-    QueryHandle handle = m_pool->query();
+    QueryHandle handle = acquire();
     QSqlQuery& query = handle.query();
     query.prepare(QStringLiteral("select count(*) from problem where id=:id;"));
     query.bindValue(QStringLiteral(":id"), number);
@@ -226,7 +235,7 @@ bool JudgeDatabase::loadProblem(int number, ProblemRecord& record)
 {
     if (!m_pool)
         return false;
-    QueryHandle handle = m_pool->query();
+    QueryHandle handle = acquire();
     QSqlQuery& query = handle.query();
     query.prepare(QStringLiteral("select * from problem where id=:id;"));
     query.bindValue(QStringLiteral(":id"), number);
@@ -243,7 +252,7 @@ bool JudgeDatabase::hasSubmissionSince(const QByteArray& user, int offsetSeconds
     const QString sql = QStringLiteral("select count(*) from solution where uid=:name and "
                                        "submitime>=datetime('now','%1 seconds','localtime');")
                             .arg(offsetSeconds);
-    QueryHandle handle = m_pool->query();
+    QueryHandle handle = acquire();
     QSqlQuery& query = handle.query();
     query.prepare(sql);
     query.bindValue(QStringLiteral(":name"), textFromBytes(user));
@@ -261,7 +270,7 @@ int JudgeDatabase::countSubmissions(const QByteArray& userFilter, const QByteArr
         sql += QStringLiteral(" and ") + condition;
     sql += QLatin1Char(';');
 
-    QueryHandle handle = m_pool->query();
+    QueryHandle handle = acquire();
     QSqlQuery& query = handle.query();
     query.prepare(sql);
     filter.bind(query);
@@ -275,7 +284,7 @@ bool JudgeDatabase::insertSubmission(const QByteArray& code, const QByteArray& u
 {
     if (!m_pool)
         return false;
-    QueryHandle handle = m_pool->query();
+    QueryHandle handle = acquire();
     QSqlQuery& query = handle.query();
     query.prepare(QStringLiteral("insert into solution (code,uid,pid,lang,result,ip) "
                                  "values(:code,:uid,:pid,:lang,0,:ip);"));
@@ -291,7 +300,7 @@ QString JudgeDatabase::loadMatchProblems(QList<ProblemRecord>& list)
 {
     if (!m_pool)
         return QString();
-    QueryHandle handle = m_pool->query();
+    QueryHandle handle = acquire();
     QSqlQuery& query = handle.query();
     QString orderText;
     if (query.exec(QStringLiteral("select orderid from match limit 0,1;")) && query.next())
@@ -332,7 +341,7 @@ void JudgeDatabase::loadStatusRows(int pageSize, int pageNumber, QList<QByteArra
         sql += QStringLiteral("and ") + condition + QLatin1Char(' ');
     sql += QStringLiteral("order by s.id desc limit :limit offset :page;");
 
-    QueryHandle handle = m_pool->query();
+    QueryHandle handle = acquire();
     QSqlQuery& query = handle.query();
     query.prepare(sql);
     // The page number comes from the request; 64 bits keep a huge one from
@@ -348,7 +357,7 @@ void JudgeDatabase::loadStandingRows(QList<QByteArray>& list)
 {
     if (!m_pool)
         return;
-    QueryHandle handle = m_pool->query();
+    QueryHandle handle = acquire();
     QSqlQuery& query = handle.query();
     if (query.exec(QStringLiteral("select submitime,result,max(score),uid,pid,count(id) from "
                                   "solution where result>=4 group by uid,pid;")))
@@ -391,7 +400,7 @@ void JudgeDatabase::loadSubmission(int number, QList<QByteArray>& list)
 {
     if (!m_pool)
         return;
-    QueryHandle handle = m_pool->query();
+    QueryHandle handle = acquire();
     QSqlQuery& query = handle.query();
     query.prepare(QStringLiteral("select s.code,s.result,s.score,s.lang,s.uid,p.title from "
                                  "solution as s inner join problem as p where s.pid=p.id and "

@@ -12,7 +12,8 @@
 
 namespace Tolm_Database {
 class ConnectionPool;
-}
+class QueryHandle;
+} // namespace Tolm_Database
 class DatabaseChanges;
 
 // The rows that loadStatusRows, loadStandingRows and loadSubmission hand
@@ -104,6 +105,7 @@ public:
 
 private:
     static void releaseInstancePool();
+    Tolm_Database::QueryHandle acquire();
 
     const int m_idleCloseMs;
     DatabaseOptions m_options;
