@@ -155,7 +155,8 @@ QString sharedStandingsTable(const StandingsKey& key)
 {
     // A few keys at most are in use at once (one per match start).
     static SharedResults<StandingsKey, QString> tables(
-        [] { return JudgeDatabase::instance().changeVersion(); }, tarnvik::systemClock(), 8);
+        [] { return JudgeDatabase::instance().changeVersion(); },
+        [] { return JudgeDatabase::instance().now(); }, 8);
     return tables.get(key, JudgeDatabase::instance().options().resultsMaxAgeMs,
                       [&key] { return buildStandingsTable(key); });
 }

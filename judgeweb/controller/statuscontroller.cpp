@@ -42,7 +42,8 @@ int sharedCount(const CountKey& key)
         return JudgeDatabase::instance().countSubmissions(key.user, key.problem, key.result);
     // Every user and problem filter in use during a contest fits.
     static SharedResults<CountKey, int> counts(
-        [] { return JudgeDatabase::instance().changeVersion(); }, tarnvik::systemClock(), 1024);
+        [] { return JudgeDatabase::instance().changeVersion(); },
+        [] { return JudgeDatabase::instance().now(); }, 1024);
     return counts.get(key, JudgeDatabase::instance().options().resultsMaxAgeMs, [&key] {
         return JudgeDatabase::instance().countSubmissions(key.user, key.problem, key.result);
     });

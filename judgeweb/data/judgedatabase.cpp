@@ -192,6 +192,11 @@ quint64 JudgeDatabase::changeVersion()
     return m_changes ? m_generation + m_changes->version() : 0;
 }
 
+void JudgeDatabase::setClock(const tarnvik::Clock& clock)
+{
+    m_clock = clock;
+}
+
 bool JudgeDatabase::registerUser(const QByteArray& user, QByteArray& password,
                                  const QString& address)
 {

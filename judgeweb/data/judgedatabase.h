@@ -1,6 +1,7 @@
 #ifndef DATA_JUDGEDATABASE_H
 #define DATA_JUDGEDATABASE_H
 
+#include "clock.h"
 #include "databaseoptions.h"
 #include "problemrecord.h"
 
@@ -81,6 +82,12 @@ public:
     // Cheap, from any thread; SharedResults ask it.
     quint64 changeVersion();
 
+    // Where the shared results read "now" to age what they serve: the
+    // system clock unless a test gives one of its own (set it before
+    // requests are served).
+    void setClock(const tarnvik::Clock& clock);
+    qint64 now() const { return m_clock(); }
+
     bool registerUser(const QByteArray& user, QByteArray& password, const QString& address);
     bool checkLogin(const QByteArray& user, QByteArray& password);
     bool problemExists(int number);
@@ -112,6 +119,7 @@ private:
     std::unique_ptr<Tolm_Database::ConnectionPool> m_pool;
     std::unique_ptr<DatabaseChanges> m_changes;
     quint64 m_generation = 0;
+    tarnvik::Clock m_clock = tarnvik::systemClock();
 };
 
 #endif // DATA_JUDGEDATABASE_H

@@ -1,6 +1,8 @@
 #include <QtTest>
 
+#include "judgedatabase.h"
 #include "judgevalues.h"
+#include "manualclock.h"
 #include "pageclient.h"
 #include "pagefixture.h"
 #include "standingstable.h"
@@ -25,6 +27,7 @@ private slots:
     void noiMode();
     void sharedTableIsTheFreshComputation();
     void newMatchStartGivesItsOwnTable();
+    void judgedResultShowsWithinResultsMaxAge();
 
 private:
     void judged(const QString& user, int problem, int result, int score, int minute);
@@ -277,6 +280,48 @@ void TestStandingPage::newMatchStartGivesItsOwnTable()
     QCOMPARE(after, header(kMatchColumns, "总分") + row(1, "alice", {"100", "0"}, "100", "5")
                         + "</tbody></table>");
     QCOMPARE(standing().value("sortUsers"), before);
+}
+
+// With the built-in settings the table is shared for up to resultsMaxAge
+// (at most a second): a result the judging program writes in the meantime
+// shows as soon as that much time has passed, in the table a fresh
+// computation gives. The database's own clock seam moves the time.
+void TestStandingPage::judgedResultShowsWithinResultsMaxAge()
+{
+    const DatabaseOptions builtIn;
+    QVERIFY(builtIn.resultsMaxAgeMs > 0);
+    QVERIFY(builtIn.resultsMaxAgeMs <= 1000);
+    // An hour ahead: what earlier tests left in the shared results is old.
+    ManualClock clock(QDateTime::currentMSecsSinceEpoch() + 3600 * 1000);
+    JudgeDatabase& database = JudgeDatabase::instance();
+    database.initialize(QString::fromUtf8(databaseName), builtIn);
+    database.setClock(clock.clock());
+    // Back to what the other tests use, however this one ends.
+    struct Restore
+    {
+        ~Restore()
+        {
+            DatabaseOptions everyRequest;
+            everyRequest.resultsMaxAgeMs = 0;
+            JudgeDatabase::instance().initialize(QString::fromUtf8(databaseName), everyRequest);
+            JudgeDatabase::instance().setClock(tarnvik::systemClock());
+        }
+    } restore;
+
+    judged("alice", 1001, 4, 100, 10);
+    const QString before = standing().value("sortUsers");
+    QCOMPARE(before, header(kMatchColumns, "总分") + row(1, "alice", {"100", "0"}, "100", "10")
+                         + "</tbody></table>");
+
+    // The judging program writes a verdict through a connection of its own.
+    judged("bob", 1002, 4, 100, 12);
+    const QString after = header(kMatchColumns, "总分") + row(1, "alice", {"100", "0"}, "100", "10")
+                          + row(2, "bob", {"0", "100"}, "100", "12") + "</tbody></table>";
+    clock.advance(builtIn.resultsMaxAgeMs - 1);
+    QCOMPARE(standing().value("sortUsers"), before); // still the shared table
+    clock.advance(1);
+    QCOMPARE(standing("alice").value("sortUsers"), after);
+    QCOMPARE(after, buildStandingsTable(currentStandingsKey()));
 }
 
 QTEST_GUILESS_MAIN(TestStandingPage)
