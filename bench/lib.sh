@@ -19,21 +19,24 @@ wait_port() {
   done
 }
 
-# Builds judgeweb in $1 (a build directory) when it is missing or stale.
+# Builds judgeweb and judgectl (which creates the data set's database) in
+# $1 (a build directory) when they are missing or stale.
 build_judgeweb() {
   local build=$1
   if [ ! -f "$build/CMakeCache.txt" ]; then
     cmake -S "$bench_root" -B "$build" -DCMAKE_BUILD_TYPE=RelWithDebInfo >/dev/null
   fi
-  cmake --build "$build" -j"${JOBS:-2}" --target judgeweb >/dev/null
+  cmake --build "$build" -j"${JOBS:-2}" --target judgeweb judgectl >/dev/null
 }
 
-# Sets JUDGEWEB_BIN: the program named by the caller, else one built in $1.
+# Sets JUDGEWEB_BIN and JUDGECTL_BIN: the programs named by the caller, else
+# the ones built in $1.
 use_judgeweb() {
-  if [ -z "${JUDGEWEB_BIN:-}" ]; then
+  if [ -z "${JUDGEWEB_BIN:-}" ] || [ -z "${JUDGECTL_BIN:-}" ]; then
     build_judgeweb "$1"
-    JUDGEWEB_BIN="$1/bin/judgeweb"
   fi
+  JUDGEWEB_BIN="${JUDGEWEB_BIN:-$1/bin/judgeweb}"
+  JUDGECTL_BIN="${JUDGECTL_BIN:-$1/bin/judgectl}"
 }
 
 # Starts judgeweb from folder $1 (made by makedata.py) with the program $2;

@@ -13,9 +13,10 @@
                               KB, kept in the file cache) and big.bin (1 MiB,
                               streamed from disk)
 
-The data is random but seeded, so every run builds the same contest. An
-existing judge.db is kept unless --fresh is given; config.ini is always
-rewritten.
+The database is created by `judgectl init` (the tables, write-ahead logging
+and the indexes the pages need, as an organiser gets them); the rows are
+random but seeded, so every run builds the same contest. An existing
+judge.db is kept unless --fresh is given; config.ini is always rewritten.
 """
 
 import argparse
@@ -24,11 +25,9 @@ import os
 import random
 import shutil
 import sqlite3
-import sys
+import subprocess
+import tempfile
 from datetime import datetime, timedelta
-
-sys.path.insert(0, os.path.join(os.path.dirname(os.path.abspath(__file__)), "..", "scripts"))
-from judgeschema import SCHEMA  # noqa: E402
 
 
 ADMIN = "admin"
@@ -68,12 +67,19 @@ def problem_row(pid, rng):
             "1 2\n", "3\n", "提示 %d" % pid, 256, 1000, 0, 0, b"")
 
 
-def build_database(path, seed):
+def create_schema(path, judgectl):
+    """The empty judge database, made by judgectl with a settings store of
+    its own (the generator writes the real one afterwards)."""
+    with tempfile.TemporaryDirectory() as store:
+        subprocess.run([judgectl, "init", path], check=True, stdout=subprocess.DEVNULL,
+                       stderr=subprocess.DEVNULL, env=dict(os.environ, XDG_CONFIG_HOME=store))
+
+
+def build_database(path, seed, judgectl):
     rng = random.Random(seed)
+    create_schema(path, judgectl)
     con = sqlite3.connect(path)
     try:
-        for statement in SCHEMA:
-            con.execute(statement)
         users = ["user%03d" % i for i in range(1, USERS + 1)]
         con.execute("insert into users (user, pass, ip) values (?,?,?)",
                     (ADMIN, md5_hex(PASSWORD), "127.0.0.1"))
@@ -134,7 +140,7 @@ def write_settings(path, database, match_mode, interval):
         f.write("\n".join(lines) + "\n")
 
 
-def write_config(path, host, port, templates, docroot, max_threads, read_timeout):
+def write_config(path, host, port, templates, docroot, max_threads, read_timeout, spacing):
     text = f"""; judgeweb configuration for benchmarks; rewritten by every run.
 [listener]
 host={host}
@@ -165,6 +171,9 @@ suffix=.tpl
 encoding=UTF-8
 cacheTime=60000
 
+[database]
+acquisitionSpacing={spacing}
+
 [logging]
 fileName=../judgeweb.log
 minLevel=WARNING
@@ -191,6 +200,20 @@ def write_docroot(folder, shipped):
     return docroot
 
 
+def shipped_spacing(root):
+    """acquisitionSpacing as etc/config.ini ships it (10, the built-in
+    default, when the file does not set it)."""
+    group = None
+    with open(os.path.join(root, "etc", "config.ini"), encoding="utf-8") as f:
+        for line in f:
+            line = line.strip()
+            if line.startswith("["):
+                group = line
+            elif group == "[database]" and line.startswith("acquisitionSpacing="):
+                return int(line.split("=", 1)[1])
+    return 10
+
+
 def main():
     root = os.path.dirname(os.path.dirname(os.path.abspath(__file__)))
     parser = argparse.ArgumentParser(description=__doc__.splitlines()[0])
@@ -199,8 +222,12 @@ def main():
     parser.add_argument("--port", type=int, required=True)
     parser.add_argument("--match-mode", type=int, default=2)
     parser.add_argument("--interval", type=int, default=10)
-    parser.add_argument("--max-threads", type=int, default=100)
+    parser.add_argument("--max-threads", type=int, default=200)
     parser.add_argument("--read-timeout", type=int, default=10000)
+    parser.add_argument("--spacing", type=int, default=None,
+                        help="acquisitionSpacing in ms (default: the value of etc/config.ini)")
+    parser.add_argument("--judgectl", default=os.path.join(root, "build", "bin", "judgectl"),
+                        help="the judgectl program that creates the database")
     parser.add_argument("--seed", type=int, default=20240)
     parser.add_argument("--fresh", action="store_true")
     args = parser.parse_args()
@@ -210,16 +237,19 @@ def main():
     database = os.path.join(folder, "judge.db")
     if args.fresh or not os.path.exists(database):
         partial = database + ".new"
-        if os.path.exists(partial):
-            os.remove(partial)
-        build_database(partial, args.seed)
+        for suffix in ("", "-wal", "-shm"):
+            if os.path.exists(partial + suffix):
+                os.remove(partial + suffix)
+        build_database(partial, args.seed, args.judgectl)
+        # Checkpointed and closed above: the file holds everything.
         os.replace(partial, database)
     write_settings(os.path.join(folder, "config", "Plumex", "OrvakOJ.conf"), database,
                    args.match_mode, args.interval)
     docroot = write_docroot(folder, os.path.join(root, "etc", "docroot"))
+    spacing = args.spacing if args.spacing is not None else shipped_spacing(root)
     write_config(os.path.join(folder, "etc", "config.ini"), args.host, args.port,
                  os.path.join(root, "etc", "templates"), docroot, args.max_threads,
-                 args.read_timeout)
+                 args.read_timeout, spacing)
     print(folder)
 
 

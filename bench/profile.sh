@@ -25,7 +25,7 @@ trap cleanup EXIT
 
 use_judgeweb "$build"
 port=$(free_port)
-python3 "$bench_root/bench/makedata.py" "$folder" --port "$port" >/dev/null
+python3 "$bench_root/bench/makedata.py" "$folder" --port "$port" --judgectl "$JUDGECTL_BIN" >/dev/null
 start_judgeweb "$folder" "$JUDGEWEB_BIN"
 url="http://127.0.0.1:$port$page"
 curl -s -o /dev/null "$url"

@@ -15,6 +15,7 @@ needs exact control over connections. Loopback only; every loop is bounded.
 Each command prints what it measured and exits non-zero when a check fails.
 """
 
+import os
 import random
 import re
 import socket
@@ -168,10 +169,19 @@ def login(port, user, password):
     return match.group(1).decode()
 
 
+def percentile(values, p):
+    if not values:
+        return 0.0
+    ordered = sorted(values)
+    return ordered[min(len(ordered) - 1, int(len(ordered) * p / 100))]
+
+
 def judging(port, database, seconds):
     stop = threading.Event()
     errors = []
     counts = {"pages": 0, "updates": 0, "submitted": 0, "refused": 0}
+    page_ms, write_ms = [], []
+    written = {}  # submission -> the verdict the judge committed last
     lock = threading.Lock()
     marker = "soak-%d" % random.randrange(1 << 30)
 
@@ -180,16 +190,23 @@ def judging(port, database, seconds):
         rng = random.Random(1)
         try:
             while not stop.is_set():
+                began = time.monotonic()
                 with con:  # one write transaction per judged submission
                     row = con.execute("select id from solution where result = 0 order by id limit 1").fetchone()
                     sid = row[0] if row else rng.randint(1, 20000)
                     result = rng.choice([4, 6, 7, 10])
+                    verdict = (result, 100 if result == 4 else rng.randrange(0, 100, 10),
+                               rng.randint(1, 999), rng.randint(1, 64) << 20)
                     con.execute("update solution set result=?, score=?, time=?, memory=? where id=?",
-                                (result, 100 if result == 4 else rng.randrange(0, 100, 10),
-                                 rng.randint(1, 999), rng.randint(1, 64) << 20, sid))
+                                verdict + (sid,))
                 with lock:
                     counts["updates"] += 1
+                    written[sid] = verdict
+                    write_ms.append((time.monotonic() - began) * 1000)
                 time.sleep(0.002)
+        except sqlite3.Error as error:
+            with lock:
+                errors.append("judge: %s" % error)
         finally:
             con.close()
 
@@ -197,12 +214,14 @@ def judging(port, database, seconds):
         rng = random.Random()
         while not stop.is_set():
             path = rng.choice(paths)
+            began = time.monotonic()
             try:
                 code = status_of(get(port, path))
             except OSError as error:
                 code = str(error)
             with lock:
                 counts["pages"] += 1
+                page_ms.append((time.monotonic() - began) * 1000)
                 if code != 200:
                     errors.append("%s: %s" % (path, code))
 
@@ -248,14 +267,26 @@ def judging(port, database, seconds):
     try:
         stored = con.execute("select count(*) from solution where code like ?",
                              ("%% %s %%" % marker,)).fetchone()[0]
+        lost = [sid for sid, verdict in written.items()
+                if con.execute("select result, score, time, memory from solution where id=?",
+                               (sid,)).fetchone() != verdict]
     finally:
         con.close()
+    wal = database + "-wal"
+    wal_kib = os.path.getsize(wal) // 1024 if os.path.exists(wal) else 0
     print("judging: %d result updates, %d pages read, %d submissions accepted, %d refused as "
-          "too frequent, %d stored, %d failed pages"
+          "too frequent, %d stored, %d failed pages, %d verdicts lost"
           % (counts["updates"], counts["pages"], counts["submitted"], counts["refused"], stored,
-             len(errors)))
+             len(errors), len(lost)))
+    print("judging: page p50 %.1f ms, p99 %.1f ms; judge write p50 %.1f ms, p99 %.1f ms, "
+          "slowest %.0f ms; write-ahead log at the end %d KiB"
+          % (percentile(page_ms, 50), percentile(page_ms, 99), percentile(write_ms, 50),
+             percentile(write_ms, 99), max(write_ms, default=0), wal_kib))
     if errors:
         raise Failure("failed pages: %s" % ", ".join(errors[:10]))
+    if lost:
+        raise Failure("%d verdicts of the judge are not in the database (%s)"
+                      % (len(lost), ", ".join(map(str, lost[:10]))))
     if stored != counts["submitted"]:
         raise Failure("%d submissions were accepted but %d stored" % (counts["submitted"], stored))
     if counts["submitted"] == 0 or counts["updates"] == 0:
