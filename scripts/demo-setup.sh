@@ -110,6 +110,11 @@ maxFailuresPerName=5
 maxFailuresPerAddress=50
 lockSeconds=30
 
+[database]
+; As etc/config.ini ships it, where the reason is given.
+acquisitionSpacing=0
+resultsMaxAge=500
+
 [logging]
 fileName=../judgeweb.log
 minLevel=WARNING
