@@ -62,15 +62,12 @@ void HttpResponse::write(const QByteArray& data, bool lastPart)
         qWarning("HttpResponse: write after the last part ignored");
         return;
     }
+    if (!sentHeaders && lastPart) {
+        writeWhole(data);
+        return;
+    }
     if (!sentHeaders) {
-        if (lastPart) {
-            // The whole body is here: its size is the only true length.
-            for (QByteArray name = findHeaderName(headers, "Content-Length"); !name.isEmpty();
-                 name = findHeaderName(headers, "Content-Length")) {
-                headers.remove(name);
-            }
-            headers.insert("Content-Length", QByteArray::number(data.size()));
-        } else if (!takeDeclaredLength()) {
+        if (!takeDeclaredLength()) {
             const QByteArray connection = headers.contains("Connection")
                                               ? headers.value("Connection")
                                               : headers.value("connection");
@@ -88,6 +85,25 @@ void HttpResponse::write(const QByteArray& data, bool lastPart)
         flush();
         sentLastPart = true;
     }
+}
+
+// The whole response is known: its body's size is the only true length,
+// and headers and body leave in one write (a small response in one
+// segment, one system call instead of two).
+void HttpResponse::writeWhole(const QByteArray& body)
+{
+    for (QByteArray name = findHeaderName(headers, "Content-Length"); !name.isEmpty();
+         name = findHeaderName(headers, "Content-Length")) {
+        headers.remove(name);
+    }
+    headers.insert("Content-Length", QByteArray::number(body.size()));
+    QByteArray message = headerBlock();
+    message.append(body);
+    offeredBodySize = body.size();
+    sentHeaders = true;
+    writeToSocket(message);
+    flush();
+    sentLastPart = true;
 }
 
 bool HttpResponse::takeDeclaredLength()
@@ -108,6 +124,13 @@ bool HttpResponse::takeDeclaredLength()
 
 void HttpResponse::writeHeaders()
 {
+    writeToSocket(headerBlock());
+    flush();
+    sentHeaders = true;
+}
+
+QByteArray HttpResponse::headerBlock() const
+{
     QByteArray buffer("HTTP/1.1 ");
     buffer.append(QByteArray::number(statusCode)).append(' ').append(statusText).append("\r\n");
     for (auto it = headers.cbegin(); it != headers.cend(); ++it)
@@ -115,9 +138,7 @@ void HttpResponse::writeHeaders()
     for (auto it = cookies.cbegin(); it != cookies.cend(); ++it)
         buffer.append("Set-Cookie: ").append(it.value().toByteArray()).append("\r\n");
     buffer.append("\r\n");
-    writeToSocket(buffer);
-    flush();
-    sentHeaders = true;
+    return buffer;
 }
 
 void HttpResponse::writeBody(const QByteArray& data)
@@ -146,8 +167,8 @@ void HttpResponse::writeToSocket(const QByteArray& data)
     while (socket->isOpen() && position < data.size()) {
         if (!HttpSocketOutput::drainTo(socket, maxBufferedOutput, stallTimeout))
             return;
-        const qint64 written =
-            socket->write(data.constData() + position, qMin(writeSlice, data.size() - position));
+        const qint64 written = HttpSocketOutput::write(socket, data.constData() + position,
+                                                       qMin(writeSlice, data.size() - position));
         if (written < 0)
             return;
         position += written;

@@ -55,6 +55,8 @@ public:
 
 private:
     void writeHeaders();
+    void writeWhole(const QByteArray& body);
+    QByteArray headerBlock() const;
     void writeBody(const QByteArray& data);
     void writeToSocket(const QByteArray& data);
     bool takeDeclaredLength();
