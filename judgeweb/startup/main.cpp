@@ -5,8 +5,23 @@
 #include <QtGlobal>
 
 #include <cstdio>
+#include <malloc.h>
 
 namespace {
+
+// Every connection thread builds pages of tens to hundreds of KB and frees
+// them again. By default glibc hands the freed top of a thread's arena
+// back to the kernel once it exceeds 128 KB and serves larger blocks by
+// mapping fresh memory, so the next page faults the same memory in again,
+// each return flushing the address translations of every core: 14 % of
+// the server's CPU time on the status list under load. Freed memory up
+// to 2 MiB per arena is kept for the next page instead (a few arenas per
+// core, so a few tens of MB at most).
+void keepFreedPageMemory()
+{
+    mallopt(M_MMAP_THRESHOLD, 2 << 20);
+    mallopt(M_TRIM_THRESHOLD, 2 << 20);
+}
 
 void printLocalAddresses()
 {
@@ -37,6 +52,7 @@ int main(int argc, char* argv[])
     // exists, as the environment is not safe to change later.
     if (!qEnvironmentVariableIsSet("TZ"))
         qputenv("TZ", ":/etc/localtime");
+    keepFreedPageMemory();
     Startup startup(argc, argv);
     printLocalAddresses();
     return startup.exec();
