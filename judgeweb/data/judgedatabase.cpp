@@ -373,7 +373,7 @@ void JudgeDatabase::loadStandingRowsSince(const QString& startTime, QList<QByteA
 {
     if (!m_pool)
         return;
-    QueryHandle handle = m_pool->query();
+    QueryHandle handle = acquire();
     QSqlQuery& query = handle.query();
     query.prepare(
         QStringLiteral("select submitime,result,max(score),uid,pid,count(id) from "
@@ -388,7 +388,7 @@ QList<int> JudgeDatabase::loadMatchOrder()
     QList<int> numbers;
     if (!m_pool)
         return numbers;
-    QueryHandle handle = m_pool->query();
+    QueryHandle handle = acquire();
     QSqlQuery& query = handle.query();
     if (!query.exec(QStringLiteral("select orderid from match limit 0,1;")) || !query.next())
         return numbers;

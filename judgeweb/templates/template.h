@@ -57,6 +57,8 @@ public:
 
     // The page as filled so far.
     const QString& text() const;
+    // True for an empty text (a template that was not found loads empty).
+    bool isEmpty() const { return text().isEmpty(); }
     operator const QString&() const { return text(); }
 
 private:
