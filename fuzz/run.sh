@@ -41,7 +41,7 @@ export LSAN_OPTIONS="suppressions=$root/tests/sanitizer/lsan.supp:print_suppress
 
 failed=0
 passed=0
-printf '%-18s %8s %10s %8s  %s\n' target seconds runs corpus result
+printf '%-24s %8s %10s %8s  %s\n' target seconds runs corpus result
 for target in "${targets[@]}"; do
   mkdir -p "$corpora/$target"
   log="$scratch/$target.log"
@@ -56,7 +56,7 @@ for target in "${targets[@]}"; do
   fi
   runs=$(awk '/stat::number_of_executed_units/ { print $2 }' "$log" | tail -1)
   size=$(find "$corpora/$target" "$root/fuzz/corpus/$target" -type f | wc -l)
-  printf '%-18s %8s %10s %8s  %s\n' "$target" "$seconds" "${runs:-?}" "$size" "$status"
+  printf '%-24s %8s %10s %8s  %s\n' "$target" "$seconds" "${runs:-?}" "$size" "$status"
   if [ "$status" = ok ]; then
     passed=$((passed + 1))
   else
