@@ -73,3 +73,18 @@ UserNameProblem userNameProblem(const QString& name, const QString& adminName)
         return UserNameProblem::LikeAdministrator;
     return UserNameProblem::None;
 }
+
+UserNameCharacter badUserNameCharacter(const QString& name)
+{
+    const QSet<QChar>& forbidden = forbiddenSet();
+    const QVector<uint> codePoints = name.toUcs4();
+    UserNameCharacter invisible;
+    for (int i = 0; i < codePoints.size(); ++i) {
+        const uint c = codePoints.at(i);
+        if (c <= 0xFFFF && forbidden.contains(QChar(c)))
+            return {i, c};
+        if (invisible.position < 0 && isInvisible(c))
+            invisible = {i, c};
+    }
+    return invisible;
+}

@@ -32,4 +32,15 @@ enum class UserNameProblem {
 // look-alike (the organiser's own tool makes the administrator's account).
 UserNameProblem userNameProblem(const QString& name, const QString& adminName);
 
+// The character an IllegalCharacter or InvisibleCharacter problem is about,
+// so a form can name it: the first forbidden one, or else the first
+// invisible one. position counts characters (code points) from 0; it is -1
+// when the name has neither.
+struct UserNameCharacter
+{
+    int position = -1;
+    uint codePoint = 0;
+};
+UserNameCharacter badUserNameCharacter(const QString& name);
+
 #endif // JUDGECORE_USERNAMERULES_H

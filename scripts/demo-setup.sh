@@ -99,6 +99,7 @@ cacheTime=60000
 path=$templates
 suffix=.tpl
 encoding=UTF-8
+language=zh
 cacheTime=60000
 
 [contest]

@@ -2,7 +2,9 @@
    script; it only adds comfort: the match clock, a pager that keeps the
    filters, the program overlay on the status list, copy buttons, the
    highlighting of the visitor's own line in the standings, and a question
-   before a button that cannot be undone (ending or restarting a match). */
+   before a button that cannot be undone (ending or restarting a match);
+   the home page's address and title following the content frame, and
+   drafts of programs kept in the browser. */
 (function () {
   'use strict';
 
@@ -57,8 +59,10 @@
     try { previous = window.sessionStorage.getItem(key); window.sessionStorage.setItem(key, state); } catch (e) { }
     if (previous !== null && previous !== state) {
       try {
+        // Loaded again by its address (a GET): a page that a form led to
+        // is never posted a second time.
         var main = window.parent.frames.main;
-        if (main) main.location.reload();
+        if (main) main.location.replace(main.location.href);
       } catch (e) { }
     }
   }
@@ -251,6 +255,108 @@
     form.elements.pass2.addEventListener('input', check);
   }
 
+  /* ---- addresses: the home page shows the content page's own ---- */
+
+  // The pages the home page reopens from "/?view=", as the server takes
+  // them: only these, and the query only where the page reads one.
+  var CONTENT_PAGES = ['/right', '/faq', '/problemset', '/reg', '/problem', '/status', '/standing', '/showprog'];
+  var QUERY_PAGES = ['/problem', '/status', '/standing', '/showprog'];
+
+  function homeAddress(location) {
+    var path = location.pathname;
+    if (CONTENT_PAGES.indexOf(path) < 0) return null;
+    if (path === '/right') return '/';
+    var view = path + (QUERY_PAGES.indexOf(path) >= 0 ? location.search : '');
+    // "/", "?" and "=" stay readable; "&" and the rest are encoded.
+    return '/?view=' + encodeURIComponent(view)
+      .replace(/%2F/g, '/').replace(/%3F/g, '?').replace(/%3D/g, '=');
+  }
+
+  // The content frame keeps the address bar and the title of the home
+  // page in step with what it shows, so a reload, a bookmark or a shared
+  // link opens the same page, and Back and Forward (which move the frame)
+  // bring their address along. Pages with no address of their own (the
+  // answer to a submission, a missing page) leave the address as it was.
+  function followAddress() {
+    if (!framed || window.name !== 'main') return;
+    var home;
+    try {
+      home = window.parent;
+      if (home.location.pathname !== '/') return;
+      home.document.title = document.title;
+    } catch (e) { return; }
+    var address = homeAddress(window.location);
+    if (!address) return;
+    try {
+      if (home.location.pathname + home.location.search !== address) {
+        home.history.replaceState(home.history.state, '', address);
+      }
+    } catch (e) { }
+  }
+
+  /* ---- drafts of programs ---- */
+
+  var DRAFT_PREFIX = 'judge.draft.';
+  var LANGUAGE_KEY = 'judge.lang';
+
+  function localStore() {
+    try { return window.localStorage; } catch (e) { return null; }
+  }
+
+  // The program typed for a problem stays in this browser until it is
+  // changed, so Back after a refused submission (or a reload) shows it
+  // again; the language chosen last is preselected on every problem.
+  function programDrafts() {
+    var form = $('form.submit-card');
+    var storage = localStore();
+    if (!form || !form.elements.program || !storage) return;
+    var key = DRAFT_PREFIX + (form.elements.probid ? form.elements.probid.value : '');
+    var program = form.elements.program;
+    var language = form.elements.lang;
+    try {
+      var draft = storage.getItem(key);
+      if (!program.value && draft) program.value = draft;
+      var chosen = storage.getItem(LANGUAGE_KEY);
+      if (language && chosen !== null) {
+        for (var i = 0; i < language.options.length; ++i) {
+          if (language.options[i].value === chosen) { language.selectedIndex = i; break; }
+        }
+      }
+    } catch (e) { }
+    var save = function () {
+      try {
+        if (program.value) storage.setItem(key, program.value);
+        else storage.removeItem(key);
+        if (language) storage.setItem(LANGUAGE_KEY, language.value);
+      } catch (e) { }      // full or forbidden: the draft is a comfort only
+    };
+    program.addEventListener('input', save);
+    if (language) language.addEventListener('change', save);
+    form.addEventListener('submit', save);
+  }
+
+  // Logging out leaves no program behind for the next user of the browser.
+  function forgetDraftsAtLogout() {
+    var form = $('form.logout');
+    var storage = localStore();
+    if (!form || !storage) return;
+    form.addEventListener('submit', function () {
+      try {
+        for (var i = storage.length - 1; i >= 0; --i) {
+          var name = storage.key(i);
+          if (name && name.indexOf(DRAFT_PREFIX) === 0) storage.removeItem(name);
+        }
+      } catch (e) { }
+    });
+  }
+
+  /* ---- standings: the hint about the visitor's own row ---- */
+
+  function ownRowHint() {
+    var hint = $('.own-row-hint');
+    if (hint && $('#table1 tbody tr.me')) hint.hidden = false;
+  }
+
   /* ---- confirmation ---- */
 
   function confirmations() {
@@ -269,6 +375,10 @@
     copyButtons();
     standings();
     registration();
+    followAddress();
+    programDrafts();
+    forgetDraftsAtLogout();
+    ownRowHint();
   }
   if (document.readyState === 'loading') document.addEventListener('DOMContentLoaded', ready);
   else ready();

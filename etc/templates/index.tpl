@@ -9,6 +9,6 @@
 </head>
 <body class="frames">
 <iframe class="side-frame" name="side" src="/left" title="账户与比赛" width="272" height="640"></iframe>
-<iframe class="main-frame" name="main" src="/right" title="内容" width="900" height="640"></iframe>
+<iframe class="main-frame" name="main" src="{MainPage}" title="内容" width="900" height="640"></iframe>
 </body>
 </html>

@@ -32,8 +32,9 @@
 {else IsLogin}
 <form class="panel login" method="post" action="/check">
 <h2>登录</h2>
-<label>用户名 <input type="text" name="username" required autocomplete="username" placeholder="用户名"></label>
-<label>密码 <input type="password" name="password" autocomplete="current-password" placeholder="密码"></label>
+{if LoginFailed}<p class="form-error" role="alert">用户名或密码错误，请重新输入密码。</p>{end LoginFailed}
+<label>用户名 <input type="text" name="username" required autocomplete="username" placeholder="用户名" value="{LoginName}"></label>
+<label>密码 <input type="password" name="password" autocomplete="current-password" placeholder="密码"{if LoginFailed} autofocus{end LoginFailed}></label>
 <button class="button" type="submit">登录</button>
 <p class="links"><a href="/reg" target="main">注册新账号</a></p>
 </form>

@@ -3,7 +3,7 @@
 <head>
 <meta charset="utf-8">
 <meta name="viewport" content="width=device-width, initial-scale=1">
-<title>{ProbName} · Orvak 评测系统</title>
+<title>{if IsHidden}题目 {ProbID}{else IsHidden}{if IsMissing}题目不存在{else IsMissing}{ProbID} {ProbName}{end IsMissing}{end IsHidden} · Orvak 评测系统</title>
 <link rel="icon" href="/logo.svg" type="image/svg+xml">
 <link rel="stylesheet" href="/style.css">
 <script src="/judge.js" defer></script>
@@ -27,6 +27,12 @@
 </div>
 {else IsHidden}
 <p class="crumbs"><a href="/problemset">题目列表</a> › 题目 {ProbID}</p>
+{if IsMissing}
+<div class="notice bad" id="missing">
+<h1>题目不存在</h1>
+<p>没有编号为 {ProbID} 的题目。请从 <a href="/problemset">题目列表</a> 打开题目。</p>
+</div>
+{else IsMissing}
 <h1 class="problem-title"><span class="pid">{ProbID}</span> <span>{ProbName}</span></h1>
 <ul class="limits">
 <li>时间限制：<b>{TimLimit}</b> 毫秒</li>
@@ -68,6 +74,7 @@
 {ifnot IsMatchStart}<span class="muted">比赛尚未开始。</span>{end IsMatchStart}
 </div>
 </form>
+{end IsMissing}
 {end IsHidden}
 </main>
 <footer class="foot">Orvak 评测系统 · 程序设计竞赛</footer>

@@ -23,7 +23,7 @@
 {if IsGet}
 <form class="card register" method="post" action="/reg">
 <label class="field">用户名
-<input type="text" name="user" required maxlength="32" autocomplete="username">
+<input type="text" name="user" required maxlength="32" autocomplete="username" value="{TypedName}">
 <span class="hint">最多 32 个字符，可以用字母、数字、下划线和汉字，不能含空格和标点符号。</span>
 </label>
 <label class="field">密码
@@ -36,14 +36,14 @@
 </form>
 {else IsGet}
 {if IsError}
-<div class="notice bad"><h2>注册失败</h2><p>{ErrorMsg}</p></div>
+<div class="notice bad" role="alert"><h2>注册失败</h2><p>{ErrorMsg}</p></div>
 <form class="card register" method="post" action="/reg">
 <label class="field">用户名
-<input type="text" name="user" required maxlength="32" autocomplete="username">
+<input type="text" name="user" required maxlength="32" autocomplete="username" value="{TypedName}">
 <span class="hint">最多 32 个字符，可以用字母、数字、下划线和汉字，不能含空格和标点符号。</span>
 </label>
 <label class="field">密码
-<input type="password" name="pass" required autocomplete="new-password">
+<input type="password" name="pass" required autocomplete="new-password" autofocus>
 </label>
 <label class="field">确认密码
 <input type="password" name="pass2" required autocomplete="new-password">

@@ -23,10 +23,18 @@
 <h1>排名</h1>
 {if IsMatchStart}<span class="muted">点击用户名查看其提交，点击题目查看题面。</span>{end IsMatchStart}
 </div>
-{if IsLogin}<p class="muted">当前用户：<b>{UserName}</b>{ifnot IsAdmin}，你所在的行已高亮。{end IsAdmin}{if IsAdmin}。你是管理员，任何赛制下都能看到完整排名。{end IsAdmin}</p>{end IsLogin}
+{if IsLogin}<p class="muted">当前用户：<b>{UserName}</b>{if IsAdmin}。你是管理员，任何赛制下都能看到完整排名。{end IsAdmin}<span class="own-row-hint" hidden>，你所在的行已高亮。</span></p>{end IsLogin}
 <div class="card flush table-wrap standings">
 {sortUsers}
 </div>
+{if IsAcm}
+<ul class="cell-legend" aria-label="表格说明">
+<li><span class="cell-sample cell-ok">+</span> 通过，没有错误提交</li>
+<li><span class="cell-sample cell-ok">+2</span> 错误提交 2 次后通过</li>
+<li><span class="cell-sample cell-bad">-3</span> 错误提交 3 次，尚未通过</li>
+<li><span class="cell-sample">-</span> 没有提交，或没有错误提交也未通过</li>
+</ul>
+{end IsAcm}
 <p class="muted">排名按总分（ACM 赛制为通过题数）从高到低，相同时按用时从少到多；每次未通过的评测计 20 分钟。</p>
 </main>
 <footer class="foot">Orvak 评测系统 · 程序设计竞赛</footer>

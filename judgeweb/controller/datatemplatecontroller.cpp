@@ -15,6 +15,7 @@ void DataTemplateController::render(tarnvik::HttpRequest& request, tarnvik::Http
     t.setVariable("UserName", page.userName());
     t.setCondition("IsLogin", page.isLoggedIn());
     t.setCondition("IsMatchStart", false);
-    t.setCondition("IsAdmin", true);
+    // The organiser's sections are for the administrator only.
+    t.setCondition("IsAdmin", page.isAdmin());
     page.writePage(t);
 }

@@ -5,6 +5,7 @@
 #include "httprequest.h"
 #include "judgevalues.h"
 #include "pagecontext.h"
+#include "pagehelpers.h"
 
 LeftController::LeftController(QObject* parent)
     : tarnvik::HttpRequestHandler(parent)
@@ -35,5 +36,13 @@ void LeftController::service(tarnvik::HttpRequest& request, tarnvik::HttpRespons
     t.setCondition("IsLogin", page.isLoggedIn());
     t.setCondition("IsMatchStart", matchStarted.load());
     t.setCondition("IsAdmin", admin);
+    // After a failed login (LoginController's redirect): the reason, and
+    // the name typed, back in the form.
+    const bool loginFailed =
+        !page.isLoggedIn() && request.getParameter("login") == QByteArrayLiteral("failed");
+    t.setCondition("LoginFailed", loginFailed);
+    t.setVariable("LoginName", loginFailed ? PageContext::visitorHtml(
+                                   textFromBytes(request.getParameter("name")))
+                                           : QString());
     page.writePage(t);
 }

@@ -37,27 +37,40 @@ void LoginController::service(tarnvik::HttpRequest& request, tarnvik::HttpRespon
     if (PageContext::refuseFromOtherSite(request, response))
         return;
     PageContext page(request, response, PageContext::CreateSession, PageContext::NoContentType);
-    if (!page.sessionHasLogin()) {
-        const QByteArray user = request.getParameter("username");
-        QByteArray password = request.getParameter("password");
-        if (!isIllegalUserName(textFromBytes(user))) {
-            const QString address = page.clientAddress();
-            const int locked = loginThrottle ? loginThrottle->lockedSeconds(user, address) : 0;
-            if (locked > 0) {
-                refuseLocked(page, response, locked, user, address);
-                return;
-            }
-            if (JudgeDatabase::instance().checkLogin(user, password)) {
-                page.logIn(user);
-                if (loginThrottle)
-                    loginThrottle->succeeded(user);
-            } else if (!user.isEmpty()) {
-                if (loginThrottle)
-                    loginThrottle->failed(user, address);
-                qCritical("Login failed! user \"%s\" from %s",
-                          textFromBytes(user).toUtf8().constData(), qPrintable(address));
-            }
+    if (page.sessionHasLogin()) {
+        page.redirect("/left");
+        return;
+    }
+    const QByteArray user = request.getParameter("username");
+    QByteArray password = request.getParameter("password");
+    bool loggedIn = false;
+    if (!isIllegalUserName(textFromBytes(user))) {
+        const QString address = page.clientAddress();
+        const int locked = loginThrottle ? loginThrottle->lockedSeconds(user, address) : 0;
+        if (locked > 0) {
+            refuseLocked(page, response, locked, user, address);
+            return;
+        }
+        loggedIn = JudgeDatabase::instance().checkLogin(user, password);
+        if (loggedIn) {
+            page.logIn(user);
+            if (loginThrottle)
+                loginThrottle->succeeded(user);
+        } else if (!user.isEmpty()) {
+            if (loginThrottle)
+                loginThrottle->failed(user, address);
+            qCritical("Login failed! user \"%s\" from %s", textFromBytes(user).toUtf8().constData(),
+                      qPrintable(address));
         }
     }
-    page.redirect("/left");
+    password.fill('\0');
+    // The side panel is reached by a GET either way, so reloading it never
+    // posts the password again; a failure names itself and the name typed
+    // in the address, never the password.
+    const bool attempted = !request.getParameters("username").isEmpty()
+                           || !request.getParameters("password").isEmpty();
+    if (loggedIn || !attempted)
+        page.redirect("/left");
+    else
+        page.redirect("/left?login=failed&name=" + user.toPercentEncoding());
 }

@@ -4,7 +4,8 @@
 #include "httprequesthandler.h"
 
 // The login form's target: marks the session as logged in when the
-// credentials match, and always sends the browser back to the side panel.
+// credentials match, and always sends the browser back to the side panel;
+// after a failed attempt to the side panel that says so and keeps the name.
 class LoginController : public tarnvik::HttpRequestHandler
 {
     Q_OBJECT

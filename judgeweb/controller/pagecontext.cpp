@@ -131,6 +131,11 @@ QString PageContext::visitorText(const QString& text)
     return safe;
 }
 
+QString PageContext::visitorHtml(const QString& text)
+{
+    return visitorText(text.toHtmlEscaped().replace(QLatin1Char('\''), QLatin1String("&#39;")));
+}
+
 QString PageContext::storedAddress(const QHostAddress& address)
 {
     bool isV4 = false;

@@ -71,6 +71,9 @@ public:
     // "}" become character references, so whatever is set after it can
     // never read it as a tag (the engine fills tags in values set before).
     static QString visitorText(const QString& text);
+    // The same for text shown as text or inside a quoted attribute: "<",
+    // ">", "&" and quotation marks become references as well.
+    static QString visitorHtml(const QString& text);
 
     // An IPv4 client seen through a dual-stack socket is written in dotted
     // form; every other address as it is.

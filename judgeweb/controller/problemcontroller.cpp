@@ -2,6 +2,7 @@
 
 #include "global.h"
 #include "httprequest.h"
+#include "httpresponse.h"
 #include "judgesettings.h"
 #include "judgevalues.h"
 #include "pagecontext.h"
@@ -42,15 +43,17 @@ void setLanguages(tarnvik::Template& t)
     }
 }
 
-QString render(const PageContext& page, int id, const ProblemRecord& problem,
+QString render(const PageContext& page, int id, const ProblemCache::Entry& entry,
                const Visitor& visitor)
 {
+    const ProblemRecord& problem = entry.record;
     tarnvik::Template t = page.loadTemplate(QStringLiteral("problem"));
     // The visitor's state first: problem texts set afterwards are never
     // read as tags of it.
     t.setCondition("IsLogin", visitor.loggedIn);
     t.setCondition("IsMatchStart", visitor.matchRunning);
     t.setCondition("IsHidden", visitor.hidden);
+    t.setCondition("IsMissing", !visitor.hidden && !entry.found);
     t.setVariable("ProbID", QString::number(id));
     t.setVariable("ProbName", textFromBytes(problem.title));
     t.setVariable("Desc", textFromBytes(problem.desc));
@@ -100,8 +103,12 @@ void ProblemController::service(tarnvik::HttpRequest& request, tarnvik::HttpResp
     const QString key = renderingKey(request.getPath(), id, problem.loadedAt, visitor);
     QString text = webCache->lookup(key, kCacheMaxAgeMs);
     if (text.isEmpty()) {
-        text = render(page, id, problem.record, visitor);
+        text = render(page, id, problem, visitor);
         webCache->store(key, text);
     }
+    // An unknown problem is a page that does not exist: it says so, offers
+    // no submit form, and tells tools so by its status.
+    if (!visitor.hidden && !problem.found)
+        response.setStatus(404, "Not found");
     page.writePage(text);
 }

@@ -9,45 +9,109 @@
 
 namespace {
 
-QString nameMessage(UserNameProblem problem)
+// Why a registration failed, as the address of the page that says so
+// carries it ("/reg?failed=...&name=..."). A name problem is not carried:
+// the page finds it again in the name.
+const QByteArray nameFailure = QByteArrayLiteral("name");
+const QByteArray emptyPasswordFailure = QByteArrayLiteral("password");
+const QByteArray mismatchFailure = QByteArrayLiteral("mismatch");
+const QByteArray existsFailure = QByteArrayLiteral("exists");
+
+const QString allowedCharacters =
+    QStringLiteral("用户名可以用字母、数字、下划线和汉字，不能含空格和标点符号。");
+
+// A character as a reader can recognise it in a message.
+QString shownCharacter(uint codePoint)
 {
+    if (codePoint == ' ')
+        return QStringLiteral("空格");
+    if (codePoint == 0x3000)
+        return QStringLiteral("全角空格");
+    const QString code = QStringLiteral("U+%1").arg(codePoint, 4, 16, QLatin1Char('0')).toUpper();
+    const QChar::Category category = QChar::category(codePoint);
+    if (category == QChar::Other_Control || category == QChar::Other_Format
+        || category == QChar::Separator_Line || category == QChar::Separator_Paragraph)
+        return QStringLiteral("不可见字符 %1").arg(code);
+    return QStringLiteral("“%1”").arg(QString::fromUcs4(&codePoint, 1));
+}
+
+// Where in the name the offending character is, when there is one.
+QString characterDetail(const QString& name)
+{
+    const UserNameCharacter bad = badUserNameCharacter(name);
+    if (bad.position < 0)
+        return QString();
+    return QStringLiteral("：第 %1 个字符是%2")
+        .arg(bad.position + 1)
+        .arg(shownCharacter(bad.codePoint));
+}
+
+// Why this name cannot be a new account's; empty when it can. The name as
+// it would be stored ends at a zero byte and loses a leading byte order
+// mark: both would hide part of what was sent.
+QString nameRefusal(const QByteArray& user)
+{
+    const QString name = textFromBytes(user);
+    UserNameProblem problem = userNameProblem(name, QString::fromUtf8(adminName));
+    if (problem == UserNameProblem::None
+        && (user.contains('\0') || user.startsWith("\xEF\xBB\xBF")))
+        problem = UserNameProblem::InvisibleCharacter;
     switch (problem) {
     case UserNameProblem::None:
         break;
     case UserNameProblem::Empty:
         return QStringLiteral("用户名不能为空");
     case UserNameProblem::IllegalCharacter:
-        return QStringLiteral("用户名存在非法字符");
+        return QStringLiteral("用户名存在非法字符") + characterDetail(name) + QStringLiteral("。")
+               + allowedCharacters;
     case UserNameProblem::InvisibleCharacter:
-        return QStringLiteral("用户名不能含有控制字符或不可见字符");
+        return QStringLiteral("用户名不能含有控制字符或不可见字符") + characterDetail(name)
+               + QStringLiteral("。");
     case UserNameProblem::TooLong:
-        return QStringLiteral("用户名不能超过 %1 个字符").arg(maxUserNameLength);
+        return QStringLiteral("用户名不能超过 %1 个字符，你输入了 %2 个")
+            .arg(maxUserNameLength)
+            .arg(name.toUcs4().size());
     case UserNameProblem::LikeAdministrator:
         return QStringLiteral("用户名与管理员的用户名相同或相似");
     }
     return QString();
 }
 
-// Why the posted form cannot become an account; empty when it can. The
-// confirmation is compared only when the form sends one, so tools that
-// post name and password alone keep working.
-QString refusal(const tarnvik::HttpRequest& request, const QByteArray& user,
-                const QByteArray& password)
+// Which rule the posted form breaks; empty when it can become an account.
+// The confirmation is compared only when the form sends one, so tools
+// that post name and password alone keep working.
+QByteArray formFailure(const tarnvik::HttpRequest& request, const QByteArray& user,
+                       const QByteArray& password)
 {
-    // The name as it would be stored ends at a zero byte and loses a
-    // leading byte order mark: both would hide part of what was sent.
-    UserNameProblem problem = userNameProblem(textFromBytes(user), QString::fromUtf8(adminName));
-    if (problem == UserNameProblem::None
-        && (user.contains('\0') || user.startsWith("\xEF\xBB\xBF")))
-        problem = UserNameProblem::InvisibleCharacter;
-    const QString nameProblem = nameMessage(problem);
-    if (!nameProblem.isEmpty())
-        return nameProblem;
+    if (!nameRefusal(user).isEmpty())
+        return nameFailure;
     if (password.isEmpty())
-        return QStringLiteral("密码不能为空");
+        return emptyPasswordFailure;
     if (!request.getParameters("pass2").isEmpty() && request.getParameter("pass2") != password)
+        return mismatchFailure;
+    return QByteArray();
+}
+
+// The message for a failure named in the page's address; empty for one
+// that names nothing (or a name that has no problem after all).
+QString failureMessage(const QByteArray& failure, const QByteArray& user)
+{
+    if (failure == nameFailure)
+        return nameRefusal(user);
+    if (failure == emptyPasswordFailure)
+        return QStringLiteral("密码不能为空");
+    if (failure == mismatchFailure)
         return QStringLiteral("两次输入的密码不一致");
+    if (failure == existsFailure)
+        return QStringLiteral("用户名已存在!");
     return QString();
+}
+
+// Byte for byte: the name comes back exactly as it was sent, a byte order
+// mark or a zero byte included, so the page finds the same problem in it.
+QByteArray addressPart(const QByteArray& value)
+{
+    return value.toPercentEncoding();
 }
 
 } // namespace
@@ -60,30 +124,52 @@ RegController::RegController(QObject* parent)
 void RegController::service(tarnvik::HttpRequest& request, tarnvik::HttpResponse& response)
 {
     const QByteArray user = request.getParameter("user");
-    QByteArray password = request.getParameter("pass");
-    if (!user.isEmpty() && PageContext::refuseFromOtherSite(request, response))
-        return;
+    if (user.isEmpty())
+        showPage(request, response);
+    else
+        registerUser(request, response, user);
+}
 
-    // Registration neither needs nor makes a session.
+void RegController::registerUser(tarnvik::HttpRequest& request, tarnvik::HttpResponse& response,
+                                 const QByteArray& user)
+{
+    if (PageContext::refuseFromOtherSite(request, response))
+        return;
+    // Registration neither needs nor makes a session. The outcome is a
+    // page of its own address, so reloading it never registers again.
+    PageContext page(request, response, PageContext::NoSession, PageContext::NoContentType);
+    QByteArray password = request.getParameter("pass");
+    QByteArray failure = formFailure(request, user, password);
+    if (failure.isEmpty()
+        && !JudgeDatabase::instance().registerUser(user, password, page.clientAddress()))
+        failure = existsFailure;
+    password.fill('\0');
+    if (failure.isEmpty())
+        page.redirect("/reg?registered=" + addressPart(user));
+    else
+        page.redirect("/reg?failed=" + failure + "&name=" + addressPart(user));
+}
+
+void RegController::showPage(tarnvik::HttpRequest& request, tarnvik::HttpResponse& response)
+{
     PageContext page(request, response, PageContext::NoSession);
     tarnvik::Template t = page.loadTemplate(QStringLiteral("reg"));
+    const QByteArray registered = request.getParameter("registered");
+    const QByteArray typed = request.getParameter("name");
+    const QString message = failureMessage(request.getParameter("failed"), typed);
 
-    if (user.isEmpty()) {
-        t.setCondition("IsGet", true);
-    } else {
+    if (!registered.isEmpty() && nameRefusal(registered).isEmpty()) {
         t.setCondition("IsGet", false);
-        const QString userText = textFromBytes(user);
-        const QString refused = refusal(request, user, password);
-        if (!refused.isEmpty()) {
-            t.setCondition("IsError", true);
-            t.setVariable("ErrorMsg", refused);
-        } else if (JudgeDatabase::instance().registerUser(user, password, page.clientAddress())) {
-            t.setCondition("IsError", false);
-            t.setVariable("UserName", PageContext::visitorText(userText));
-        } else {
-            t.setCondition("IsError", true);
-            t.setVariable("ErrorMsg", QStringLiteral("用户名已存在!"));
-        }
+        t.setCondition("IsError", false);
+        t.setVariable("UserName", PageContext::visitorHtml(textFromBytes(registered)));
+    } else if (!message.isEmpty()) {
+        t.setCondition("IsGet", false);
+        t.setCondition("IsError", true);
+        t.setVariable("ErrorMsg", PageContext::visitorHtml(message));
+    } else {
+        t.setCondition("IsGet", true);
     }
+    // What was typed goes back into the form; the password never does.
+    t.setVariable("TypedName", PageContext::visitorHtml(textFromBytes(typed)));
     page.writePage(t);
 }

@@ -53,6 +53,16 @@ RequestMapper::RequestMapper(QObject* parent)
             m_dataTemplate.render(request, response, name);
         });
     }
+    // Addresses that name no page and no file get a page with the
+    // navigation, still with status 404.
+    if (staticFileController)
+        staticFileController->setNotFoundHandler(&m_notFound);
+}
+
+RequestMapper::~RequestMapper()
+{
+    if (staticFileController)
+        staticFileController->setNotFoundHandler(nullptr);
 }
 
 void RequestMapper::addPage(const QByteArray& path, tarnvik::HttpRequestHandler& controller)
@@ -90,7 +100,7 @@ void RequestMapper::service(tarnvik::HttpRequest& request, tarnvik::HttpResponse
 }
 
 void RequestMapper::route(const QByteArray& path, tarnvik::HttpRequest& request,
-                          tarnvik::HttpResponse& response) const
+                          tarnvik::HttpResponse& response)
 {
     // Exact, case-sensitive paths: "/problem/" and "/Problem" are not pages.
     const auto page = m_routes.constFind(path);
@@ -99,7 +109,6 @@ void RequestMapper::route(const QByteArray& path, tarnvik::HttpRequest& request,
     } else if (path.startsWith('/')) {
         staticFileController->service(request, response);
     } else {
-        response.setStatus(404, "Not found");
-        response.write("The URL is wrong, no such document.", true);
+        m_notFound.service(request, response);
     }
 }

@@ -12,6 +12,7 @@
 #include "leftcontroller.h"
 #include "logincontroller.h"
 #include "logoutcontroller.h"
+#include "notfoundcontroller.h"
 #include "problemcontroller.h"
 #include "problemsetcontroller.h"
 #include "regcontroller.h"
@@ -29,6 +30,7 @@ class RequestMapper : public tarnvik::HttpRequestHandler
     Q_DISABLE_COPY(RequestMapper)
 public:
     explicit RequestMapper(QObject* parent = nullptr);
+    ~RequestMapper() override;
 
     void service(tarnvik::HttpRequest& request, tarnvik::HttpResponse& response) override;
 
@@ -37,7 +39,7 @@ private:
 
     void addPage(const QByteArray& path, tarnvik::HttpRequestHandler& controller);
     void route(const QByteArray& path, tarnvik::HttpRequest& request,
-               tarnvik::HttpResponse& response) const;
+               tarnvik::HttpResponse& response);
 
     // Declaration order is construction order.
     HomeController m_home;
@@ -52,6 +54,7 @@ private:
     ProblemController m_problem;
     SubmitController m_submit;
     ShowprogController m_showprog;
+    NotFoundController m_notFound;
 
     // Exact path → page; filled by the constructor and only read afterwards,
     // so every connection thread may look up at once.

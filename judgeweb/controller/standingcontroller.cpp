@@ -20,6 +20,8 @@ void StandingController::service(tarnvik::HttpRequest& request, tarnvik::HttpRes
     t.setCondition("IsAdmin", admin);
     t.setVariable("UserName", page.userName());
     t.setCondition("IsMatchStart", true);
+    // The "+2" / "-3" cells of the accepted-count mode need a legend.
+    t.setCondition("IsAcm", matchMode == 2);
 
     if (resultsWithheld(admin, matchStarted)) {
         t.setVariable("sortUsers", QStringLiteral("NOI比赛模式，赛时不能查看成绩!"));

@@ -43,7 +43,7 @@ ProblemCache::Entry ProblemCache::problem(int id)
         return *entry;
     Entry entry;
     entry.loadedAt = now;
-    JudgeDatabase::instance().loadProblem(id, entry.record);
+    entry.found = JudgeDatabase::instance().loadProblem(id, entry.record);
     m_entries.insert(key, entry, costOf(entry.record), now);
     return entry;
 }

@@ -17,6 +17,7 @@ public:
     struct Entry
     {
         ProblemRecord record; // all empty for a problem that does not exist
+        bool found = false;   // the problem exists (and was read)
         qint64 loadedAt = 0;  // when it was read, for keys of renderings made from it
     };
 

@@ -84,6 +84,11 @@ QString StaticFileController::documentRoot(const QSettings* settings)
     return QDir::cleanPath(base.absoluteFilePath(path));
 }
 
+void StaticFileController::setNotFoundHandler(HttpRequestHandler* handler)
+{
+    notFoundHandler = handler;
+}
+
 void StaticFileController::setClock(const Clock& newClock)
 {
     clock = newClock;
@@ -115,6 +120,8 @@ void StaticFileController::service(HttpRequest& request, HttpResponse& response)
         qWarning("StaticFileController: Cannot open existing file %s for reading",
                  qPrintable(file.fileName()));
         refuse(response);
+    } else if (notFoundHandler) {
+        notFoundHandler->service(request, response);
     } else {
         response.setStatus(404, "not found");
         response.write("404 not found", true);

@@ -54,6 +54,11 @@ public:
     // Sets "Content-Type" from the suffix of the file name, if it is a known one.
     void setContentType(const QString& fileName, HttpResponse& response) const;
 
+    // The handler that answers for a file that does not exist (it sets the
+    // status itself); without one the answer is a plain "404 not found".
+    // Set it before the controller serves its first request.
+    void setNotFoundHandler(HttpRequestHandler* handler);
+
     // Replaces the clock used for cache ages. Meant for tests; set it before
     // the controller serves its first request.
     void setClock(const Clock& clock);
@@ -82,6 +87,7 @@ private:
     int cacheTimeout;
     int maxCachedFileSize;
     Clock clock;
+    HttpRequestHandler* notFoundHandler = nullptr;
     TimedCache<CachedFile> cache;
     QMutex mutex;
 };

@@ -8,6 +8,9 @@
 #include <QSettings>
 #include <QStringList>
 #include <QTextCodec>
+#include <QVector>
+
+#include <algorithm>
 
 namespace tarnvik {
 
@@ -66,13 +69,35 @@ QString primaryLanguage(QString element)
     return element.remove(subtags).trimmed();
 }
 
+// The elements of an "Accept-Language" value, most wanted first: by their
+// quality ("q", 1 when absent; the header's order among equals), without
+// those the browser refuses (quality 0).
+QStringList byQuality(const QStringList& elements)
+{
+    static const QRegularExpression quality(QStringLiteral(";\\s*q\\s*=\\s*([0-9.]+)"));
+    QVector<QPair<double, QString>> weighted;
+    for (const QString& element : elements) {
+        const QRegularExpressionMatch match = quality.match(element);
+        const double q = match.hasMatch() ? match.captured(1).toDouble() : 1.0;
+        if (q > 0)
+            weighted.append({q, element});
+    }
+    std::stable_sort(weighted.begin(), weighted.end(),
+                     [](const auto& a, const auto& b) { return a.first > b.first; });
+    QStringList ordered;
+    for (const auto& item : weighted)
+        ordered << item.second;
+    return ordered;
+}
+
 } // namespace
 
 TemplateLoader::TemplateLoader(const QSettings* settings, QObject* parent)
     : QObject(parent),
       templatePath(resolvedTemplatePath(settings)),
       fileNameSuffix(settings->value(QStringLiteral("suffix"), QStringLiteral(".tpl")).toString()),
-      textCodec(configuredCodec(settings))
+      textCodec(configuredCodec(settings)),
+      plainLanguage(settings->value(QStringLiteral("language")).toString().trimmed())
 {
 }
 
@@ -81,6 +106,8 @@ TemplateLoader::~TemplateLoader() = default;
 Template TemplateLoader::getTemplate(const QString& templateName, const QString& locales)
 {
     const QStringList elements = locales.split(QLatin1Char(','), Qt::SkipEmptyParts);
+    if (!plainLanguage.isEmpty())
+        return templateByQuality(templateName, byQuality(elements));
     QSet<QString> tried;
     for (const auto language : {&fullLanguage, &primaryLanguage}) {
         for (const QString& element : elements) {
@@ -97,6 +124,36 @@ Template TemplateLoader::getTemplate(const QString& templateName, const QString&
         }
     }
 
+    return plainTemplate(templateName);
+}
+
+Template TemplateLoader::templateByQuality(const QString& templateName, const QStringList& elements)
+{
+    // Each language in the browser's order of preference: its regional
+    // variant, then the language itself, where the plain templates answer
+    // for their own language.
+    QSet<QString> tried;
+    for (const QString& element : elements) {
+        const QString primary = primaryLanguage(element);
+        if (primary == QLatin1String("*"))
+            break;
+        for (const QString& lang : {fullLanguage(element), primary}) {
+            const QString candidate = templateName + QLatin1Char('-') + lang;
+            if (!isSafeLanguage(lang) || tried.contains(candidate))
+                continue;
+            tried.insert(candidate);
+            const QString document = loadDocument(candidate);
+            if (!document.isEmpty())
+                return Template(document, candidate);
+        }
+        if (primary.compare(plainLanguage, Qt::CaseInsensitive) == 0)
+            break;
+    }
+    return plainTemplate(templateName);
+}
+
+Template TemplateLoader::plainTemplate(const QString& templateName)
+{
     const QString document = loadDocument(templateName);
     if (document.isEmpty())
         qCritical("TemplateCache: cannot find template %s", qUtf8Printable(templateName));

@@ -5,6 +5,7 @@
 
 #include <QObject>
 #include <QString>
+#include <QStringList>
 
 class QSettings;
 class QTextCodec;
@@ -19,7 +20,15 @@ namespace tarnvik {
 // Settings (the group is already selected by the caller):
 //   path      template directory, relative to the configuration file ("."),
 //   suffix    file name suffix (".tpl"),
-//   encoding  text encoding of the files (empty: the locale's encoding).
+//   encoding  text encoding of the files (empty: the locale's encoding),
+//   language  the language the plain templates are written in (none).
+//
+// Without "language" the header is read as its elements come (quality
+// values ignored), full names before primary ones, as browsers of old sent
+// it. With it, the languages are taken by quality, each with its region
+// first, and the first one that is the plain templates' own language ends
+// the search at the plain template: "zh-CN,zh;q=0.9,en;q=0.8" then gets
+// the plain Chinese page even where an English variant exists.
 //
 // The fields are fixed after construction, so getTemplate may be called from
 // any thread as long as loadDocument is thread-safe.
@@ -44,9 +53,13 @@ public:
     QTextCodec* getTextCodec() const;
 
 private:
+    Template templateByQuality(const QString& templateName, const QStringList& elements);
+    Template plainTemplate(const QString& templateName);
+
     QString templatePath;
     QString fileNameSuffix;
     QTextCodec* textCodec;
+    QString plainLanguage;
 };
 
 } // namespace tarnvik

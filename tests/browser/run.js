@@ -30,6 +30,8 @@ const JUDGE_TIMEOUT = 120000;    // compiling and judging on a busy machine
 const FINAL_RESULTS = ['正确', '格式错误', '答案错误', '时间超限', '内存超限', '运行时错误',
   '编译错误', '数据错误', '不符要求'];
 const DESKTOP = { width: 1366, height: 860 };
+/* Addresses the walk opens on purpose to see them missing (status 404). */
+const EXPECTED_MISSING = ['/no-such-page', '/problem?id=9999'];
 const PHONE = { width: 390, height: 844 };
 
 function parseArgs(argv) {
@@ -282,19 +284,27 @@ async function withoutScript(browser, base, logins, checks) {
 const STEPS = [
   ['home page', homePage],
   ['registration refuses markup', registrationRefusesMarkup],
+  ['registration names the wrong character', registrationNamesTheCharacter],
   ['registration', registration],
-  ['login', login],
+  ['login failure keeps the name', loginFailureKeepsTheName],
+  ['login', loginRepostsNothing],
   ['problem set', problemSet],
   ['problem page', problemPage],
   ['submission', submission],
   ['status list', statusList],
   ['refused resubmission', refusedResubmission],
+  ['draft kept after a refused submission', draftKeptAfterRefusal],
+  ['pages have addresses', pagesHaveAddresses],
+  ['unknown problem and address', unknownProblemAndAddress],
   ['judge starts', ({ server }) => server.startJudge()],
   ['correct program judged', correctProgramJudged],
   ['administrator starts a match', administratorStartsMatch],
   ['wrong program judged', wrongProgramJudged],
   ['match control asks first', matchControlAsksFirst],
   ['standings', standings],
+  ['standings for each visitor', standingsForEachVisitor],
+  ['organiser sections', organiserSections],
+  ['English pages', englishPages],
   ['program overlay', programOverlay],
   ['phone widths', phoneWidths],
   ['faq', faq],
@@ -337,6 +347,271 @@ async function registration({ page, checks, user, password }) {
   await main.waitForSelector('.notice.ok');
   checks.ok((await visibleText(main)).includes(`用户 ${user} 已创建`), 'registration confirms the new user');
   await checkPage(checks, main, 'registration page');
+}
+
+/* Both widths of the current page, the phone one as one screen. */
+async function shootBoth(page, screenshots, name) {
+  await shoot(page, screenshots, `desktop-${name}`);
+  await page.setViewportSize(PHONE);
+  await shoot(page, screenshots, `phone-${name}`);
+  await page.setViewportSize(DESKTOP);
+}
+
+/* The posts a browser page sends while `action` runs. */
+async function postsDuring(page, action) {
+  const posts = [];
+  const record = (request) => { if (request.method() === 'POST') posts.push(new URL(request.url()).pathname); };
+  page.on('request', record);
+  try { await action(); } finally { page.off('request', record); }
+  return posts;
+}
+
+/* A refused name: the reason names the character, the name stays typed,
+   and reloading the page that says so registers nothing. */
+async function registrationNamesTheCharacter({ page, checks, password, screenshots }) {
+  let main = await frameAt(page, 'main', '/reg');
+  await main.fill('input[name=user]', '张三，李四');
+  await main.fill('input[name=pass]', password);
+  await main.fill('input[name=pass2]', password);
+  await main.click('form.register button[type=submit]');
+  await main.waitForSelector('.notice.bad');
+  const message = await main.textContent('.notice.bad p');
+  checks.ok(message.includes('第 3 个字符是“，”') && message.includes('可以用字母、数字、下划线和汉字'),
+    `the reason names the character and what is allowed: ${message}`);
+  checks.equal(await main.inputValue('input[name=user]'), '张三，李四', 'the name typed stays in the form');
+  checks.equal(await main.inputValue('input[name=pass]'), '', 'the password is not sent back');
+  checks.ok(!main.url().includes(password), 'the address does not carry the password');
+  const posts = await postsDuring(page, async () => {
+    await main.evaluate(() => window.location.reload());
+    main = await frameAt(page, 'main', '/reg');
+    await main.waitForSelector('.notice.bad');
+  });
+  checks.equal(posts.join(' '), '', 'reloading the outcome posts nothing');
+  await shootBoth(page, screenshots, 'registration-refused');
+}
+
+/* A wrong password: the side panel says so and keeps the name. */
+async function loginFailureKeepsTheName({ page, checks, user, screenshots }) {
+  let side = frameByName(page, 'side');
+  await side.fill('input[name=username]', user);
+  await side.fill('input[name=password]', 'not-the-password');
+  await side.click('form.login button[type=submit]');
+  side = await frameAt(page, 'side', '/left');
+  await side.waitForSelector('.form-error');
+  checks.ok((await side.textContent('.form-error')).includes('用户名或密码错误'), 'a failed login says why');
+  checks.equal(await side.inputValue('input[name=username]'), user, 'the name stays in the form');
+  checks.equal(await side.inputValue('input[name=password]'), '', 'the password field is empty');
+  checks.ok(!side.url().includes('not-the-password'), 'the address does not carry the password');
+  await shootBoth(page, screenshots, 'login-failed');
+}
+
+/* Logging in reloads the content frame (still on the registration
+   outcome) by its address: nothing but the login itself is posted. */
+async function loginRepostsNothing(walk) {
+  const { page, checks, user } = walk;
+  const posts = await postsDuring(page, async () => {
+    const reloaded = page.waitForEvent('framenavigated', { predicate: (f) => f.name() === 'main', timeout: TIMEOUT });
+    await login(walk);
+    await reloaded;
+    const main = await frameAt(page, 'main', '/reg');
+    await main.waitForSelector('.notice');
+  });
+  checks.equal(posts.join(' '), '/check', 'logging in posts the login form only');
+  const main = await frameAt(page, 'main', '/reg');
+  const text = await visibleText(main);
+  checks.ok(!text.includes('注册失败') && text.includes(`用户 ${user} 已创建`),
+    'the content frame still shows the registration that succeeded');
+}
+
+/* Back after "提交过于频繁" shows the program typed; the language chosen
+   is chosen on the next problem too. */
+async function draftKeptAfterRefusal({ page, base, checks, screenshots }) {
+  // A correct palindrome check: should a slow machine let the interval
+  // pass, the one stored is judged 正确 like the walk's A+B, and the next
+  // one, at once, is refused.
+  const program = 't = int(input())\nfor _ in range(t):\n    s = input().strip()\n    print("YES" if s == s[::-1] else "NO")\n';
+  let main = frameByName(page, 'main');
+  await main.goto(base + '/problem?id=1002');
+  for (let attempt = 0; ; ++attempt) {
+    main = await frameAt(page, 'main', '/problem');
+    await main.selectOption('select[name=lang]', { label: 'Python 3' });
+    await main.fill('textarea[name=program]', program);
+    await main.click('form.submit-card button[type=submit]');
+    main = await frameAt(page, 'main', '/submit');
+    await main.waitForSelector('text=/提交过于频繁|提交成功/');
+    if ((await visibleText(main)).includes('提交过于频繁')) break;
+    if (attempt > 0) throw new Error('a second submission at once was not refused');
+    await page.goBack();
+  }
+  await shootBoth(page, screenshots, 'submission-too-soon');
+  await page.goBack();
+  main = await frameAt(page, 'main', '/problem');
+  checks.equal(await main.inputValue('textarea[name=program]'), program, 'Back shows the program again');
+  await main.goto(base + '/problem?id=1003');
+  main = await frameAt(page, 'main', '/problem');
+  const chosen = await main.$eval('select[name=lang]', (s) => s.options[s.selectedIndex].textContent);
+  checks.equal(chosen, 'Python 3', 'the language chosen last is chosen on another problem');
+  checks.equal(await main.inputValue('textarea[name=program]'), '', 'another problem has its own draft');
+}
+
+/* The address bar follows the content frame: reload, Back, Forward and a
+   shared link all show the same page, with its title. */
+async function pagesHaveAddresses({ page, base, checks, user, screenshots }) {
+  await page.goto(base + '/');
+  let main = await frameAt(page, 'main', '/right');
+  checks.equal(new URL(page.url()).search, '', 'the welcome page is the plain home address');
+  await main.click('nav.mainnav a[href="/problemset"]');
+  main = await frameAt(page, 'main', '/problemset');
+  await waitFor('the address of the problem set', async () => page.url() === base + '/?view=/problemset', TIMEOUT);
+  checks.equal(await page.title(), '题目列表 · Orvak 评测系统', 'the home page shows the title of the content page');
+  await main.click('text=A + B 问题');
+  main = await frameAt(page, 'main', '/problem');
+  await waitFor('the address of the problem', async () => page.url() === base + '/?view=/problem?id=1001', TIMEOUT);
+  checks.ok((await page.title()).includes('A + B 问题'), `the problem's title: ${await page.title()}`);
+  await page.reload();
+  main = await frameAt(page, 'main', '/problem');
+  checks.equal(new URL(main.url()).search, '?id=1001', 'F5 shows the same problem');
+  await page.goBack();
+  main = await frameAt(page, 'main', '/problemset');
+  await waitFor('Back to bring its address', async () => page.url() === base + '/?view=/problemset', TIMEOUT);
+  checks.ok(true, 'Back shows the problem set with its address');
+  await page.goForward();
+  await frameAt(page, 'main', '/problem');
+  await waitFor('Forward to bring its address', async () => page.url().endsWith('/?view=/problem?id=1001'), TIMEOUT);
+  checks.ok(true, 'Forward shows the problem again with its address');
+  // A shared link to a filtered status list opens it as it was.
+  const shared = base + '/?view=' + encodeURIComponent('/status?id=' + user + '&res=4');
+  await page.goto(shared);
+  main = await frameAt(page, 'main', '/status');
+  const params = new URL(main.url()).searchParams;
+  checks.ok(params.get('id') === user && params.get('res') === '4', `a shared link keeps the filters (${main.url()})`);
+  await shootBoth(page, screenshots, 'address-status-filtered');
+}
+
+/* An unknown problem offers no form; an unknown address is a page of the
+   site with its navigation, status 404. */
+async function unknownProblemAndAddress({ page, base, checks, screenshots }) {
+  await page.goto(base + '/?view=/problem?id=9999');
+  const main = await frameAt(page, 'main', '/problem');
+  checks.ok((await visibleText(main)).includes('题目不存在'), 'an unknown problem says 题目不存在');
+  checks.equal(await main.locator('textarea, form.submit-card').count(), 0, 'and offers no submit form');
+  await shootBoth(page, screenshots, 'problem-missing');
+  const response = await page.goto(base + '/no-such-page');
+  checks.equal(response.status(), 404, 'an unknown address answers 404');
+  await checkPage(checks, page.mainFrame(), 'not-found page');
+  checks.ok((await visibleText(page.mainFrame())).includes('页面不存在'), 'the not-found page says so');
+  await shootBoth(page, screenshots, 'not-found');
+  await page.goto(base + '/');
+  await frameAt(page, 'main', '/right');
+}
+
+/* A second browser, logged in as `name` (registered first when new). */
+async function visitorContext(browser, base, name, password, register) {
+  const context = await browser.newContext({ viewport: DESKTOP, locale: 'zh-CN' });
+  context.setDefaultTimeout(TIMEOUT);
+  const page = await context.newPage();
+  if (register) {
+    await page.goto(base + '/reg');
+    await page.fill('input[name=user]', name);
+    await page.fill('input[name=pass]', password);
+    await page.fill('input[name=pass2]', password);
+    await page.click('form.register button[type=submit]');
+    await page.waitForSelector('.notice.ok');
+  }
+  await page.goto(base + '/left');
+  await page.fill('input[name=username]', name);
+  await page.fill('input[name=password]', password);
+  await page.click('form.login button[type=submit]');
+  await page.waitForSelector('.who');
+  return { context, page };
+}
+
+/* The own-row hint only with an own row; name and totals in view on a
+   phone; the legend of "+2" / "-3". */
+async function standingsForEachVisitor({ browser, base, checks, user, password, screenshots }) {
+  const hintShown = async (page) => page.isVisible('.own-row-hint');
+  const newcomer = await visitorContext(browser, base, '旁观者', password, true);
+  const ranked = await visitorContext(browser, base, user, password, false);
+  try {
+    await newcomer.page.goto(base + '/standing');
+    checks.ok(!(await hintShown(newcomer.page)), 'a user without a row is not told of a highlighted row');
+    await ranked.page.goto(base + '/standing');
+    checks.ok(await hintShown(ranked.page), 'a user with a row is told it is highlighted');
+    checks.equal(await ranked.page.locator('#table1 tr.me').count(), 1, 'and the row is highlighted');
+    const legend = await ranked.page.textContent('.cell-legend');
+    checks.ok(legend.includes('+2') && legend.includes('-3'), 'the legend explains +2 and -3');
+    await ranked.page.setViewportSize(PHONE);
+    const inView = await ranked.page.evaluate(() => {
+      const row = document.querySelector('#table1 tr.me');
+      const cells = Array.from(row.cells);
+      const seen = (cell) => { const r = cell.getBoundingClientRect(); return r.left >= 0 && r.right <= window.innerWidth + 0.5; };
+      return [cells[1], cells[cells.length - 2], cells[cells.length - 1]].map(seen);
+    });
+    checks.equal(inView.join(' '), 'true true true', 'phone: name, total and time are in view');
+    await shoot(ranked.page, screenshots, 'phone-standing-own-row');
+    await ranked.page.setViewportSize(DESKTOP);
+    await shoot(ranked.page, screenshots, 'desktop-standing-own-row');
+  } finally {
+    await newcomer.context.close();
+    await ranked.context.close();
+  }
+}
+
+/* The organiser's sections of /right and /faq: the administrator only. */
+async function organiserSections({ page, browser, base, checks, user, password, screenshots }) {
+  const organiserText = '组织者怎样开始比赛';
+  await page.goto(base + '/faq');
+  checks.ok((await visibleText(page.mainFrame())).includes(organiserText), 'the administrator sees the organiser section');
+  await page.goto(base + '/right');
+  checks.ok((await visibleText(page.mainFrame())).includes('组织者须知'), 'and the organiser notes on the welcome page');
+  await shootBoth(page, screenshots, 'welcome-admin');
+  const contestant = await visitorContext(browser, base, user, password, false);
+  try {
+    await contestant.page.goto(base + '/faq');
+    checks.ok(!(await visibleText(contestant.page.mainFrame())).includes(organiserText), 'a contestant does not');
+    await contestant.page.goto(base + '/right');
+    checks.ok(!(await visibleText(contestant.page.mainFrame())).includes('组织者须知'), 'not on the welcome page either');
+  } finally {
+    await contestant.context.close();
+  }
+}
+
+/* English for a browser that prefers it; Chinese for one that prefers
+   Chinese even when it accepts English too. */
+async function englishPages({ browser, base, checks, screenshots }) {
+  const english = await browser.newContext({ viewport: DESKTOP, locale: 'en-US',
+    extraHTTPHeaders: { 'Accept-Language': 'en-US,en;q=0.9,zh-CN;q=0.5' } });
+  english.setDefaultTimeout(TIMEOUT);
+  try {
+    const page = await english.newPage();
+    await page.goto(base + '/');
+    const side = await frameAt(page, 'side', '/left');
+    let main = await frameAt(page, 'main', '/right');
+    checks.ok((await visibleText(side)).includes('Log in'), 'English side panel');
+    checks.ok((await visibleText(main)).includes('Welcome to the programming contest'), 'English welcome page');
+    checks.equal(await page.title(), 'Welcome · Orvak Judge', 'English title on the home page');
+    await checkPage(checks, main, 'English welcome page');
+    await shootBoth(page, screenshots, 'english-home');
+    for (const url of ['/problemset', '/problem?id=1001', '/status', '/standing', '/faq', '/reg', '/submit']) {
+      await main.goto(base + url);
+      main = await frameAt(page, 'main', url.split('?')[0]);
+      await checkPage(checks, main, `English ${url}`);
+      const chinese = (await main.evaluate(() => document.querySelector('header, h1').textContent)).match(/[\u4e00-\u9fff]/);
+      checks.ok(!chinese, `English ${url}: heading and navigation in English`);
+    }
+    await shootBoth(page, screenshots, 'english-problem-list');
+  } finally {
+    await english.close();
+  }
+  const chinese = await browser.newContext({ viewport: DESKTOP, locale: 'zh-CN',
+    extraHTTPHeaders: { 'Accept-Language': 'zh-CN,zh;q=0.9,en;q=0.8' } });
+  try {
+    const page = await chinese.newPage();
+    await page.goto(base + '/faq');
+    checks.ok((await visibleText(page.mainFrame())).includes('常见问题'), 'a Chinese browser that accepts English gets Chinese');
+  } finally {
+    await chinese.close();
+  }
 }
 
 /* Login through the side panel. */
@@ -555,6 +830,7 @@ async function openPage(browser, failures) {
   const page = await context.newPage();
   page.on('pageerror', (error) => failures.push(`script error: ${error.message}`));
   page.on('response', (response) => {
+    if (response.status() === 404 && EXPECTED_MISSING.some((p) => response.url().endsWith(p))) return;
     if (response.status() >= 400) failures.push(`${response.status()} for ${response.url()}`);
   });
   return page;

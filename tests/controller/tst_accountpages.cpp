@@ -28,9 +28,20 @@ private slots:
     void longestNameAndMatchingConfirmation();
     void loginGivesANewSessionId();
     void logoutGivesANewSessionId();
+    void registrationOutcomeIsAPageOfItsOwn();
+    void registrationNamesTheWrongCharacter_data();
+    void registrationNamesTheWrongCharacter();
+    void registrationKeepsWhatWasTyped();
+    void registrationOutcomeAddressCannotInjectMarkup();
+    void failedLoginSaysSoAndKeepsTheName_data();
+    void failedLoginSaysSoAndKeepsTheName();
 
 private:
     QString loggedInName(PageClient& client);
+    // Registers through the form as a browser does: the post must be
+    // answered by a redirect, whose target is then fetched.
+    PageValues registerThroughForm(PageClient& client, const QByteArray& form,
+                                   const QByteArray& method = "POST");
     PageFixture fixture;
 };
 
@@ -47,6 +58,18 @@ QString TestAccountPages::loggedInName(PageClient& client)
 {
     const PageValues v = client.get("/left").values();
     return v.value("IsLogin") == QLatin1String("yes") ? v.value("UserName") : QString();
+}
+
+PageValues TestAccountPages::registerThroughForm(PageClient& client, const QByteArray& form,
+                                                 const QByteArray& method)
+{
+    const PageReply reply =
+        method == "POST" ? client.post("/reg", form) : client.get("/reg?" + form);
+    const QByteArray location = reply.header("location");
+    if (reply.status != 303 || !location.startsWith("/reg?"))
+        return PageValues();
+    const PageReply page = client.get(location);
+    return page.status == 200 ? page.values() : PageValues();
 }
 
 void TestAccountPages::loginMarksTheSession()
@@ -67,21 +90,28 @@ void TestAccountPages::loginMarksTheSession()
 void TestAccountPages::loginFailures_data()
 {
     QTest::addColumn<QByteArray>("form");
-    QTest::newRow("wrong password") << QByteArray("username=alice&password=wrong");
-    QTest::newRow("unknown user") << QByteArray("username=nobody&password=secret");
-    QTest::newRow("empty user") << QByteArray("username=&password=secret");
-    QTest::newRow("nothing posted") << QByteArray("x=1");
-    QTest::newRow("illegal name, right password") << QByteArray("username=bad%20name&password=pw");
-    QTest::newRow("other letter case") << QByteArray("username=Alice&password=secret");
+    QTest::addColumn<QByteArray>("location");
+    const QByteArray failed = "/left?login=failed&name=";
+    QTest::newRow("wrong password")
+        << QByteArray("username=alice&password=wrong") << failed + "alice";
+    QTest::newRow("unknown user") << QByteArray("username=nobody&password=secret")
+                                  << failed + "nobody";
+    QTest::newRow("empty user") << QByteArray("username=&password=secret") << failed;
+    QTest::newRow("nothing posted") << QByteArray("x=1") << QByteArray("/left");
+    QTest::newRow("illegal name, right password")
+        << QByteArray("username=bad%20name&password=pw") << failed + "bad%20name";
+    QTest::newRow("other letter case")
+        << QByteArray("username=Alice&password=secret") << failed + "Alice";
 }
 
 void TestAccountPages::loginFailures()
 {
     QFETCH(QByteArray, form);
+    QFETCH(QByteArray, location);
     PageClient client(fixture.port());
     const PageReply reply = client.post("/check", form);
     QCOMPARE(reply.status, 303);
-    QCOMPARE(reply.header("location"), QByteArray("/left"));
+    QCOMPARE(reply.header("location"), location);
     QCOMPARE(loggedInName(client), QString());
 }
 
@@ -93,7 +123,8 @@ void TestAccountPages::loginWhileLoggedInKeepsTheFirst()
     QCOMPARE(reply.status, 303);
     QCOMPARE(reply.header("location"), QByteArray("/left"));
     QCOMPARE(loggedInName(client), QString("alice"));
-    client.post("/check", "username=alice&password=wrong");
+    const PageReply again = client.post("/check", "username=alice&password=wrong");
+    QCOMPARE(again.header("location"), QByteArray("/left"));
     QCOMPARE(loggedInName(client), QString("alice"));
 }
 
@@ -154,10 +185,11 @@ void TestAccountPages::illegalNamesAreRefused()
 {
     QFETCH(QByteArray, user);
     PageClient client(fixture.port());
-    const PageValues v = client.post("/reg", "user=" + formValue(user) + "&pass=pw").values();
+    const PageValues v = registerThroughForm(client, "user=" + formValue(user) + "&pass=pw");
     QCOMPARE(v.value("IsGet"), QString("no"));
     QCOMPARE(v.value("IsError"), QString("yes"));
-    QCOMPARE(v.value("ErrorMsg"), QString("用户名存在非法字符"));
+    QVERIFY2(v.value("ErrorMsg").startsWith(QString("用户名存在非法字符：第 ")),
+             qPrintable(v.value("ErrorMsg")));
     QCOMPARE(v.value("UserName"), QString("{UserName}"));
     QCOMPARE(
         fixture.queryValue("select count(*) from users where user=?", {QString::fromUtf8(user)})
@@ -170,7 +202,7 @@ void TestAccountPages::registrationStoresDigestAndAddress()
     PageClient client(fixture.port());
     const QString name = QStringLiteral("张三");
     const PageValues v =
-        client.post("/reg", "user=" + formValue(name.toUtf8()) + "&pass=p%26ss").values();
+        registerThroughForm(client, "user=" + formValue(name.toUtf8()) + "&pass=p%26ss");
     QCOMPARE(v.value("IsGet"), QString("no"));
     QCOMPARE(v.value("IsError"), QString("no"));
     QCOMPARE(v.value("UserName"), name);
@@ -189,7 +221,7 @@ void TestAccountPages::registrationStoresDigestAndAddress()
 
     // An empty password is refused.
     PageClient other(fixture.port());
-    const PageValues refused = other.post("/reg", "user=carol&pass=").values();
+    const PageValues refused = registerThroughForm(other, "user=carol&pass=");
     QCOMPARE(refused.value("IsError"), QString("yes"));
     QCOMPARE(refused.value("ErrorMsg"), QString("密码不能为空"));
     QVERIFY(!other.login("carol", ""));
@@ -198,7 +230,7 @@ void TestAccountPages::registrationStoresDigestAndAddress()
 void TestAccountPages::existingNameIsRefused()
 {
     PageClient client(fixture.port());
-    const PageValues v = client.get("/reg?user=alice&pass=other").values();
+    const PageValues v = registerThroughForm(client, "user=alice&pass=other", "GET");
     QCOMPARE(v.value("IsGet"), QString("no"));
     QCOMPARE(v.value("IsError"), QString("yes"));
     QCOMPARE(v.value("ErrorMsg"), QString("用户名已存在!"));
@@ -212,13 +244,14 @@ void TestAccountPages::registrationRules_data()
     QTest::addColumn<QString>("reason");
     const QString empty = QStringLiteral("用户名不能为空");
     const QString invisible = QStringLiteral("用户名不能含有控制字符或不可见字符");
-    const QString tooLong = QStringLiteral("用户名不能超过 32 个字符");
+    const QString tooLong = QStringLiteral("用户名不能超过 32 个字符，你输入了 33 个");
     const QString likeAdmin = QStringLiteral("用户名与管理员的用户名相同或相似");
     auto user = [](const QString& name) {
         return "user=" + formValue(name.toUtf8()) + "&pass=pw&pass2=pw";
     };
     QTest::newRow("zero byte") << QByteArray("user=%00&pass=pw") << empty;
     QTest::newRow("zero byte first") << QByteArray("user=%00abc&pass=pw") << empty;
+    QTest::newRow("zero byte inside") << QByteArray("user=ab%00c&pass=pw") << invisible;
     QTest::newRow("only blanks") << user("   ") << QStringLiteral("用户名存在非法字符");
     QTest::newRow("tab") << user("a\tb") << invisible;
     QTest::newRow("line feed") << user("a\nb") << invisible;
@@ -250,10 +283,11 @@ void TestAccountPages::registrationRules()
     QFETCH(QString, reason);
     const int usersBefore = fixture.queryValue("select count(*) from users").toInt();
     PageClient client(fixture.port());
-    const PageValues v = client.post("/reg", form).values();
+    const PageValues v = registerThroughForm(client, form);
     QCOMPARE(v.value("IsGet"), QString("no"));
     QCOMPARE(v.value("IsError"), QString("yes"));
-    QCOMPARE(v.value("ErrorMsg"), reason);
+    // The reason, with the character it is about where there is one.
+    QVERIFY2(v.value("ErrorMsg").startsWith(reason), qPrintable(v.value("ErrorMsg")));
     QCOMPARE(v.value("UserName"), QString("{UserName}"));
     QCOMPARE(fixture.queryValue("select count(*) from users").toInt(), usersBefore);
 }
@@ -263,7 +297,7 @@ void TestAccountPages::longestNameAndMatchingConfirmation()
     PageClient client(fixture.port());
     const QString name(32, QChar(0x674E));
     const PageValues v =
-        client.post("/reg", "user=" + formValue(name.toUtf8()) + "&pass=pw&pass2=pw").values();
+        registerThroughForm(client, "user=" + formValue(name.toUtf8()) + "&pass=pw&pass2=pw");
     QCOMPARE(v.value("IsError"), QString("no"));
     QCOMPARE(v.value("UserName"), name);
     QVERIFY(client.login(name.toUtf8(), "pw"));
@@ -303,6 +337,115 @@ void TestAccountPages::logoutGivesANewSessionId()
     PageClient copy(fixture.port());
     copy.setCookie("sessionid", loggedIn);
     QCOMPARE(copy.get("/left").values().value("IsLogin"), QString("no"));
+}
+
+// Reloading the page a registration ends on never registers again, and
+// its address never carries the password.
+void TestAccountPages::registrationOutcomeIsAPageOfItsOwn()
+{
+    PageClient client(fixture.port());
+    const PageReply posted = client.post("/reg", "user=erin&pass=s3cret-pw&pass2=s3cret-pw");
+    QCOMPARE(posted.status, 303);
+    QCOMPARE(posted.header("location"), QByteArray("/reg?registered=erin"));
+    QCOMPARE(fixture.queryValue("select count(*) from users where user='erin'").toInt(), 1);
+    for (int reload = 0; reload < 2; ++reload) {
+        const PageValues v = client.get("/reg?registered=erin").values();
+        QCOMPARE(v.value("IsError"), QString("no"));
+        QCOMPARE(v.value("UserName"), QString("erin"));
+    }
+    // The same form again fails as a duplicate, and says so on reload too.
+    const PageReply again = client.post("/reg", "user=erin&pass=s3cret-pw&pass2=s3cret-pw");
+    QCOMPARE(again.header("location"), QByteArray("/reg?failed=exists&name=erin"));
+    QVERIFY(!again.header("location").contains("s3cret"));
+    QCOMPARE(client.get(again.header("location")).values().value("ErrorMsg"),
+             QString("用户名已存在!"));
+    QCOMPARE(fixture.queryValue("select count(*) from users where user='erin'").toInt(), 1);
+}
+
+void TestAccountPages::registrationNamesTheWrongCharacter_data()
+{
+    QTest::addColumn<QString>("name");
+    QTest::addColumn<QString>("message");
+    const QString allowed =
+        QStringLiteral("用户名可以用字母、数字、下划线和汉字，不能含空格和标点符号。");
+    QTest::newRow("full-width comma")
+        << QStringLiteral("张三，李四")
+        << QStringLiteral("用户名存在非法字符：第 3 个字符是“，”。") + allowed;
+    QTest::newRow("space") << QStringLiteral("new user")
+                           << QStringLiteral("用户名存在非法字符：第 4 个字符是空格。") + allowed;
+    QTest::newRow("zero width space")
+        << QString("ab") + QChar(0x200B)
+        << QStringLiteral("用户名不能含有控制字符或不可见字符：第 3 个字符是不可见字符 U+200B。");
+}
+
+void TestAccountPages::registrationNamesTheWrongCharacter()
+{
+    QFETCH(QString, name);
+    QFETCH(QString, message);
+    PageClient client(fixture.port());
+    const PageValues v =
+        registerThroughForm(client, "user=" + formValue(name.toUtf8()) + "&pass=pw&pass2=pw");
+    QCOMPARE(v.value("IsError"), QString("yes"));
+    QCOMPARE(v.value("ErrorMsg"), message);
+}
+
+void TestAccountPages::registrationKeepsWhatWasTyped()
+{
+    PageClient client(fixture.port());
+    const PageReply reply = client.post("/reg", "user=frank&pass=pw-one&pass2=pw-two");
+    QCOMPARE(reply.status, 303);
+    QVERIFY(!reply.header("location").contains("pw-"));
+    const PageValues v = client.get(reply.header("location")).values();
+    QCOMPARE(v.value("ErrorMsg"), QString("两次输入的密码不一致"));
+    QCOMPARE(v.value("TypedName"), QString("frank"));
+    // A blank form keeps nothing.
+    QCOMPARE(client.get("/reg").values().value("TypedName"), QString());
+}
+
+// The outcome page takes its name from the address anyone can write: what
+// it shows is text, and a name that could not be registered is never
+// announced as registered.
+void TestAccountPages::registrationOutcomeAddressCannotInjectMarkup()
+{
+    PageClient client(fixture.port());
+    const PageValues fake = client.get("/reg?registered=%3Cb%3Ex%3C%2Fb%3E").values();
+    QCOMPARE(fake.value("IsGet"), QString("yes"));
+    const PageValues typed =
+        client.get("/reg?failed=name&name=%22%3E%3Cscript%3E%7BErrorMsg%7D").values();
+    QCOMPARE(typed.value("IsError"), QString("yes"));
+    QCOMPARE(typed.value("TypedName"), QString("&quot;&gt;&lt;script&gt;&#123;ErrorMsg&#125;"));
+    QVERIFY(!typed.value("ErrorMsg").contains("<"));
+}
+
+void TestAccountPages::failedLoginSaysSoAndKeepsTheName_data()
+{
+    QTest::addColumn<QByteArray>("form");
+    QTest::addColumn<QString>("name");
+    QTest::newRow("wrong password") << QByteArray("username=alice&password=wrong") << "alice";
+    QTest::newRow("markup in the name")
+        << QByteArray("username=%3Ci%3Eal&password=x") << "&lt;i&gt;al";
+}
+
+void TestAccountPages::failedLoginSaysSoAndKeepsTheName()
+{
+    QFETCH(QByteArray, form);
+    QFETCH(QString, name);
+    PageClient client(fixture.port());
+    const PageReply reply = client.post("/check", form);
+    QCOMPARE(reply.status, 303);
+    QVERIFY(!reply.header("location").contains("password"));
+    // What the browser then shows, also after a reload.
+    for (int reload = 0; reload < 2; ++reload) {
+        const PageValues v = client.get(reply.header("location")).values();
+        QCOMPARE(v.value("IsLogin"), QString("no"));
+        QCOMPARE(v.value("LoginFailed"), QString("yes"));
+        QCOMPARE(v.value("LoginName"), name);
+    }
+    // A plain side panel says nothing of it, and a logged-in visitor never
+    // sees an old failure.
+    QCOMPARE(client.get("/left").values().value("LoginFailed"), QString("no"));
+    QVERIFY(client.login("alice", "secret"));
+    QCOMPARE(client.get(reply.header("location")).values().value("LoginFailed"), QString("no"));
 }
 
 QTEST_GUILESS_MAIN(TestAccountPages)

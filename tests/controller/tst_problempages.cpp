@@ -179,6 +179,7 @@ void TestProblemPages::problemPageFields()
     QCOMPARE(v.value("IsMatchStart"), QString("yes"));
     QCOMPARE(v.value("ProbID"), QString("12"));
     QCOMPARE(v.value("ProbName"), QString("Full"));
+    QCOMPARE(v.value("IsMissing"), QString("no"));
     QCOMPARE(v.value("Desc"), QString("<p>Sum <b>two</b> numbers.</p>"));
     QCOMPARE(v.value("Input"), QString("a&lt;b<br>line & more"));
     QCOMPARE(v.value("Output"), QString("one &gt; two<br>"));
@@ -207,7 +208,12 @@ void TestProblemPages::unknownProblemRendersEmpty()
     QFETCH(QByteArray, query);
     QFETCH(QString, id);
     PageClient client(fixture.port());
-    const PageValues v = client.get("/problem" + query).values();
+    const PageReply reply = client.get("/problem" + query);
+    // The page says the problem does not exist (the template offers no
+    // form then), and so does the status.
+    QCOMPARE(reply.status, 404);
+    const PageValues v = reply.values();
+    QCOMPARE(v.value("IsMissing"), QString("yes"));
     QCOMPARE(v.value("ProbID"), id);
     QCOMPARE(v.value("ProbName"), QString());
     QCOMPARE(v.value("Desc"), QString());

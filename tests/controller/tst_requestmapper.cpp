@@ -23,8 +23,10 @@ private slots:
     void otherPathsGoToStaticFiles_data();
     void otherPathsGoToStaticFiles();
     void pathWithoutSlashIsNotFound();
-    void informationPagesShowAdminSectionsToEveryone_data();
-    void informationPagesShowAdminSectionsToEveryone();
+    void informationPagesShowAdminSectionsToTheAdministratorOnly_data();
+    void informationPagesShowAdminSectionsToTheAdministratorOnly();
+    void homePageOpensTheAddressedPage_data();
+    void homePageOpensTheAddressedPage();
     void pagesCreateSessionsStaticFilesDoNot();
     void validCookieIsRenewedOnStaticFiles();
     void concurrentVisitorsKeepTheirOwnPages();
@@ -43,6 +45,10 @@ void TestRequestMapper::initTestCase()
     QVERIFY2(fixture.start(), qPrintable(fixture.error()));
     QVERIFY(fixture.addUser("alice", "secret"));
     QVERIFY(fixture.addUser("admin", "boss"));
+    ProblemRow one;
+    one.id = 1;
+    one.title = QStringLiteral("One");
+    QVERIFY(fixture.addProblem(one));
 }
 
 void TestRequestMapper::init()
@@ -139,13 +145,15 @@ void TestRequestMapper::otherPathsGoToStaticFiles()
     PageClient client(fixture.port());
     const PageReply reply = client.get(target);
     QVERIFY(reply.complete);
-    QVERIFY(!reply.values().has("Page"));
-    QCOMPARE(reply.body != "The URL is wrong, no such document.", true);
     if (found) {
         QCOMPARE(reply.status, 200);
         QCOMPARE(reply.body, QByteArray("static hello"));
     } else {
+        // No page of that name: a missing file is the page "notfound" with
+        // status 404; a refused path is refused.
         QVERIFY2(reply.status >= 400, qPrintable(QString::number(reply.status)));
+        const QString page = reply.values().value("Page");
+        QCOMPARE(page, reply.status == 404 ? QString("notfound") : QString());
     }
 }
 
@@ -156,10 +164,14 @@ void TestRequestMapper::pathWithoutSlashIsNotFound()
         client.raw("GET status HTTP/1.1\r\nHost: 127.0.0.1\r\nConnection: close\r\n\r\n");
     QCOMPARE(reply.status, 404);
     QCOMPARE(reply.reason, QByteArray("Not found"));
-    QCOMPARE(reply.body, QByteArray("The URL is wrong, no such document."));
+    QCOMPARE(reply.header("content-type"), QByteArray("text/html; charset=UTF-8"));
+    QCOMPARE(reply.values().value("Page"), QString("notfound"));
+    QCOMPARE(reply.values().value("Address"), QString("status"));
+    // A mistyped address makes no session.
+    QVERIFY(reply.headerValues("set-cookie").isEmpty());
 }
 
-void TestRequestMapper::informationPagesShowAdminSectionsToEveryone_data()
+void TestRequestMapper::informationPagesShowAdminSectionsToTheAdministratorOnly_data()
 {
     QTest::addColumn<QByteArray>("target");
     QTest::addColumn<QByteArray>("user");
@@ -170,9 +182,13 @@ void TestRequestMapper::informationPagesShowAdminSectionsToEveryone_data()
                                   << QByteArray("secret");
     QTest::newRow("faq, alice") << QByteArray("/faq") << QByteArray("alice")
                                 << QByteArray("secret");
+    QTest::newRow("right, administrator")
+        << QByteArray("/right") << QByteArray("admin") << QByteArray("boss");
+    QTest::newRow("faq, administrator")
+        << QByteArray("/faq") << QByteArray("admin") << QByteArray("boss");
 }
 
-void TestRequestMapper::informationPagesShowAdminSectionsToEveryone()
+void TestRequestMapper::informationPagesShowAdminSectionsToTheAdministratorOnly()
 {
     QFETCH(QByteArray, target);
     QFETCH(QByteArray, user);
@@ -185,8 +201,43 @@ void TestRequestMapper::informationPagesShowAdminSectionsToEveryone()
     QCOMPARE(v.value("Page"), QString::fromLatin1(target.mid(1)));
     QCOMPARE(v.value("UserName"), QString::fromUtf8(user));
     QCOMPARE(v.value("IsLogin"), user.isEmpty() ? QString("no") : QString("yes"));
-    QCOMPARE(v.value("IsAdmin"), QString("yes"));
+    QCOMPARE(v.value("IsAdmin"), user == "admin" ? QString("yes") : QString("no"));
     QCOMPARE(v.value("IsMatchStart"), QString("no"));
+}
+
+void TestRequestMapper::homePageOpensTheAddressedPage_data()
+{
+    QTest::addColumn<QByteArray>("query");
+    QTest::addColumn<QString>("frame");
+    QTest::newRow("no address") << QByteArray() << "/right";
+    QTest::newRow("problem") << QByteArray("?view=/problem%3Fid%3D1001") << "/problem?id=1001";
+    QTest::newRow("filtered status list")
+        << QByteArray("?view=%2Fstatus%3Fid%3D%E5%BC%A0%26res%3D4") << "/status?id=张&amp;res=4";
+    QTest::newRow("standings") << QByteArray("?view=/standing") << "/standing";
+    QTest::newRow("faq") << QByteArray("?view=/faq") << "/faq";
+    // Pages that read no query get none.
+    QTest::newRow("registration without its query")
+        << QByteArray("?view=/reg%3Fuser%3Dx%26pass%3Dy") << "/reg";
+    // Nothing that changes something, and nothing of another site.
+    QTest::newRow("logout") << QByteArray("?view=/logout") << "/right";
+    QTest::newRow("match control") << QByteArray("?view=/left%3Fendmatch%3D1") << "/right";
+    QTest::newRow("submission") << QByteArray("?view=/submit%3Fprogram%3Dx%26probid%3D1")
+                                << "/right";
+    QTest::newRow("another site") << QByteArray("?view=//evil.example/problem") << "/right";
+    QTest::newRow("a script") << QByteArray("?view=javascript:alert(1)") << "/right";
+    QTest::newRow("an attribute") << QByteArray("?view=/problem%3Fid%3D1%22onload%3D%22x")
+                                  << "/problem?id=1&quot;onload=&quot;x";
+}
+
+void TestRequestMapper::homePageOpensTheAddressedPage()
+{
+    QFETCH(QByteArray, query);
+    QFETCH(QString, frame);
+    PageClient client(fixture.port());
+    const PageReply reply = client.get("/" + query);
+    QCOMPARE(reply.status, 200);
+    QCOMPARE(reply.values().value("Page"), QString("index"));
+    QCOMPARE(reply.values().value("MainPage"), frame);
 }
 
 void TestRequestMapper::pagesCreateSessionsStaticFilesDoNot()

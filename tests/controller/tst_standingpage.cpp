@@ -124,6 +124,7 @@ void TestStandingPage::scoreSumRanking()
     QCOMPARE(v.value("IsLogin"), QString("no"));
     QCOMPARE(v.value("IsAdmin"), QString("no"));
     QCOMPARE(v.value("UserName"), QString());
+    QCOMPARE(v.value("IsAcm"), QString("no"));
     // bob: 0*20+5 + 0*20+7 = 12. alice: 0*20+10 + 2*20+20 = 70.
     const QString expected = header(kMatchColumns, "总分")
                              + row(1, "bob", {"100", "100"}, "200", "12")
@@ -142,6 +143,8 @@ void TestStandingPage::acceptedCountRanking()
     const PageValues v = standing("alice");
     QCOMPARE(v.value("IsLogin"), QString("yes"));
     QCOMPARE(v.value("UserName"), QString("alice"));
+    // The "+1" cells of this mode come with their legend.
+    QCOMPARE(v.value("IsAcm"), QString("yes"));
     // alice: one failed try, 1*20+10 = 30; bob: 25. Both solved one problem.
     const QString expected = header({kMatchColumns.first()}, "AC数")
                              + row(1, "bob", {"+"}, "1", "25") + row(2, "alice", {"+1"}, "1", "30")

@@ -21,6 +21,8 @@ private slots:
     void everyForbiddenCharacterRejectsAName();
     void userNameProblems_data();
     void userNameProblems();
+    void badUserNameCharacters_data();
+    void badUserNameCharacters();
 };
 
 Q_DECLARE_METATYPE(UserNameProblem)
@@ -184,6 +186,34 @@ void TestVocabulary::userNameProblems()
     QFETCH(QString, admin);
     QFETCH(UserNameProblem, problem);
     QCOMPARE(userNameProblem(name, admin), problem);
+}
+
+void TestVocabulary::badUserNameCharacters_data()
+{
+    QTest::addColumn<QString>("name");
+    QTest::addColumn<int>("position");
+    QTest::addColumn<uint>("codePoint");
+    QTest::newRow("none") << "alice" << -1 << 0u;
+    QTest::newRow("empty") << "" << -1 << 0u;
+    QTest::newRow("space") << "new user" << 3 << uint(' ');
+    QTest::newRow("full-width comma") << QString::fromUtf8("张三，李四") << 2 << 0xFF0Cu;
+    // The forbidden character is the one the problem names, even when an
+    // invisible one comes first.
+    QTest::newRow("forbidden after invisible") << "a\tb c" << 3 << uint(' ');
+    QTest::newRow("invisible only") << QString("ab") + QChar(0x200B) << 2 << 0x200Bu;
+    // Positions count characters, not UTF-16 units.
+    QTest::newRow("after a character beyond the first plane")
+        << QString::fromUcs4(U"\U00020000") + "." << 1 << uint('.');
+}
+
+void TestVocabulary::badUserNameCharacters()
+{
+    QFETCH(QString, name);
+    QFETCH(int, position);
+    QFETCH(uint, codePoint);
+    const UserNameCharacter bad = badUserNameCharacter(name);
+    QCOMPARE(bad.position, position);
+    QCOMPARE(bad.codePoint, codePoint);
 }
 
 QTEST_APPLESS_MAIN(TestVocabulary)

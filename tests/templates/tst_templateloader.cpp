@@ -39,6 +39,8 @@ class TestTemplateLoader : public QObject
 private slots:
     void languageFallback_data();
     void languageFallback();
+    void plainTemplatesLanguage_data();
+    void plainTemplatesLanguage();
     void hostileLanguageStaysInTemplateDirectory_data();
     void hostileLanguageStaysInTemplateDirectory();
     void missingTemplate();
@@ -110,6 +112,49 @@ void TestTemplateLoader::languageFallback()
 
     RecordingLoader loader(dir.settings());
     const Template page = loader.getTemplate("problemset", header);
+
+    QCOMPARE(loader.requested, requested);
+    QCOMPARE(page.getSourceName(), sourceName);
+    QCOMPARE(text(page), "content of " + sourceName);
+}
+
+// With "language" naming the language of the plain templates, a browser
+// that prefers that language gets the plain page even when it also accepts
+// a language of which there is a variant.
+void TestTemplateLoader::plainTemplatesLanguage_data()
+{
+    QTest::addColumn<QString>("header");
+    QTest::addColumn<QStringList>("requested");
+    QTest::addColumn<QString>("sourceName");
+
+    QTest::newRow("Chinese browser that accepts English")
+        << "zh-CN,zh;q=0.9,en;q=0.8" << QStringList{"page-zh_CN", "page-zh", "page"} << "page";
+    QTest::newRow("English browser")
+        << "en-US,en;q=0.9,zh-CN;q=0.8" << QStringList{"page-en_US", "page-en"} << "page-en";
+    QTest::newRow("quality, not header order")
+        << "en;q=0.5,zh-TW;q=0.9" << QStringList{"page-zh_TW", "page-zh", "page"} << "page";
+    QTest::newRow("refused language skipped")
+        << "en;q=0,fr" << QStringList{"page-fr", "page"} << "page";
+    QTest::newRow("other language first, then English")
+        << "de-DE,en;q=0.5" << QStringList{"page-de_DE", "page-de", "page-en"} << "page-en";
+    QTest::newRow("any language") << "*,en;q=0.1" << QStringList{"page"} << "page";
+    QTest::newRow("no header") << "" << QStringList{"page"} << "page";
+    QTest::newRow("language in other case") << "ZH,en" << QStringList{"page-ZH", "page"} << "page";
+}
+
+void TestTemplateLoader::plainTemplatesLanguage()
+{
+    QFETCH(QString, header);
+    QFETCH(QStringList, requested);
+    QFETCH(QString, sourceName);
+
+    TemplateFiles dir;
+    QVERIFY(dir.isValid());
+    QVERIFY(dir.write("page", "content of page"));
+    QVERIFY(dir.write("page-en", "content of page-en"));
+
+    RecordingLoader loader(dir.settings({{"language", "zh"}}));
+    const Template page = loader.getTemplate("page", header);
 
     QCOMPARE(loader.requested, requested);
     QCOMPARE(page.getSourceName(), sourceName);

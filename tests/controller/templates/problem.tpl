@@ -5,6 +5,7 @@
 [[IsMatchStart]]{if IsMatchStart}yes{else IsMatchStart}no{end IsMatchStart}[[/]]
 [[IsAdmin]]{if IsAdmin}yes{else IsAdmin}no{end IsAdmin}[[/]]
 [[IsHidden]]{if IsHidden}yes{else IsHidden}no{end IsHidden}[[/]]
+[[IsMissing]]{if IsMissing}yes{else IsMissing}no{end IsMissing}[[/]]
 [[ProbID]]{ProbID}[[/]]
 [[ProbName]]{ProbName}[[/]]
 [[Desc]]{Desc}[[/]]

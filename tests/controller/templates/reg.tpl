@@ -4,3 +4,4 @@
 [[IsError]]{if IsError}yes{else IsError}no{end IsError}[[/]]
 [[ErrorMsg]]{ErrorMsg}[[/]]
 [[UserName]]{UserName}[[/]]
+[[TypedName]]{TypedName}[[/]]

@@ -1,0 +1,3 @@
+<!-- test page -->
+[[Page]]notfound[[/]]
+[[Address]]{Address}[[/]]
