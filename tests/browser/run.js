@@ -236,7 +236,9 @@ async function shoot(page, dir, name) {
 
 /* Login, submission and the status pager with script switched off. */
 async function withoutScript(browser, base, logins, checks) {
-  const context = await browser.newContext({ viewport: DESKTOP, javaScriptEnabled: false });
+  // Chinese, as the pages are by default (a browser without a language
+  // preference would get the English twins).
+  const context = await browser.newContext({ viewport: DESKTOP, javaScriptEnabled: false, locale: 'zh-CN' });
   context.setDefaultTimeout(TIMEOUT);
   try {
     const page = await context.newPage();
@@ -357,6 +359,12 @@ async function shootBoth(page, screenshots, name) {
   await page.setViewportSize(DESKTOP);
 }
 
+/* Back and Forward as the browser's buttons give them. Playwright's own
+   wait for a new top document, which a move of the content frame never
+   brings. */
+async function historyBack(page) { await page.evaluate(() => window.history.back()); }
+async function historyForward(page) { await page.evaluate(() => window.history.forward()); }
+
 /* The posts a browser page sends while `action` runs. */
 async function postsDuring(page, action) {
   const posts = [];
@@ -441,10 +449,10 @@ async function draftKeptAfterRefusal({ page, base, checks, screenshots }) {
     await main.waitForSelector('text=/提交过于频繁|提交成功/');
     if ((await visibleText(main)).includes('提交过于频繁')) break;
     if (attempt > 0) throw new Error('a second submission at once was not refused');
-    await page.goBack();
+    await historyBack(page);
   }
   await shootBoth(page, screenshots, 'submission-too-soon');
-  await page.goBack();
+  await historyBack(page);
   main = await frameAt(page, 'main', '/problem');
   checks.equal(await main.inputValue('textarea[name=program]'), program, 'Back shows the program again');
   await main.goto(base + '/problem?id=1003');
@@ -471,11 +479,11 @@ async function pagesHaveAddresses({ page, base, checks, user, screenshots }) {
   await page.reload();
   main = await frameAt(page, 'main', '/problem');
   checks.equal(new URL(main.url()).search, '?id=1001', 'F5 shows the same problem');
-  await page.goBack();
+  await historyBack(page);
   main = await frameAt(page, 'main', '/problemset');
   await waitFor('Back to bring its address', async () => page.url() === base + '/?view=/problemset', TIMEOUT);
   checks.ok(true, 'Back shows the problem set with its address');
-  await page.goForward();
+  await historyForward(page);
   await frameAt(page, 'main', '/problem');
   await waitFor('Forward to bring its address', async () => page.url().endsWith('/?view=/problem?id=1001'), TIMEOUT);
   checks.ok(true, 'Forward shows the problem again with its address');
@@ -574,6 +582,8 @@ async function organiserSections({ page, browser, base, checks, user, password, 
   } finally {
     await contestant.context.close();
   }
+  await page.goto(base + '/');
+  await frameAt(page, 'main', '/right');
 }
 
 /* English for a browser that prefers it; Chinese for one that prefers
