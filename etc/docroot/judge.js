@@ -350,6 +350,25 @@
     });
   }
 
+  // After a refused submission, the way back to the problem, whose draft
+  // still holds the program.
+  function backToProblem() {
+    var notice = $('.notice.warn:not([hidden]), .notice.bad:not([hidden])');
+    if (!notice || !document.referrer || !$('body.page')) return;
+    var from;
+    try { from = new URL(document.referrer); } catch (e) { return; }
+    if (from.origin !== window.location.origin || from.pathname !== '/problem') return;
+    if (window.location.pathname !== '/submit') return;
+    var english = document.documentElement.lang === 'en';
+    var p = document.createElement('p');
+    var link = document.createElement('a');
+    link.href = from.pathname + from.search;
+    link.className = 'back-to-problem';
+    link.textContent = english ? 'Back to the problem (your program is kept)' : '返回题目（程序已保留）';
+    p.appendChild(link);
+    notice.appendChild(p);
+  }
+
   /* ---- standings: the hint about the visitor's own row ---- */
 
   function ownRowHint() {
@@ -379,6 +398,7 @@
     programDrafts();
     forgetDraftsAtLogout();
     ownRowHint();
+    backToProblem();
   }
   if (document.readyState === 'loading') document.addEventListener('DOMContentLoaded', ready);
   else ready();

@@ -381,7 +381,9 @@ async function registrationNamesTheCharacter({ page, checks, password, screensho
   await main.fill('input[name=user]', '张三，李四');
   await main.fill('input[name=pass]', password);
   await main.fill('input[name=pass2]', password);
-  await main.click('form.register button[type=submit]');
+  // The page before shows a refusal too: wait for the new one.
+  await Promise.all([main.waitForNavigation(), main.click('form.register button[type=submit]')]);
+  main = await frameAt(page, 'main', '/reg');
   await main.waitForSelector('.notice.bad');
   const message = await main.textContent('.notice.bad p');
   checks.ok(message.includes('第 3 个字符是“，”') && message.includes('可以用字母、数字、下划线和汉字'),
@@ -451,6 +453,8 @@ async function draftKeptAfterRefusal({ page, base, checks, screenshots }) {
     if (attempt > 0) throw new Error('a second submission at once was not refused');
     await historyBack(page);
   }
+  const back = await main.getAttribute('a.back-to-problem', 'href');
+  checks.equal(back, '/problem?id=1002', 'the refusal links back to the problem');
   await shootBoth(page, screenshots, 'submission-too-soon');
   await historyBack(page);
   main = await frameAt(page, 'main', '/problem');
@@ -608,8 +612,8 @@ async function englishPages({ browser, base, checks, screenshots }) {
       await checkPage(checks, main, `English ${url}`);
       const chinese = (await main.evaluate(() => document.querySelector('header, h1').textContent)).match(/[\u4e00-\u9fff]/);
       checks.ok(!chinese, `English ${url}: heading and navigation in English`);
+      if (url.startsWith('/problem?')) await shootBoth(page, screenshots, 'english-problem');
     }
-    await shootBoth(page, screenshots, 'english-problem-list');
   } finally {
     await english.close();
   }
