@@ -305,7 +305,9 @@ void TestNginxDeploy::judgewebSeesTheClientBehindTheProxy()
               "Origin: https://"
             + site() + "\r\nContent-Length: " + QByteArray::number(body.size()) + "\r\n\r\n" + body,
         true);
-    QCOMPARE(statusLine(reply), QByteArray("HTTP/1.1 200 OK"));
+    QCOMPARE(statusLine(reply), QByteArray("HTTP/1.1 303 See Other"));
+    QVERIFY2(reply.contains("\r\nLocation: /reg?registered=carol\r\n"),
+             reply.left(reply.indexOf("\r\n\r\n")).constData());
     QSqlQuery query(QSqlDatabase::database(connection));
     QVERIFY(query.exec("select ip from users where user='carol'") && query.next());
     QCOMPARE(query.value(0).toString(), QString("127.0.0.4"));
