@@ -64,14 +64,25 @@ QStringList JudgeSchema::tableStatements()
 
 QStringList JudgeSchema::judgeTableStatements()
 {
+    return QStringList{
+               // The compiler's output for a submission, capped by the judge.
+               QStringLiteral("create table if not exists judge_messages ("
+                              "solution integer primary key, message text not null)"),
+               // One row per running judge worker, refreshed while it lives.
+               QStringLiteral("create table if not exists judge_workers ("
+                              "name text primary key, host text not null, pid integer not null,"
+                              " started text not null, last_seen text not null, solution integer)"),
+           }
+           + noticeTableStatements();
+}
+
+QStringList JudgeSchema::noticeTableStatements()
+{
     return {
-        // The compiler's output for a submission, capped by the judge.
-        QStringLiteral("create table if not exists judge_messages ("
-                       "solution integer primary key, message text not null)"),
-        // One row per running judge worker, refreshed while it lives.
-        QStringLiteral("create table if not exists judge_workers ("
-                       "name text primary key, host text not null, pid integer not null,"
-                       " started text not null, last_seen text not null, solution integer)"),
+        // The organiser's notices to every contestant; posted is UTC, ISO 8601.
+        QStringLiteral("create table if not exists announcements ("
+                       "id integer primary key autoincrement, posted text not null,"
+                       " message text not null)"),
     };
 }
 

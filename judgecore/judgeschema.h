@@ -36,9 +36,14 @@ enum ProblemColumn : int {
 // The four shared tables, in their fixed column order.
 QStringList tableStatements();
 
-// Tables of the judge's own (compiler messages, worker heartbeats): created
+// Tables of the judge's own (compiler messages, worker heartbeats,
+// announcements): created
 // when missing, never altering the shared ones.
 QStringList judgeTableStatements();
+
+// The organiser's announcements, which the web server shows and also
+// creates when missing (part of judgeTableStatements as well).
+QStringList noticeTableStatements();
 
 // Indexes the pages' and the judge's statements rely on; all "if not exists".
 QStringList indexStatements();

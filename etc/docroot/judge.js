@@ -34,7 +34,7 @@
     if (!body.classList.contains('side')) return;
 
     var start = Number(body.getAttribute('data-start'));
-    var clock = $('.clock');
+    var clock = $('.clock:not(.countdown)');
     if (clock && start > 0) {
       var tick = function () { clock.textContent = formatDuration(Date.now() - start); };
       tick();
@@ -386,6 +386,128 @@
     });
   }
 
+  /* ---- contest: match countdown, live status rows, notices ---- */
+
+  // Server time minus this browser's time, from the page's data-now.
+  function serverOffset() {
+    var now = Number(document.body.getAttribute('data-now'));
+    return now > 0 ? now - Date.now() : 0;
+  }
+
+  function getLive(ids) {
+    if (!window.fetch) return Promise.reject(new Error('no fetch'));
+    // The browser revalidates with If-None-Match; an unchanged answer is a 304.
+    return window.fetch('/live?ids=' + ids.join(','), { credentials: 'same-origin' })
+      .then(function (response) {
+        if (!response.ok) throw new Error('live ' + response.status);
+        return response.json();
+      });
+  }
+
+  function matchCountdown() {
+    var body = document.body;
+    var countdown = $('.countdown');
+    var end = Number(body.getAttribute('data-end'));
+    if (!body.classList.contains('side') || !countdown || !(end > 0)) return;
+    var offset = serverOffset();
+    var timer = null;
+    var tick = function () {
+      var left = end - (Date.now() + offset);
+      countdown.textContent = formatDuration(left);
+      countdown.classList.toggle('ending', left < 5 * 60000);
+      if (left <= 0) {
+        // The match has ended by itself: the panel shows it, and the
+        // content frame follows through the state change.
+        window.clearInterval(timer);
+        window.setTimeout(function () { window.location.reload(); }, 1500);
+      }
+    };
+    tick();
+    timer = window.setInterval(tick, 1000);
+  }
+
+  function sideNotices() {
+    var body = document.body;
+    if (!body.classList.contains('side')) return;
+    var notice = Number(body.getAttribute('data-notice')) || 0;
+    var running = /-running$/.test(body.getAttribute('data-state') || '');
+    var end = Number(body.getAttribute('data-end')) || 0;
+    // A new announcement, or a match started, ended or re-planned elsewhere,
+    // reloads the panel; between them a poll costs one small request.
+    var poll = function () {
+      if (document.hidden) return;
+      getLive([]).then(function (live) {
+        if (live.notice !== notice || live.match.running !== running || live.match.end !== end) {
+          window.location.reload();
+        }
+      }).catch(function () { });
+    };
+    window.setInterval(poll, 15000);
+  }
+
+  function updateRow(row, data) {
+    var result = $('.result', row);
+    var queue = $('.queue', row);
+    var score = $('td.score', row);
+    var cells = row.cells;
+    if (result) {
+      result.textContent = data.result;
+      result.style.color = data.color;
+      result.setAttribute('data-color', data.color);
+    }
+    if (queue) queue.textContent = data.queue || '';
+    row.setAttribute('data-state', data.state);
+    if (data.state !== 'final') return;
+    if (score) {
+      score.textContent = data.score || '';
+      score.classList.toggle('score-ok', data.score === '100' || data.score === '+1');
+      score.classList.toggle('score-bad', data.score === '-1');
+    }
+    // Run time and memory are the sixth and seventh cells.
+    if (cells.length > 6 && data.etime !== undefined) {
+      cells[5].textContent = data.etime;
+      cells[6].textContent = data.mem;
+    }
+    row.classList.add('updated');
+  }
+
+  function showJudgeState(judge) {
+    var badge = $('.judge-state');
+    if (!badge || !judge) return;
+    badge.classList.toggle('online', judge.state === 'online');
+    badge.classList.toggle('offline', judge.state !== 'online');
+    $('.judge-text', badge).textContent = judge.text;
+    $('.judge-waiting', badge).textContent = String(judge.waiting);
+  }
+
+  function liveStatus() {
+    var table = $('table.status');
+    if (!table || !$('.judge-state')) return;
+    var delay = 1000;
+    var poll = function () {
+      var pending = $all('tr[data-state=pending]', table);
+      var ids = pending.map(function (row) { return row.getAttribute('data-id'); });
+      if (document.hidden) { window.setTimeout(poll, delay); return; }
+      getLive(ids).then(function (live) {
+        showJudgeState(live.judge);
+        var changed = false;
+        live.rows.forEach(function (data) {
+          var row = $('tr[data-id="' + data.id + '"]', table);
+          if (!row) return;
+          var before = $('.result', row).textContent + '|' + ($('.queue', row) || {}).textContent;
+          if (before !== data.result + '|' + (data.queue || '')) changed = true;
+          updateRow(row, data);
+        });
+        // Quick while something moves, slower while nothing does; once
+        // every row is final only the judge's state is refreshed.
+        delay = changed ? 1000 : Math.min(delay * 2, 8000);
+        if (!$all('tr[data-state=pending]', table).length) delay = 20000;
+        window.setTimeout(poll, delay);
+      }).catch(function () { window.setTimeout(poll, 20000); });
+    };
+    poll();
+  }
+
   function ready() {
     confirmations();
     sidePanel();
@@ -399,6 +521,9 @@
     forgetDraftsAtLogout();
     ownRowHint();
     backToProblem();
+    matchCountdown();
+    sideNotices();
+    liveStatus();
   }
   if (document.readyState === 'loading') document.addEventListener('DOMContentLoaded', ready);
   else ready();

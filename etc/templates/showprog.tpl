@@ -19,25 +19,30 @@
 </nav>
 </header>
 <main class="content">
-{if IsAdmin}
+{if CanView}
 {if IsError}
 <div class="notice bad" id="program"><h2>{ErrorMsg}</h2><p>请检查提交编号。<a href="/status">返回状态页</a></p></div>
 {else IsError}
 <article id="program">
-<h1>查看程序</h1>
+<h1>查看程序 <small class="muted">#{SubmissionId}</small></h1>
 <dl class="meta">
 <div><dt>提交者</dt><dd>{UserName}</dd></div>
 <div><dt>题目</dt><dd>{ProgName}</dd></div>
 <div><dt>语言</dt><dd>{ProgLang}</dd></div>
 <div><dt>结果</dt><dd>{Result}</dd></div>
-<div><dt>得分</dt><dd>{Score}</dd></div>
+{if ShowVerdict}<div><dt>得分</dt><dd>{Score}</dd></div>{end ShowVerdict}
+<div><dt>提交时间</dt><dd>{SubmitTime}</dd></div>
 </dl>
+{ifnot ShowVerdict}<p class="muted">NOI 赛制：比赛期间不公布评测结果，比赛结束后即可查看。</p>{end ShowVerdict}
+{if HasMessage}<h2>编译信息</h2>
+<pre class="code message"><code>{Message}</code></pre>{end HasMessage}
+<h2 class="code-head">源代码</h2>
 <pre class="code"><code>{ProgContent}</code></pre>
 </article>
 {end IsError}
-{else IsAdmin}
-<div class="notice warn" id="program"><h2>没有权限</h2><p>只有管理员可以查看提交的程序。</p></div>
-{end IsAdmin}
+{else CanView}
+<div class="notice warn" id="program"><h2>{if IsLogin}无法查看{else IsLogin}请先登录{end IsLogin}</h2><p>{if IsLogin}只能查看自己提交的程序；管理员可以查看所有提交。{else IsLogin}登录后可以查看自己提交的程序。{end IsLogin}</p></div>
+{end CanView}
 </main>
 <footer class="foot">Orvak 评测系统 · 程序设计竞赛</footer>
 </body>

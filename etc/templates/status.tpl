@@ -8,7 +8,7 @@
 <link rel="stylesheet" href="/style.css">
 <script src="/judge.js" defer></script>
 </head>
-<body class="page">
+<body class="page" data-user="{UserName}">
 <header class="topbar">
 <a class="brand" href="/" target="_top"><img src="/logo.svg" alt="" width="26" height="26"> Orvak 评测系统</a>
 <nav class="mainnav" aria-label="主导航">
@@ -21,6 +21,7 @@
 <main class="content">
 <div class="page-head">
 <h1>提交状态</h1>
+<p class="judge-state {JudgeState}" role="status"><span class="dot"></span><span class="judge-text">{JudgeText}</span> · 排队 <span class="judge-waiting">{Waiting}</span></p>
 {if IsLogin}<a class="button ghost" href="/status?id={UserName}">只看我的提交</a>{end IsLogin}
 </div>
 <form class="card filters" method="get" action="/status">
@@ -35,11 +36,11 @@
 <thead><tr><th>编号</th><th>用户</th><th>题目</th><th>结果</th><th class="num">得分</th><th class="num">用时</th><th class="num">内存</th><th>语言</th><th class="num">比赛时间(分)</th><th>提交时间</th></tr></thead>
 <tbody>
 {loop status}
-<tr>
+<tr class="{status.row}" data-id="{status.id}" data-state="{status.state}">
 <td class="nowrap" data-label="编号">{status.id}</td>
 <td data-label="用户"><a href="/status?id={status.user}">{status.user}</a></td>
 <td class="lead" data-label="题目"><a href="/problem?id={status.pid}" hid{status.id}den>{status.pid}</a> {status.probName}</td>
-<td data-label="结果"><span class="result" data-color="{status.color}" style="color:{status.color}" hid{status.id}den>{status.result}</span></td>
+<td data-label="结果"><span class="result" data-color="{status.color}" style="color:{status.color}" hid{status.id}den>{status.result}</span> <small class="queue">{status.queue}</small></td>
 <td class="num score" data-label="得分">{status.score}</td>
 <td class="num" data-label="用时"><span hid{status.id}den>{status.etime}</span></td>
 <td class="num" data-label="内存"><span hid{status.id}den>{status.mem}</span></td>

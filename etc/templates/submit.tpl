@@ -38,7 +38,8 @@
 {if IsStored}
 <div class="notice ok">
 <h2>提交成功</h2>
-<p>程序已收到，状态为“等待测评”。</p>
+<p class="confirmation">第 <a href="/showprog?id={SubmissionId}"><b>{SubmissionId}</b></a> 号提交 · 题目 <a href="/problem?id={ProblemId}">{ProblemId} {ProblemTitle}</a> · {LangName}</p>
+<p>程序已收到，状态为“等待测评”。<a href="/showprog?id={SubmissionId}">查看这次提交的程序</a></p>
 {if NotNOI}
 <p><a href="/status">到状态页查看评测结果</a> · <a href="/problemset">返回题目列表</a></p>
 {else NotNOI}

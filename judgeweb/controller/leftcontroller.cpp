@@ -3,9 +3,139 @@
 #include <QDateTime>
 
 #include "httprequest.h"
+#include "judgedatabase.h"
 #include "judgevalues.h"
+#include "matchclock.h"
 #include "pagecontext.h"
 #include "pagehelpers.h"
+
+namespace {
+
+constexpr qint64 minuteMs = 60 * 1000;
+constexpr int longestMatchMinutes = 30 * 24 * 60;
+constexpr int longestNotice = 500; // characters
+constexpr int noticesShown = 5;
+
+// Why a control request of the administrator was not carried out, by the
+// code the redirect names; fixed texts only, nothing of the request.
+QString controlMessage(const QByteArray& code)
+{
+    if (code == "length")
+        return QStringLiteral("比赛时长无效：请填写 1 到 %1 分钟的时长，或一个将来的结束时间。")
+            .arg(longestMatchMinutes);
+    if (code == "freeze")
+        return QStringLiteral("封榜时间无效：封榜需要比赛有结束时间，且不能长于比赛时长。");
+    if (code == "notice")
+        return QStringLiteral("公告没有发布：内容不能为空，最多 %1 个字。").arg(longestNotice);
+    if (code == "store")
+        return QStringLiteral("操作没有完成：比赛状态或公告无法保存，请查看服务器日志。");
+    return QString();
+}
+
+QString localText(qint64 ms, const QString& format)
+{
+    return ms > 0 ? QDateTime::fromMSecsSinceEpoch(ms).toString(format) : QString();
+}
+
+// The end of a match started now: "endat" (a local date and time as a
+// browser's datetime-local field sends it) or "length" in minutes; 0 for
+// an open-ended match, -1 when the request names an impossible end.
+qint64 requestedEnd(const tarnvik::HttpRequest& request, qint64 now)
+{
+    const QByteArray endAt = request.getParameter("endat").trimmed();
+    const QByteArray length = request.getParameter("length").trimmed();
+    if (!endAt.isEmpty()) {
+        QDateTime end = QDateTime::fromString(QString::fromLatin1(endAt), Qt::ISODate);
+        const qint64 endMs = end.isValid() ? end.toMSecsSinceEpoch() : -1;
+        return endMs > now && endMs <= now + longestMatchMinutes * minuteMs ? endMs : -1;
+    }
+    if (length.isEmpty())
+        return 0;
+    bool ok = false;
+    const int minutes = length.toInt(&ok);
+    return ok && minutes > 0 && minutes <= longestMatchMinutes ? now + minutes * minuteMs : -1;
+}
+
+// The start request: an error code, or empty when the match was started.
+QByteArray startMatch(const tarnvik::HttpRequest& request, bool withPlan)
+{
+    MatchClock& clock = MatchClock::instance();
+    const qint64 now = clock.now();
+    if (!withPlan)
+        return clock.start(now, 0, 0) ? QByteArray() : QByteArrayLiteral("store");
+    const qint64 end = requestedEnd(request, now);
+    if (end < 0)
+        return QByteArrayLiteral("length");
+    const QByteArray freezeText = request.getParameter("freeze").trimmed();
+    qint64 freeze = 0;
+    if (!freezeText.isEmpty() && freezeText != "0") {
+        bool ok = false;
+        const int minutes = freezeText.toInt(&ok);
+        freeze = end - qint64(minutes) * minuteMs;
+        // A freeze as long as the match keeps the scoreboard blind throughout.
+        if (!ok || minutes <= 0 || end == 0 || freeze < now)
+            return QByteArrayLiteral("freeze");
+    }
+    return clock.start(now, end, freeze) ? QByteArray() : QByteArrayLiteral("store");
+}
+
+QByteArray postNotice(const tarnvik::HttpRequest& request)
+{
+    const QString text = textFromBytes(request.getParameter("notice")).trimmed();
+    if (text.isEmpty() || text.size() > longestNotice)
+        return QByteArrayLiteral("notice");
+    const QString posted =
+        QDateTime::fromMSecsSinceEpoch(MatchClock::instance().now(), Qt::UTC).toString(Qt::ISODate);
+    return JudgeDatabase::instance().insertAnnouncement(text, posted) ? QByteArray()
+                                                                      : QByteArrayLiteral("store");
+}
+
+// Carries out the administrator's request; empty when it went through.
+QByteArray control(const tarnvik::HttpRequest& request, bool posted)
+{
+    if (!request.getParameter("endmatch").isEmpty())
+        return MatchClock::instance().end() ? QByteArray() : QByteArrayLiteral("store");
+    if (!request.getParameter("startmatch").isEmpty())
+        return startMatch(request, posted);
+    if (!posted)
+        return QByteArray();
+    if (!request.getParameter("unfreeze").isEmpty())
+        return MatchClock::instance().liftFreeze() ? QByteArray() : QByteArrayLiteral("store");
+    if (!request.getParameter("announce").isEmpty())
+        return postNotice(request);
+    return QByteArray();
+}
+
+void setNotices(tarnvik::Template& t)
+{
+    const QList<Announcement> notices = JudgeDatabase::instance().loadAnnouncements(noticesShown);
+    t.setVariable("NoticeId", QString::number(notices.isEmpty() ? 0 : notices.first().id));
+    t.setCondition("HasNotices", !notices.isEmpty());
+    t.loop("notice", notices.size());
+    for (int k = 0; k < notices.size(); ++k) {
+        const QString item = QStringLiteral("notice%1.").arg(k);
+        const QDateTime posted = QDateTime::fromString(notices.at(k).posted, Qt::ISODate);
+        t.setVariable(item + "time", posted.toLocalTime().toString(QStringLiteral("MM-dd hh:mm")));
+        QByteArray text = notices.at(k).message.toUtf8();
+        htmlEscape(text);
+        t.setVariable(item + "text", PageContext::visitorText(textFromBytes(text)));
+    }
+}
+
+void setMatchPlan(tarnvik::Template& t, const MatchPlan& plan, bool frozen)
+{
+    const QString shown = QStringLiteral("MM-dd hh:mm");
+    t.setVariable("ServerNow", QString::number(MatchClock::instance().now()));
+    t.setVariable("EndMs", plan.endMs > 0 ? QString::number(plan.endMs) : QString());
+    t.setVariable("StartTime", localText(plan.startMs, shown));
+    t.setVariable("EndTime", localText(plan.endMs, shown));
+    t.setVariable("FreezeTime", localText(plan.freezeMs, shown));
+    t.setCondition("HasEnd", plan.endMs > 0);
+    t.setCondition("HasFreeze", plan.freezeMs > 0 && !plan.freezeLifted);
+    t.setCondition("IsFrozen", frozen);
+}
+
+} // namespace
 
 LeftController::LeftController(QObject* parent)
     : tarnvik::HttpRequestHandler(parent)
@@ -16,26 +146,35 @@ void LeftController::service(tarnvik::HttpRequest& request, tarnvik::HttpRespons
 {
     PageContext page(request, response);
     const bool admin = page.isAdmin();
+    const bool posted = request.getMethod() == "POST";
     const bool matchControl = !request.getParameter("endmatch").isEmpty()
                               || !request.getParameter("startmatch").isEmpty();
-    if (admin && matchControl && PageContext::refuseFromOtherSite(request, response))
+    if (admin && (matchControl || posted) && PageContext::refuseFromOtherSite(request, response))
         return;
 
     if (admin) {
-        if (!request.getParameter("endmatch").isEmpty()) {
-            matchStarted = false;
-        } else if (!request.getParameter("startmatch").isEmpty()) {
-            matchStartTime = QString::number(QDateTime::currentMSecsSinceEpoch());
-            matchStarted = true;
+        const QByteArray refused = control(request, posted);
+        if (posted) {
+            // Post, then get: reloading the panel never repeats the request.
+            page.redirect(refused.isEmpty() ? QByteArrayLiteral("/left")
+                                            : QByteArrayLiteral("/left?refused=") + refused);
+            return;
         }
     }
 
+    MatchClock& clock = MatchClock::instance();
+    const MatchPlan plan = clock.plan();
     tarnvik::Template t = page.loadTemplate(QStringLiteral("left"));
     t.setVariable("UserName", admin ? QStringLiteral("超级管理员") : page.userName());
     t.setVariable("DurationSeconds", matchStartTime.load());
     t.setCondition("IsLogin", page.isLoggedIn());
-    t.setCondition("IsMatchStart", matchStarted.load());
+    t.setCondition("IsMatchStart", plan.running);
     t.setCondition("IsAdmin", admin);
+    setMatchPlan(t, plan, clock.scoreboardFrozen());
+    const QString message = admin ? controlMessage(request.getParameter("refused")) : QString();
+    t.setCondition("HasControlMsg", !message.isEmpty());
+    t.setVariable("ControlMsg", message);
+    setNotices(t);
     // After a failed login (LoginController's redirect): the reason, and
     // the name typed, back in the form.
     const bool loginFailed =

@@ -5,6 +5,7 @@
 #include "httpresponse.h"
 #include "judgesettings.h"
 #include "judgevalues.h"
+#include "matchclock.h"
 #include "pagecontext.h"
 #include "pagehelpers.h"
 #include "problemcache.h"
@@ -91,7 +92,7 @@ void ProblemController::service(tarnvik::HttpRequest& request, tarnvik::HttpResp
     const int id = request.getParameter("id").toInt();
     Visitor visitor;
     visitor.loggedIn = page.isLoggedIn();
-    visitor.matchRunning = matchStarted;
+    visitor.matchRunning = matchRunning();
     visitor.hidden = problemsHidden(page.isAdmin());
 
     // The problem itself is read at most once per 30 s, for every visitor;

@@ -4,6 +4,7 @@
 
 #include "judgedatabase.h"
 #include "judgevalues.h"
+#include "matchclock.h"
 #include "pagecontext.h"
 #include "pagehelpers.h"
 #include "resultcode.h"
@@ -36,7 +37,7 @@ void ProblemsetController::service(tarnvik::HttpRequest& request, tarnvik::HttpR
 
     tarnvik::Template t = page.loadTemplate(QStringLiteral("problemset"));
 
-    const bool running = matchStarted;
+    const bool running = matchRunning();
     t.setCondition("IsLogin", page.isLoggedIn());
     t.setCondition("IsMatchStart", running);
     t.setCondition("IsHidden", hidden);

@@ -46,6 +46,7 @@ RequestMapper::RequestMapper(QObject* parent)
     addPage("/adminproblem", m_problemset); // the same page
     addPage("/reg", m_reg);
     addPage("/showprog", m_showprog);
+    addPage("/live", m_live);
     // Informational pages render the template named after their path.
     for (const QByteArray& name : {QByteArray("right"), QByteArray("faq")}) {
         m_routes.insert('/' + name, [this, name](tarnvik::HttpRequest& request,

@@ -10,6 +10,7 @@
 #include "homecontroller.h"
 #include "httprequesthandler.h"
 #include "leftcontroller.h"
+#include "livecontroller.h"
 #include "logincontroller.h"
 #include "logoutcontroller.h"
 #include "notfoundcontroller.h"
@@ -55,6 +56,7 @@ private:
     SubmitController m_submit;
     ShowprogController m_showprog;
     NotFoundController m_notFound;
+    LiveController m_live;
 
     // Exact path → page; filled by the constructor and only read afterwards,
     // so every connection thread may look up at once.

@@ -5,6 +5,37 @@
 #include "pagecontext.h"
 #include "pagehelpers.h"
 #include "resultcode.h"
+#include "verdictpolicy.h"
+
+namespace {
+
+QString escaped(QByteArray text)
+{
+    htmlEscape(text);
+    return textFromBytes(text);
+}
+
+// The submission as the visitor may see it: the verdict and the judge's
+// message only when the match does not withhold them.
+void setSubmission(tarnvik::Template& t, const SubmissionDetail& s, bool verdict)
+{
+    t.setCondition("IsError", false);
+    t.setCondition("ShowVerdict", verdict);
+    t.setCondition("HasMessage", verdict && !s.message.isEmpty());
+    t.setVariable("SubmissionId", QString::number(s.id));
+    t.setVariable("SubmitTime", textFromBytes(s.submitTime));
+    t.setVariable("Result", verdict ? ResultCode::name(s.result) : QStringLiteral("已收到"));
+    t.setVariable("Score", verdict ? textFromBytes(s.score) : QString());
+    t.setVariable("ProgLang", languageName(s.language));
+    t.setVariable("UserName", textFromBytes(s.user));
+    t.setVariable("ProgName", textFromBytes(s.problemTitle));
+    // The compiler's text cannot carry tags; the program goes in last, so
+    // text in it that looks like one of the tags above shows as written.
+    t.setVariable("Message", PageContext::visitorText(verdict ? escaped(s.message) : QString()));
+    t.setVariable("ProgContent", escaped(s.code));
+}
+
+} // namespace
 
 ShowprogController::ShowprogController(QObject* parent)
     : tarnvik::HttpRequestHandler(parent)
@@ -19,25 +50,19 @@ void ShowprogController::service(tarnvik::HttpRequest& request, tarnvik::HttpRes
 
     const bool admin = page.isAdmin();
     t.setCondition("IsAdmin", admin);
-    if (admin) {
-        QList<QByteArray> values;
-        JudgeDatabase::instance().loadSubmission(id, values);
-        if (values.size() != ProgramRow::ColumnCount) {
-            t.setCondition("IsError", true);
-            t.setVariable("ErrorMsg", QStringLiteral("无此提交"));
-        } else {
-            QByteArray code = values.at(ProgramRow::Code);
-            htmlEscape(code);
-            t.setCondition("IsError", false);
-            t.setVariable("Result", ResultCode::name(values.at(ProgramRow::Result).toInt()));
-            t.setVariable("Score", textFromBytes(values.at(ProgramRow::Score)));
-            t.setVariable("ProgLang", languageName(values.at(ProgramRow::Language).toInt()));
-            t.setVariable("UserName", textFromBytes(values.at(ProgramRow::User)));
-            t.setVariable("ProgName", textFromBytes(values.at(ProgramRow::ProblemTitle)));
-            // The program goes in last: text in it that looks like one of the
-            // tags above must reach the administrator as written, not filled.
-            t.setVariable("ProgContent", textFromBytes(code));
-        }
+    t.setCondition("IsLogin", page.isLoggedIn());
+    SubmissionDetail detail;
+    const bool found =
+        page.isLoggedIn() && JudgeDatabase::instance().loadSubmissionDetail(id, detail);
+    const VerdictPolicy policy(admin, page.userNameBytes());
+    // Another contestant's submission looks exactly like a missing one.
+    const bool visible = found && policy.mayOpenProgram(detail.user);
+    t.setCondition("CanView", admin || visible);
+    if (admin && !found) {
+        t.setCondition("IsError", true);
+        t.setVariable("ErrorMsg", QStringLiteral("无此提交"));
+    } else if (visible) {
+        setSubmission(t, detail, policy.viewOf(detail.user, QString()) == VerdictView::Shown);
     }
     page.writePage(t);
 }

@@ -1,6 +1,9 @@
 #include "standingcontroller.h"
 
+#include <QDateTime>
+
 #include "judgevalues.h"
+#include "matchclock.h"
 #include "pagecontext.h"
 #include "pagehelpers.h"
 #include "standingstable.h"
@@ -23,10 +26,22 @@ void StandingController::service(tarnvik::HttpRequest& request, tarnvik::HttpRes
     // The "+2" / "-3" cells of the accepted-count mode need a legend.
     t.setCondition("IsAcm", matchMode == 2);
 
-    if (resultsWithheld(admin, matchStarted)) {
+    MatchClock& clock = MatchClock::instance();
+    const bool frozen = clock.scoreboardFrozen();
+    const QString freezeText = frozen ? QDateTime::fromMSecsSinceEpoch(clock.plan().freezeMs)
+                                            .toString(QStringLiteral("yyyy-MM-dd hh:mm:ss"))
+                                      : QString();
+    // Contestants see the scoreboard as it stood at the freeze; the
+    // administrator sees it live and is told that it is frozen for others.
+    t.setCondition("IsFrozen", frozen);
+    t.setVariable("FreezeTime", freezeText.left(16));
+    if (resultsWithheld(admin, matchRunning())) {
         t.setVariable("sortUsers", QStringLiteral("NOI比赛模式，赛时不能查看成绩!"));
     } else {
-        const QString table = sharedStandingsTable(currentStandingsKey());
+        StandingsKey key = currentStandingsKey();
+        if (!admin)
+            key.frozenBeforeText = freezeText;
+        const QString table = sharedStandingsTable(key);
         const int zero = table.indexOf(QChar(0));
         t.setVariable("sortUsers", zero < 0 ? table : table.left(zero));
     }

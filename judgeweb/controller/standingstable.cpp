@@ -108,7 +108,8 @@ QString entryRow(const StandingEntry& e, int rank, const QList<ProblemRecord>& p
 uint qHash(const StandingsKey& key, uint seed)
 {
     return qHash(qMakePair(key.matchMode, key.matchStartMs), seed)
-           ^ qHash(key.strictStartText, seed) ^ uint(key.strictRules);
+           ^ qHash(key.strictStartText, seed) ^ qHash(key.frozenBeforeText, seed + 1)
+           ^ uint(key.strictRules);
 }
 
 StandingsKey currentStandingsKey()
@@ -132,11 +133,13 @@ QString buildStandingsTable(const StandingsKey& key)
     const int width = tableWidth(problems);
 
     QList<QByteArray> rows;
-    if (!key.strictRules) {
+    if (!key.strictRules && key.frozenBeforeText.isEmpty()) {
         db.loadStandingRows(rows);
+    } else if (!key.strictRules) {
+        db.loadStandingRowsWithin(QString(), key.frozenBeforeText, rows);
     } else if (!key.strictStartText.isEmpty()) {
         // Only what was submitted since the start; before any start, nothing.
-        db.loadStandingRowsSince(key.strictStartText, rows);
+        db.loadStandingRowsWithin(key.strictStartText, key.frozenBeforeText, rows);
     }
     QVector<StandingEntry> entries = collectEntries(rows, width, acCounting, key.matchStartMs);
     // Entries equal in both keys keep the order of the rows, so equal data

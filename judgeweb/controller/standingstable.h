@@ -25,9 +25,9 @@ struct StandingEntry
 //
 // Variants of the table join as fields here, each used by
 // buildStandingsTable and compared and hashed below: the strict rules that
-// count only the submissions made since the match start, and so could a
-// board frozen at a given time for contestants while the administrator
-// sees it live.
+// count only the submissions made since the match start, and the board
+// frozen at a given time for contestants while the administrator sees it
+// live.
 struct StandingsKey
 {
     int matchMode = 0;
@@ -36,11 +36,15 @@ struct StandingsKey
     // match start as stored times read) on count; none before any start.
     bool strictRules = false;
     QString strictStartText;
+    // A frozen scoreboard, as contestants see it: only submissions made
+    // before frozenBeforeText (stored-time form) count; empty: live.
+    QString frozenBeforeText;
 
     bool operator==(const StandingsKey& other) const
     {
         return matchMode == other.matchMode && matchStartMs == other.matchStartMs
-               && strictRules == other.strictRules && strictStartText == other.strictStartText;
+               && strictRules == other.strictRules && strictStartText == other.strictStartText
+               && frozenBeforeText == other.frozenBeforeText;
     }
 };
 

@@ -6,8 +6,10 @@
 #include "httprequest.h"
 #include "judgedatabase.h"
 #include "judgevalues.h"
+#include "matchclock.h"
 #include "matchmode.h"
 #include "pagecontext.h"
+#include "pagehelpers.h"
 
 namespace {
 
@@ -31,11 +33,25 @@ QString refusal(const QByteArray& program, int problemId, bool admin)
     }
     if (!strictContestRules || admin)
         return QString();
-    if (!matchStarted)
+    if (!matchRunning())
         return QStringLiteral("比赛没有在进行，现在不能提交。");
     if (!JudgeDatabase::instance().loadMatchOrder().contains(problemId))
         return QStringLiteral("这道题不属于本场比赛，不能提交。");
     return QString();
+}
+
+// What the confirmation names: the submission's number, its problem and
+// language, for the link to it.
+void setConfirmation(tarnvik::Template& t, int submissionId, int problemId, int language)
+{
+    ProblemRecord problem;
+    JudgeDatabase::instance().loadProblem(problemId, problem);
+    QByteArray title = problem.title;
+    htmlEscape(title);
+    t.setVariable("SubmissionId", QString::number(submissionId));
+    t.setVariable("ProblemId", QString::number(problemId));
+    t.setVariable("LangName", languageName(language));
+    t.setVariable("ProblemTitle", PageContext::visitorText(textFromBytes(title)));
 }
 
 void processProgram(tarnvik::Template& t, PageContext& page, tarnvik::HttpRequest& request,
@@ -46,11 +62,14 @@ void processProgram(tarnvik::Template& t, PageContext& page, tarnvik::HttpReques
     const QString refused = refusal(program, problemId, page.isAdmin());
     const bool problemFound = refused.isEmpty() && db.problemExists(problemId);
     bool stored = false;
+    int submissionId = 0;
+    const int language = request.getParameter("lang").toInt();
     if (problemFound) {
-        const int language = request.getParameter("lang").toInt();
         stored = db.insertSubmission(program, page.userNameBytes(), problemId, language,
-                                     page.clientAddress());
+                                     page.clientAddress(), &submissionId);
     }
+    if (stored)
+        setConfirmation(t, submissionId, problemId, language);
     t.setCondition("IsBrush", false);
     t.setCondition("IsRefused", !refused.isEmpty());
     t.setVariable("RefuseMsg", refused);
@@ -92,6 +111,6 @@ void SubmitController::service(tarnvik::HttpRequest& request, tarnvik::HttpRespo
     }
 
     t.setCondition("IsLogin", !user.isEmpty());
-    t.setCondition("IsMatchStart", matchStarted);
+    t.setCondition("IsMatchStart", matchRunning());
     page.writePage(t);
 }

@@ -287,6 +287,14 @@ int JudgeDatabase::countSubmissions(const QByteArray& userFilter, const QByteArr
 bool JudgeDatabase::insertSubmission(const QByteArray& code, const QByteArray& user, int problem,
                                      int language, const QString& address)
 {
+    return insertSubmission(code, user, problem, language, address, nullptr);
+}
+
+bool JudgeDatabase::insertSubmission(const QByteArray& code, const QByteArray& user, int problem,
+                                     int language, const QString& address, int* newId)
+{
+    if (newId)
+        *newId = 0;
     if (!m_pool)
         return false;
     QueryHandle handle = acquire();
@@ -298,7 +306,11 @@ bool JudgeDatabase::insertSubmission(const QByteArray& code, const QByteArray& u
     query.bindValue(QStringLiteral(":pid"), problem);
     query.bindValue(QStringLiteral(":lang"), language);
     query.bindValue(QStringLiteral(":ip"), address);
-    return insertedOneRow(query);
+    if (!insertedOneRow(query))
+        return false;
+    if (newId)
+        *newId = query.lastInsertId().toInt();
+    return true;
 }
 
 QString JudgeDatabase::loadMatchProblems(QList<ProblemRecord>& list)
@@ -371,14 +383,28 @@ void JudgeDatabase::loadStandingRows(QList<QByteArray>& list)
 
 void JudgeDatabase::loadStandingRowsSince(const QString& startTime, QList<QByteArray>& list)
 {
+    loadStandingRowsWithin(startTime, QString(), list);
+}
+
+void JudgeDatabase::loadStandingRowsWithin(const QString& from, const QString& before,
+                                           QList<QByteArray>& list)
+{
     if (!m_pool)
         return;
+    QString sql = QStringLiteral("select submitime,result,max(score),uid,pid,count(id) from "
+                                 "solution where result>=4 ");
+    if (!from.isEmpty())
+        sql += QStringLiteral("and submitime>=:from ");
+    if (!before.isEmpty())
+        sql += QStringLiteral("and submitime<:before ");
+    sql += QStringLiteral("group by uid,pid;");
     QueryHandle handle = acquire();
     QSqlQuery& query = handle.query();
-    query.prepare(
-        QStringLiteral("select submitime,result,max(score),uid,pid,count(id) from "
-                       "solution where result>=4 and submitime>=:start group by uid,pid;"));
-    query.bindValue(QStringLiteral(":start"), startTime);
+    query.prepare(sql);
+    if (!from.isEmpty())
+        query.bindValue(QStringLiteral(":from"), from);
+    if (!before.isEmpty())
+        query.bindValue(QStringLiteral(":before"), before);
     if (query.exec())
         appendRows(query, StandingRow::ColumnCount, list);
 }
@@ -413,4 +439,133 @@ void JudgeDatabase::loadSubmission(int number, QList<QByteArray>& list)
     query.bindValue(QStringLiteral(":id"), number);
     if (query.exec())
         appendRows(query, ProgramRow::ColumnCount, list);
+}
+
+bool JudgeDatabase::loadSubmissionDetail(int number, SubmissionDetail& detail)
+{
+    if (!m_pool)
+        return false;
+    QueryHandle handle = acquire();
+    QSqlQuery& query = handle.query();
+    query.prepare(QStringLiteral("select s.id,s.code,s.uid,s.pid,p.title,s.lang,s.result,s.score,"
+                                 "s.submitime from solution as s inner join problem as p "
+                                 "on s.pid=p.id where s.id=:id;"));
+    query.bindValue(QStringLiteral(":id"), number);
+    if (!query.exec() || !query.next())
+        return false;
+    detail.id = query.value(0).toInt();
+    detail.code = query.value(1).toByteArray();
+    detail.user = query.value(2).toByteArray();
+    detail.problem = query.value(3).toInt();
+    detail.problemTitle = query.value(4).toByteArray();
+    detail.language = query.value(5).toInt();
+    detail.result = query.value(6).toInt();
+    detail.score = query.value(7).toByteArray();
+    detail.submitTime = query.value(8).toByteArray();
+    // The judge's own table exists only once a judge has run.
+    query.finish();
+    query.prepare(QStringLiteral("select message from judge_messages where solution=:id;"));
+    query.bindValue(QStringLiteral(":id"), number);
+    detail.message = query.exec() && query.next() ? query.value(0).toByteArray() : QByteArray();
+    return true;
+}
+
+QList<SubmissionState> JudgeDatabase::loadSubmissionStates(const QList<int>& numbers)
+{
+    QList<SubmissionState> states;
+    if (!m_pool || numbers.isEmpty())
+        return states;
+    QStringList ids;
+    for (int i = 0; i < numbers.size() && i < 100; ++i)
+        ids << QString::number(numbers.at(i));
+    QueryHandle handle = acquire();
+    QSqlQuery& query = handle.query();
+    // The queue position counts the waiting submissions up to this one;
+    // the judge takes them in id order.
+    const QString sql =
+        QStringLiteral("select s.id,s.uid,s.result,s.score,s.time,s.memory,s.submitime,"
+                       " case when s.result=0 then (select count(*) from solution as w"
+                       " where w.result=0 and w.id<=s.id) else 0 end"
+                       " from solution as s where s.id in (%1) order by s.id desc;")
+            .arg(ids.join(QLatin1Char(',')));
+    if (!query.exec(sql))
+        return states;
+    while (query.next()) {
+        SubmissionState state;
+        state.id = query.value(0).toInt();
+        state.user = query.value(1).toByteArray();
+        state.result = query.value(2).toInt();
+        state.score = query.value(3).toByteArray();
+        state.time = query.value(4).toByteArray();
+        state.memory = query.value(5).toByteArray();
+        state.submitTime = query.value(6).toByteArray();
+        state.queuePosition = query.value(7).toInt();
+        states.append(state);
+    }
+    return states;
+}
+
+QString JudgeDatabase::judgeLastSeen()
+{
+    if (!m_pool)
+        return QString();
+    QueryHandle handle = acquire();
+    QSqlQuery& query = handle.query();
+    if (query.exec(QStringLiteral("select max(last_seen) from judge_workers;")) && query.next())
+        return query.value(0).toString();
+    return QString();
+}
+
+int JudgeDatabase::waitingCount()
+{
+    if (!m_pool)
+        return 0;
+    QueryHandle handle = acquire();
+    QSqlQuery& query = handle.query();
+    if (query.exec(QStringLiteral("select count(*) from solution where result=0;")) && query.next())
+        return query.value(0).toInt();
+    return 0;
+}
+
+QList<Announcement> JudgeDatabase::loadAnnouncements(int limit)
+{
+    QList<Announcement> list;
+    if (!m_pool)
+        return list;
+    QueryHandle handle = acquire();
+    QSqlQuery& query = handle.query();
+    query.prepare(QStringLiteral(
+        "select id,posted,message from announcements order by id desc limit :limit;"));
+    query.bindValue(QStringLiteral(":limit"), limit);
+    if (!query.exec())
+        return list;
+    while (query.next())
+        list.append({query.value(0).toInt(), query.value(1).toString(), query.value(2).toString()});
+    return list;
+}
+
+bool JudgeDatabase::insertAnnouncement(const QString& message, const QString& postedUtc)
+{
+    if (!m_pool)
+        return false;
+    QueryHandle handle = acquire();
+    QSqlQuery& query = handle.query();
+    query.prepare(
+        QStringLiteral("insert into announcements (posted, message) values (:posted, :message);"));
+    query.bindValue(QStringLiteral(":posted"), postedUtc);
+    query.bindValue(QStringLiteral(":message"), message);
+    return insertedOneRow(query);
+}
+
+bool JudgeDatabase::ensureNoticeTable()
+{
+    if (!m_pool)
+        return false;
+    QueryHandle handle = acquire();
+    QSqlQuery& query = handle.query();
+    for (const QString& statement : JudgeSchema::noticeTableStatements()) {
+        if (!query.exec(statement))
+            return false;
+    }
+    return true;
 }

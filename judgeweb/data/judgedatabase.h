@@ -54,6 +54,42 @@ namespace ProgramRow {
 enum Column : int { Code, Result, Score, Language, User, ProblemTitle, ColumnCount };
 } // namespace ProgramRow
 
+// One submission with what its owner may read of it (the program view).
+struct SubmissionDetail
+{
+    int id = 0;
+    QByteArray code;
+    QByteArray user;
+    int problem = 0;
+    QByteArray problemTitle;
+    int language = 0;
+    int result = 0;
+    QByteArray score;
+    QByteArray submitTime; // "yyyy-MM-dd hh:mm:ss", local time
+    QByteArray message;    // the judge's message (compiler output), may be empty
+};
+
+// The state of one submission as the status list updates it.
+struct SubmissionState
+{
+    int id = 0;
+    QByteArray user;
+    int result = 0;
+    QByteArray score;
+    QByteArray time;
+    QByteArray memory;
+    QByteArray submitTime;
+    int queuePosition = 0; // 1 = judged next; 0 when not waiting
+};
+
+// One announcement of the organiser.
+struct Announcement
+{
+    int id = 0;
+    QString posted; // UTC, ISO 8601
+    QString message;
+};
+
 // Every statement the web server runs against the judge database shared
 // with the judging program. Each operation holds one pooled handle for its
 // duration; failures come back as false, 0, an empty text or nothing
@@ -97,6 +133,10 @@ public:
                          const QByteArray& resultFilter);
     bool insertSubmission(const QByteArray& code, const QByteArray& user, int problem, int language,
                           const QString& address);
+    // As above; newId receives the number of the stored submission (0 when
+    // nothing was stored).
+    bool insertSubmission(const QByteArray& code, const QByteArray& user, int problem, int language,
+                          const QString& address, int* newId);
     QString loadMatchProblems(QList<ProblemRecord>& list);
     void loadStatusRows(int pageSize, int pageNumber, QList<QByteArray>& list,
                         const QByteArray& userFilter, const QByteArray& problemFilter,
@@ -106,7 +146,27 @@ public:
     // after startTime ("yyyy-MM-dd hh:mm:ss", local time as stored): the
     // standings of the strict contest rules.
     void loadStandingRowsSince(const QString& startTime, QList<QByteArray>& list);
+    // The rows of loadStandingRows counting only submissions made at or
+    // after from and before before (either empty: no bound); both
+    // "yyyy-MM-dd hh:mm:ss" local time as stored. A frozen scoreboard.
+    void loadStandingRowsWithin(const QString& from, const QString& before,
+                                QList<QByteArray>& list);
     void loadSubmission(int number, QList<QByteArray>& list);
+    // The submission with its judge message; false when it does not exist.
+    bool loadSubmissionDetail(int number, SubmissionDetail& detail);
+    // The states of the listed submissions (at most 100 are looked up),
+    // with the queue position of each waiting one.
+    QList<SubmissionState> loadSubmissionStates(const QList<int>& numbers);
+    // The newest heartbeat of any judge worker (UTC, ISO 8601), empty when
+    // no judge has ever run; and how many submissions wait (result 0).
+    QString judgeLastSeen();
+    int waitingCount();
+    // The organiser's announcements, newest first; and a new one.
+    QList<Announcement> loadAnnouncements(int limit);
+    bool insertAnnouncement(const QString& message, const QString& postedUtc);
+    // Creates the announcements table when it is missing (the only table
+    // the web server ever creates).
+    bool ensureNoticeTable();
     // The problem numbers of the match, in its order; empty without one.
     QList<int> loadMatchOrder();
 

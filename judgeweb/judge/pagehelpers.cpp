@@ -2,6 +2,7 @@
 
 #include "judgesettings.h"
 #include "judgevalues.h"
+#include "matchclock.h"
 #include "matchmode.h"
 
 #include <QDateTime>
@@ -101,7 +102,7 @@ QString languageName(int number)
 
 bool problemsHidden(bool forAdministrator)
 {
-    return strictContestRules && !forAdministrator && !matchStarted
+    return strictContestRules && !forAdministrator && !matchRunning()
            && matchStartTime.load().isEmpty();
 }
 

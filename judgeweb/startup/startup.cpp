@@ -9,6 +9,7 @@
 #include "judgesettings.h"
 #include "judgevalues.h"
 #include "loginthrottle.h"
+#include "matchclock.h"
 #include "problemcache.h"
 #include "requestmapper.h"
 #include "staticfilecontroller.h"
@@ -89,7 +90,24 @@ void Startup::createSharedObjects(const QString& configFile) const
     // their pages read beside them.
     problemCache = new ProblemCache();
     loginThrottle = new LoginThrottle(openGroup(configFile, QStringLiteral("login")));
-    loadContestRules(openGroup(configFile, QStringLiteral("contest")));
+    const QSettings* contest = openGroup(configFile, QStringLiteral("contest"));
+    loadContestRules(contest);
+    restoreMatch(configFile, contest);
+    if (!JudgeDatabase::instance().ensureNoticeTable())
+        qWarning("Startup: cannot create the announcements table in the judge database");
+}
+
+void Startup::restoreMatch(const QString& configFile, const QSettings* contest) const
+{
+    // The match survives a restart: its state lives in a file of its own,
+    // next to config.ini unless the configuration names another place.
+    const QString name =
+        contest->value(QStringLiteral("stateFile"), QStringLiteral("match-state.json")).toString();
+    MatchClock& clock = MatchClock::instance();
+    clock.setStateFile(QFileInfo(configFile).absoluteDir().absoluteFilePath(name));
+    QString error;
+    if (!clock.load(&error))
+        qWarning("Startup: the match state is not restored: %s", qPrintable(error));
 }
 
 QString Startup::searchConfigFile() const

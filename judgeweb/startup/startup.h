@@ -34,6 +34,7 @@ private:
     void loadJudgeSettings() const;
     void createLogger(const QString& configFile) const;
     void createSharedObjects(const QString& configFile) const;
+    void restoreMatch(const QString& configFile, const QSettings* contest) const;
 
     tarnvik::HttpListener* listener = nullptr;
 };

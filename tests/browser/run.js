@@ -293,13 +293,17 @@ const STEPS = [
   ['problem set', problemSet],
   ['problem page', problemPage],
   ['submission', submission],
+  ['submission confirmation', submissionConfirmation],
   ['status list', statusList],
   ['refused resubmission', refusedResubmission],
   ['draft kept after a refused submission', draftKeptAfterRefusal],
   ['pages have addresses', pagesHaveAddresses],
   ['unknown problem and address', unknownProblemAndAddress],
+  ['waiting in the queue', waitingInQueue],
   ['judge starts', ({ server }) => server.startJudge()],
+  ['status updates itself', statusUpdatesItself],
   ['correct program judged', correctProgramJudged],
+  ['own program and compiler message', ownProgramAndMessage],
   ['administrator starts a match', administratorStartsMatch],
   ['wrong program judged', wrongProgramJudged],
   ['match control asks first', matchControlAsksFirst],
@@ -308,6 +312,10 @@ const STEPS = [
   ['organiser sections', organiserSections],
   ['English pages', englishPages],
   ['program overlay', programOverlay],
+  ['match with length and freeze', matchWithLengthAndFreeze],
+  ['announcement', announcement],
+  ['contestant sees the freeze and the announcement', contestantSeesFreeze],
+  ['lifting the freeze', liftingTheFreeze],
   ['phone widths', phoneWidths],
   ['faq', faq],
   ['no script errors', noScriptErrors],
@@ -675,7 +683,8 @@ async function statusList({ page, checks, user, screenshots }) {
   const first = main.locator('table.status tbody tr').first();
   checks.equal((await first.locator('td').nth(1).textContent()).trim(), user, 'newest submission is ours');
   checks.equal((await first.locator('.result').textContent()).trim(), '等待测评', 'it is waiting to be judged');
-  checks.equal(await main.locator('a.showprog').count(), 0, 'a contestant gets no program links');
+  checks.equal(await main.locator('tr:not(.mine) a.showprog').count(), 0, 'a contestant gets no links to programs of others');
+  checks.equal(await first.locator('a.showprog').count(), 1, 'a contestant opens their own program');
   await checkPage(checks, main, 'status list');
   await shoot(page, screenshots, 'desktop-status');
 }
@@ -740,6 +749,7 @@ async function administratorStartsMatch({ page, checks, server, screenshots }) {
   await side.click('form.login button[type=submit]');
   await side.waitForSelector('button[name=startmatch]');
   checks.equal((await side.textContent('.who')).trim(), '超级管理员', 'administrator is greeted as such');
+  page.once('dialog', (dialog) => dialog.accept());
   await side.click('button[name=startmatch]');
   await side.waitForSelector('button[name=endmatch]');
   checks.ok((await visibleText(side)).includes('比赛进行中'), 'match is running after start');
@@ -766,10 +776,13 @@ async function matchControlAsksFirst({ page, checks }) {
   side = await frameAt(page, 'side', '/left');
   await side.waitForSelector('button[name=startmatch]');
   checks.ok((await visibleText(side)).includes('比赛未开始'), 'confirmed: the match has ended');
+  let asked = '';
+  page.once('dialog', (dialog) => { asked = dialog.message(); return dialog.accept(); });
   await Promise.all([side.waitForNavigation(), side.click('button[name=startmatch]')]);
   side = await frameAt(page, 'side', '/left');
   await side.waitForSelector('button[name=endmatch]');
-  checks.ok((await visibleText(side)).includes('比赛进行中'), 'started again without a question');
+  checks.ok(asked.includes('开始比赛'), `starting asks too: ${asked}`);
+  checks.ok((await visibleText(side)).includes('比赛进行中'), 'started again after the question');
 }
 
 async function standings({ page, base, checks, screenshots }) {
@@ -796,6 +809,160 @@ async function programOverlay({ page, checks, user, program, screenshots }) {
   await main.press('body', 'Escape');
   await main.waitForSelector('.overlay', { state: 'detached' });
   checks.ok(true, 'overlay closes with Escape');
+}
+
+/* ---- contest: judging feedback, match clock, freeze, announcements ---- */
+
+/* Both widths of what the page shows now. */
+async function shootBoth(page, dir, name) {
+  await shoot(page, dir, `desktop-${name}`);
+  await page.setViewportSize(PHONE);
+  await shoot(page, dir, `phone-${name}`);
+  await page.setViewportSize(DESKTOP);
+}
+
+/* The confirmation names the submission, its problem and language, and links to it. */
+async function submissionConfirmation(walk) {
+  const { page, checks, screenshots } = walk;
+  const main = await frameAt(page, 'main', '/submit');
+  const text = (await main.textContent('.confirmation')).replace(/\s+/g, ' ').trim();
+  const number = text.match(/第 (\d+) 号提交/);
+  checks.ok(number, `the confirmation names the submission's number: ${text}`);
+  checks.ok(text.includes('1001') && text.includes('A + B'), 'the confirmation names the problem');
+  checks.ok(text.includes('C (gcc)'), 'the confirmation names the language');
+  walk.submissionId = number ? number[1] : '';
+  checks.equal(await main.locator(`.confirmation a[href="/showprog?id=${walk.submissionId}"]`).count(), 1,
+    'the confirmation links to the submission');
+  await shootBoth(page, screenshots, 'submitted');
+}
+
+/* No judge yet: the list says so and shows the place in the queue. */
+async function waitingInQueue({ page, base, checks, screenshots, submissionId }) {
+  await frameByName(page, 'main').goto(base + '/status');
+  const main = await frameAt(page, 'main', '/status');
+  checks.ok((await main.textContent('.judge-state')).includes('评测机离线'), 'the judge shows as offline');
+  const row = main.locator(`table.status tbody tr[data-id="${submissionId}"]`);
+  checks.ok(await row.evaluate((r) => r.classList.contains('mine')), 'the own row is highlighted');
+  await waitFor('the queue position', async () => /排队第 \d+ 位/.test(await row.locator('.queue').textContent()), TIMEOUT);
+  checks.ok(true, 'the waiting submission shows its place in the queue');
+  await shootBoth(page, screenshots, 'status-waiting');
+}
+
+/* With the judge running, the open list turns the row final by itself. */
+async function statusUpdatesItself({ page, base, checks, screenshots, submissionId }) {
+  await frameByName(page, 'main').goto(base + '/status');
+  const main = await frameAt(page, 'main', '/status');
+  await main.evaluate(() => { window.notReloaded = true; });
+  await main.waitForFunction(() => document.querySelector('.judge-state').classList.contains('online'),
+    null, { timeout: JUDGE_TIMEOUT });
+  checks.ok((await main.textContent('.judge-state')).includes('评测机在线'), 'the judge shows as online');
+  await main.waitForFunction((id) => {
+    const row = document.querySelector(`tr[data-id="${id}"]`);
+    return row && row.getAttribute('data-state') === 'final';
+  }, submissionId, { timeout: JUDGE_TIMEOUT });
+  const row = main.locator(`tr[data-id="${submissionId}"]`);
+  checks.equal((await row.locator('.result').textContent()).trim(), '正确', 'the row turned 正确 without a reload');
+  checks.ok(await main.evaluate(() => window.notReloaded === true), 'the page was not reloaded');
+  checks.equal((await row.locator('.queue').textContent()).trim(), '', 'a judged row has no queue place');
+  await shootBoth(page, screenshots, 'status-live');
+}
+
+/* A program that does not compile: the contestant reads the compiler's message. */
+async function ownProgramAndMessage({ page, base, checks, server, user, screenshots }) {
+  let main = frameByName(page, 'main');
+  await waitFor('the submission interval to pass', async () => {
+    await main.goto(base + '/problem?id=1001');
+    main = await frameAt(page, 'main', '/problem');
+    await main.selectOption('select[name=lang]', { label: 'C (gcc)' });
+    await main.fill('textarea[name=program]', 'int main( { return 0; }\n');
+    await main.click('form.submit-card button[type=submit]');
+    main = await frameAt(page, 'main', '/submit');
+    if ((await visibleText(main)).includes('提交成功')) return true;
+    await new Promise((resolve) => setTimeout(resolve, 2000));
+    return false;
+  }, 60000);
+  checks.equal(await finalResult(page, base, server, user), '编译错误', 'the broken program is judged 编译错误');
+  main = await frameAt(page, 'main', '/status');
+  await main.locator('tr.mine a.showprog').first().click();
+  await main.waitForSelector('.overlay pre.message');
+  checks.ok((await main.textContent('.overlay pre.message')).includes('error'), 'the compiler message is shown');
+  checks.ok((await main.textContent('.overlay pre.code:not(.message)')).includes('int main( {'), 'with the program');
+  await shootBoth(page, screenshots, 'own-program');
+  await main.press('body', 'Escape');
+  // Another contestant's program stays closed.
+  await main.goto(base + '/showprog?id=1');
+  main = await frameAt(page, 'main', '/showprog');
+  checks.ok((await visibleText(main)).includes('只能查看自己提交的程序'), "another contestant's program is not shown");
+  checks.equal(await main.locator('pre.code').count(), 0, 'no program text of others');
+}
+
+/* The administrator starts a 90-minute match frozen from the start. */
+async function matchWithLengthAndFreeze({ page, checks, screenshots }) {
+  let side = frameByName(page, 'side');
+  page.once('dialog', (dialog) => dialog.accept());
+  await Promise.all([side.waitForNavigation(), side.click('button[name=endmatch]')]);
+  side = await frameAt(page, 'side', '/left');
+  await side.fill('input[name=length]', '90');
+  await side.fill('input[name=freeze]', '90');
+  let asked = '';
+  page.once('dialog', (dialog) => { asked = dialog.message(); return dialog.accept(); });
+  await Promise.all([side.waitForNavigation(), side.click('button[name=startmatch]')]);
+  side = await frameAt(page, 'side', '/left');
+  checks.ok(asked.includes('开始比赛'), 'starting asks first');
+  await waitFor('the countdown', async () => /^01:[23]\d:\d\d$/.test((await side.textContent('.countdown')).trim()), TIMEOUT);
+  checks.ok(true, 'the side panel counts the remaining time down');
+  const times = (await side.textContent('.match-times')).replace(/\s+/g, ' ');
+  checks.ok(/结束 \d\d-\d\d \d\d:\d\d/.test(times), `the side panel shows the end time: ${times}`);
+  checks.ok((await side.textContent('.freeze')).includes('已封榜'), 'the side panel says the scoreboard is frozen');
+  await shootBoth(page, screenshots, 'admin-countdown');
+}
+
+async function announcement({ page, checks }) {
+  let side = frameByName(page, 'side');
+  await side.fill('textarea[name=notice]', '第 1 题样例已更正 <b>请刷新</b>');
+  await Promise.all([side.waitForNavigation(), side.click('button[name=announce]')]);
+  side = await frameAt(page, 'side', '/left');
+  checks.equal((await side.textContent('.notice-list li span')).trim(), '第 1 题样例已更正 <b>请刷新</b>',
+    'the announcement shows as written');
+  checks.equal(await side.locator('.notice-list b').count(), 0, 'markup in an announcement is not rendered');
+}
+
+/* A contestant, in a browser of their own, sees the notice and the frozen scoreboard. */
+async function contestantSeesFreeze(walk) {
+  const { browser, base, checks, server, screenshots, failures } = walk;
+  const context = await browser.newContext({ viewport: DESKTOP, locale: 'zh-CN' });
+  context.setDefaultTimeout(TIMEOUT);
+  walk.contestantContext = context;
+  const page = await context.newPage();
+  page.on('pageerror', (error) => failures.push(`script error: ${error.message}`));
+  walk.contestantPage = page;
+  await page.goto(base + '/');
+  let side = await frameAt(page, 'side', '/left');
+  await side.fill('input[name=username]', server.logins.contestants.split(',')[0]);
+  await side.fill('input[name=password]', server.logins.contestant_password);
+  await side.click('form.login button[type=submit]');
+  await side.waitForSelector('.who');
+  side = await frameAt(page, 'side', '/left');
+  checks.ok((await side.textContent('.notice-list')).includes('样例已更正'), "the contestant's panel lists the announcement");
+  checks.ok((await side.textContent('.freeze')).includes('已封榜'), "the contestant's panel says the scoreboard is frozen");
+  checks.equal(await side.locator('form[action="/left"]').count(), 0, 'a contestant gets no match controls');
+  await frameByName(page, 'main').goto(base + '/standing');
+  const main = await frameAt(page, 'main', '/standing');
+  checks.ok((await main.textContent('.frozen-note')).includes('已封榜'), 'the standings say they are frozen');
+  await shootBoth(page, screenshots, 'contestant-frozen');
+}
+
+async function liftingTheFreeze(walk) {
+  const { page, base, checks, contestantPage } = walk;
+  let side = frameByName(page, 'side');
+  page.once('dialog', (dialog) => dialog.accept());
+  await Promise.all([side.waitForNavigation(), side.click('button[name=unfreeze]')]);
+  side = await frameAt(page, 'side', '/left');
+  checks.equal(await side.locator('.freeze').count(), 0, 'the freeze is lifted');
+  await frameByName(contestantPage, 'main').goto(base + '/standing');
+  const main = await frameAt(contestantPage, 'main', '/standing');
+  checks.equal(await main.locator('.frozen-note').count(), 0, 'contestants see the live standings again');
+  await walk.contestantContext.close();
 }
 
 /* Phone width: the frame page and the content pages on their own. */

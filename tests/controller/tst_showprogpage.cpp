@@ -31,7 +31,7 @@ private:
 void TestShowprogPage::initTestCase()
 {
     QVERIFY2(fixture.start(), qPrintable(fixture.error()));
-    for (const char* user : {"admin", "Admin", "alice"})
+    for (const char* user : {"admin", "Admin", "alice", "bob"})
         QVERIFY(fixture.addUser(user, "pw"));
     ProblemRow p;
     p.id = 1001;
@@ -66,7 +66,8 @@ void TestShowprogPage::othersSeeNothing_data()
 {
     QTest::addColumn<QByteArray>("user");
     QTest::newRow("anonymous") << QByteArray();
-    QTest::newRow("the submitter") << QByteArray("alice");
+    // The submitter reads their own program (tst_judgingfeedback).
+    QTest::newRow("another contestant") << QByteArray("bob");
     QTest::newRow("other letter case") << QByteArray("Admin");
 }
 
@@ -79,6 +80,7 @@ void TestShowprogPage::othersSeeNothing()
     QCOMPARE(v.value("Page"), QString("showprog"));
     QCOMPARE(v.value("IsAdmin"), QString("no"));
     QCOMPARE(v.value("IsError"), QString("unset"));
+    QCOMPARE(v.value("CanView"), QString("no"));
     for (const char* name : {"ErrorMsg", "ProgContent", "Result", "Score", "ProgLang", "ProgName"})
         QCOMPARE(v.value(name), QString("{%1}").arg(name));
     QCOMPARE(v.value("UserName"), QString("{UserName}"));

@@ -44,6 +44,7 @@ void TestStatusPage::initTestCase()
 {
     QVERIFY2(fixture.start(), qPrintable(fixture.error()));
     QVERIFY(fixture.addResultPageData());
+    QVERIFY(fixture.addUser("admin2", "pw"));
 }
 
 void TestStatusPage::init()
@@ -222,7 +223,10 @@ void TestStatusPage::rowFields()
     QCOMPARE(v.count("status.item"), 1);
     QCOMPARE(v.value("status.id"), QString::number(id));
     QCOMPARE(v.value("status.probName"), QString("两数之差"));
-    QCOMPARE(v.value("status.lang"), QString("GNU C++"));
+    // Her own submission: the language opens her program.
+    QCOMPARE(
+        v.value("status.lang"),
+        QString("<a class=\"showprog fancybox.ajax\" href=\"showprog?id=%1\">GNU C++</a>").arg(id));
     QCOMPARE(v.value("status.user"), QString("alice"));
     QCOMPARE(v.value("status.result"), QString("答案错误"));
     QCOMPARE(v.value("status.color"), QString("red"));
@@ -303,9 +307,13 @@ void TestStatusPage::languageCell_data()
     QTest::addColumn<int>("lang");
     QTest::addColumn<QByteArray>("user");
     QTest::addColumn<QString>("cell");
-    QTest::newRow("contestant") << 0 << QByteArray("alice") << "GNU C";
+    // A contestant opens their own programs (and only those).
+    QTest::newRow("own submission")
+        << 0 << QByteArray("alice")
+        << "<a class=\"showprog fancybox.ajax\" href=\"showprog?id=1\">GNU C</a>";
+    QTest::newRow("another's submission") << 0 << QByteArray("admin2") << "GNU C";
     QTest::newRow("anonymous") << 2 << QByteArray() << "Java";
-    QTest::newRow("no such compiler") << 3 << QByteArray("alice") << "Unknow";
+    QTest::newRow("no such compiler") << 3 << QByteArray("admin2") << "Unknow";
     QTest::newRow("negative") << -1 << QByteArray() << "Unknow";
     QTest::newRow("admin")
         << 1 << QByteArray("admin")
@@ -367,15 +375,19 @@ void TestStatusPage::noiMatchWithholdsTheList_data()
 {
     QTest::addColumn<QByteArray>("user");
     QTest::addColumn<bool>("withheld");
-    QTest::newRow("anonymous") << QByteArray() << true;
-    QTest::newRow("contestant") << QByteArray("alice") << true;
-    QTest::newRow("admin") << QByteArray("admin") << false;
+    QTest::addColumn<int>("ownRows");
+    QTest::newRow("anonymous") << QByteArray() << true << 0;
+    // The submitter still sees that both programs were received.
+    QTest::newRow("contestant") << QByteArray("alice") << true << 2;
+    QTest::newRow("other contestant") << QByteArray("admin2") << true << 0;
+    QTest::newRow("admin") << QByteArray("admin") << false << 0;
 }
 
 void TestStatusPage::noiMatchWithholdsTheList()
 {
     QFETCH(QByteArray, user);
     QFETCH(bool, withheld);
+    QFETCH(int, ownRows);
     matchMode = 3;
     matchStarted = true;
     QVERIFY(add("alice", 1001) > 0);
@@ -386,8 +398,19 @@ void TestStatusPage::noiMatchWithholdsTheList()
     if (withheld) {
         QCOMPARE(v.value("curpage"), QString("0"));
         QCOMPARE(v.value("totpage"), QString("0"));
-        QCOMPARE(v.count("status.item"), 1);
+        QCOMPARE(v.count("status.item"), 1 + ownRows);
         QCOMPARE(v.value("status.score"), QString("OI赛制 赛时不能查看成绩!"));
+        // Own rows: number and problem, received, nothing of the verdict.
+        const QStringList ids = v.values("status.id").mid(1);
+        QCOMPARE(ids, ownRows ? QStringList({"2", "1"}) : QStringList());
+        for (int k = 1; k <= ownRows; ++k) {
+            QCOMPARE(v.values("status.result").at(k), QString("已收到"));
+            QCOMPARE(v.values("status.score").at(k), QString());
+            QCOMPARE(v.values("status.etime").at(k), QString());
+            QCOMPARE(v.values("status.mem").at(k), QString());
+            QCOMPARE(v.values("status.m").at(k), QString());
+            QCOMPARE(v.values("status.row").at(k), QString("mine"));
+        }
         for (const char* field : {"status.id", "status.probName", "status.user", "status.lang",
                                   "status.result", "status.time"})
             QCOMPARE(v.value(field), QString());

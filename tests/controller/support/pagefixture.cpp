@@ -14,7 +14,9 @@
 #include "judgedatabase.h"
 #include "judgesettings.h"
 #include "judgevalues.h"
+#include "judgeschema.h"
 #include "loginthrottle.h"
+#include "matchclock.h"
 #include "manualclock.h"
 #include "problemcache.h"
 #include "pageclient.h"
@@ -78,12 +80,19 @@ bool PageFixture::start(const JudgeStore& store, const QVariantMap& config)
     databaseName = judgeSettings.database();
     matchMode = judgeSettings.matchMode();
     intervalSeconds = judgeSettings.intervalSecond();
-    resetMatchState();
     // The tests change the data between two requests of one page and expect
     // the second to show it: shared results ask about changes every time.
     DatabaseOptions options;
     options.resultsMaxAgeMs = 0;
     JudgeDatabase::instance().initialize(QString::fromUtf8(databaseName), options);
+    // As start-up does: the match state file beside config.ini, and the
+    // announcements table.
+    MatchClock::instance().setStateFile(m_dir.filePath("match-state.json"));
+    resetMatchState();
+    if (!JudgeDatabase::instance().ensureNoticeTable()) {
+        m_error = QStringLiteral("cannot create the announcements table");
+        return false;
+    }
 
     createServerObjects();
     QVariantMap listener;
@@ -311,8 +320,24 @@ bool PageFixture::setMatchOrder(const QString& order)
 
 void PageFixture::resetMatchState()
 {
-    matchStarted = false;
-    matchStartTime = QString();
+    MatchClock::instance().reset();
+    QFile::remove(m_dir.filePath("match-state.json"));
+}
+
+QString PageFixture::matchStateFile() const
+{
+    return m_dir.filePath("match-state.json");
+}
+
+bool PageFixture::addJudgeTables()
+{
+    QString error;
+    QSqlDatabase db = QSqlDatabase::database(m_connection);
+    if (!JudgeSchema::ensureJudgeTables(db, &error)) {
+        m_error = error;
+        return false;
+    }
+    return true;
 }
 
 QString PageFixture::logText() const

@@ -101,8 +101,13 @@ public:
     PageValues htmlPageAs(const QByteArray& pathAndQuery, const QByteArray& user);
     QVariant queryValue(const QString& sql, const QVariantList& binds = QVariantList());
 
-    // Back to "no match running" as after a server start.
+    // Back to "no match running" as after the first server start: no
+    // match state in memory, no state file.
     void resetMatchState();
+    QString matchStateFile() const;
+    // The judge's own tables (messages, worker heartbeats), as judged
+    // creates them.
+    bool addJudgeTables();
 
     // The clock of the web cache and the problem cache: stands still until
     // a test moves it.

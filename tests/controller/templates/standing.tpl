@@ -6,3 +6,5 @@
 [[IsAdmin]]{if IsAdmin}yes{else IsAdmin}no{end IsAdmin}[[/]]
 [[sortUsers]]{sortUsers}[[/]]
 [[IsAcm]]{if IsAcm}yes{else IsAcm}no{end IsAcm}[[/]]
+[[IsFrozen]]{if IsFrozen}yes{else IsFrozen}no{end IsFrozen}[[/]]
+[[FreezeTime]]{FreezeTime}[[/]]

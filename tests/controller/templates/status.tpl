@@ -6,6 +6,9 @@
 [[IsAdmin]]{if IsAdmin}yes{else IsAdmin}no{end IsAdmin}[[/]]
 [[curpage]]{curpage}[[/]]
 [[totpage]]{totpage}[[/]]
+[[JudgeState]]{JudgeState}[[/]]
+[[JudgeText]]{JudgeText}[[/]]
+[[Waiting]]{Waiting}[[/]]
 {loop status}
 [[status.item]]x[[/]]
 [[status.id]]{status.id}[[/]]
@@ -20,4 +23,7 @@
 [[status.score]]{status.score}[[/]]
 [[status.etime]]{status.etime}[[/]]
 [[status.mem]]{status.mem}[[/]]
+[[status.row]]{status.row}[[/]]
+[[status.state]]{status.state}[[/]]
+[[status.queue]]{status.queue}[[/]]
 {end status}

@@ -11,3 +11,7 @@
 [[NotNOI]]{if NotNOI}yes{else NotNOI}no{end NotNOI}[[/]]
 [[IsRefused]]{if IsRefused}yes{else IsRefused}no{end IsRefused}[[/]]
 [[RefuseMsg]]{RefuseMsg}[[/]]
+[[SubmissionId]]{SubmissionId}[[/]]
+[[ProblemId]]{ProblemId}[[/]]
+[[ProblemTitle]]{ProblemTitle}[[/]]
+[[LangName]]{LangName}[[/]]

@@ -1,0 +1,340 @@
+#include <QtTest>
+
+#include <QJsonDocument>
+#include <QJsonObject>
+
+#include "judgevalues.h"
+#include "manualclock.h"
+#include "matchclock.h"
+#include "pageclient.h"
+#include "pagefixture.h"
+
+// The administrator's match clock in the side panel: a match with a length
+// or an end time that ends by itself, its state file surviving a restart,
+// the scoreboard freeze, and the announcements every contestant sees.
+class TestMatchClock : public QObject
+{
+    Q_OBJECT
+
+private slots:
+    void initTestCase();
+    void init();
+    void cleanup();
+
+    void startWithLengthAndFreeze();
+    void startWithEndTime();
+    void impossiblePlansAreRefused_data();
+    void impossiblePlansAreRefused();
+    void matchEndsByItself();
+    void stateSurvivesRestart();
+    void unreadableStateFileChangesNothing();
+    void frozenScoreboard();
+    void freezeAsLongAsTheMatch();
+    void announcements();
+    void announcementsOnlyByPostFromTheAdministrator_data();
+    void announcementsOnlyByPostFromTheAdministrator();
+
+private:
+    PageReply control(const QByteArray& form, const QList<QPair<QByteArray, QByteArray>>& = {});
+    QJsonObject stateFile() const;
+    void restart();
+    PageFixture fixture;
+    std::unique_ptr<ManualClock> clock;
+};
+
+void TestMatchClock::initTestCase()
+{
+    QVERIFY2(fixture.start(), qPrintable(fixture.error()));
+    QVERIFY(fixture.addResultPageData());
+    QVERIFY(fixture.addUser("bob", "pw"));
+    QVERIFY(fixture.setMatchOrder("1001,1002"));
+}
+
+void TestMatchClock::init()
+{
+    // Whole seconds, as the stored submission times are.
+    clock = std::make_unique<ManualClock>(QDateTime::currentSecsSinceEpoch() * 1000);
+    MatchClock::instance().setClock(clock->clock());
+    fixture.resetMatchState();
+    matchMode = 1;
+    QVERIFY(fixture.exec("delete from solution"));
+    QVERIFY(fixture.exec("delete from announcements"));
+}
+
+void TestMatchClock::cleanup()
+{
+    MatchClock::instance().setClock(tarnvik::systemClock());
+    fixture.resetMatchState();
+}
+
+PageReply TestMatchClock::control(const QByteArray& form,
+                                  const QList<QPair<QByteArray, QByteArray>>& headers)
+{
+    PageClient admin(fixture.port());
+    if (!admin.login("admin", "pw"))
+        return PageReply();
+    return admin.post("/left", form, headers);
+}
+
+QJsonObject TestMatchClock::stateFile() const
+{
+    QFile file(fixture.matchStateFile());
+    if (!file.open(QIODevice::ReadOnly))
+        return QJsonObject();
+    return QJsonDocument::fromJson(file.readAll()).object();
+}
+
+// What a new server process does with the match: nothing in memory, the
+// state from the file.
+void TestMatchClock::restart()
+{
+    MatchClock& match = MatchClock::instance();
+    match.reset();
+    QVERIFY(!matchStarted);
+    QVERIFY(match.load());
+}
+
+void TestMatchClock::startWithLengthAndFreeze()
+{
+    const qint64 start = clock->now();
+    const PageReply reply = control("startmatch=1&length=90&freeze=30");
+    QCOMPARE(reply.status, 303);
+    QCOMPARE(reply.header("location"), QByteArray("/left"));
+
+    const PageValues v = fixture.htmlPageAs("/left", "alice");
+    QCOMPARE(v.value("IsMatchStart"), QString("yes"));
+    QCOMPARE(v.value("DurationSeconds"), QString::number(start));
+    QCOMPARE(v.value("HasEnd"), QString("yes"));
+    QCOMPARE(v.value("EndMs"), QString::number(start + 90 * 60000));
+    QCOMPARE(v.value("EndTime"),
+             QDateTime::fromMSecsSinceEpoch(start + 90 * 60000).toString("MM-dd hh:mm"));
+    QCOMPARE(v.value("HasFreeze"), QString("yes"));
+    QCOMPARE(v.value("IsFrozen"), QString("no"));
+    QCOMPARE(v.value("ServerNow"), QString::number(start));
+
+    const QJsonObject state = stateFile();
+    QCOMPARE(state.value("running").toBool(), true);
+    QCOMPARE(qint64(state.value("start").toDouble()), start);
+    QCOMPARE(qint64(state.value("end").toDouble()), start + 90 * 60000);
+    QCOMPARE(qint64(state.value("freeze").toDouble()), start + 60 * 60000);
+    QCOMPARE(state.value("freezeLifted").toBool(), false);
+}
+
+void TestMatchClock::startWithEndTime()
+{
+    const QDateTime end = QDateTime::fromMSecsSinceEpoch(clock->now()).addSecs(2 * 3600 + 60);
+    const QByteArray endAt = end.toString("yyyy-MM-ddThh:mm").toLatin1();
+    QCOMPARE(control("startmatch=1&endat=" + formValue(endAt)).status, 303);
+    const PageValues v = fixture.htmlPageAs("/left", "alice");
+    QCOMPARE(v.value("IsMatchStart"), QString("yes"));
+    const QDateTime shownEnd = QDateTime::fromString(QString::fromLatin1(endAt), Qt::ISODate);
+    QCOMPARE(v.value("EndMs"), QString::number(shownEnd.toMSecsSinceEpoch()));
+    QCOMPARE(v.value("HasFreeze"), QString("no"));
+}
+
+void TestMatchClock::impossiblePlansAreRefused_data()
+{
+    QTest::addColumn<QByteArray>("form");
+    QTest::addColumn<QByteArray>("code");
+    const QByteArray past =
+        QDateTime::currentDateTime().addSecs(-3600).toString("yyyy-MM-ddThh:mm").toLatin1();
+    QTest::newRow("no minutes") << QByteArray("length=0") << QByteArray("length");
+    QTest::newRow("not a number") << QByteArray("length=abc") << QByteArray("length");
+    QTest::newRow("a year") << QByteArray("length=525600") << QByteArray("length");
+    QTest::newRow("an end in the past") << "endat=" + formValue(past) << QByteArray("length");
+    QTest::newRow("not a time") << QByteArray("endat=soon") << QByteArray("length");
+    QTest::newRow("freeze longer than the match")
+        << QByteArray("length=60&freeze=61") << QByteArray("freeze");
+    QTest::newRow("freeze without an end") << QByteArray("freeze=30") << QByteArray("freeze");
+    QTest::newRow("negative freeze") << QByteArray("length=60&freeze=-5") << QByteArray("freeze");
+}
+
+void TestMatchClock::impossiblePlansAreRefused()
+{
+    QFETCH(QByteArray, form);
+    QFETCH(QByteArray, code);
+    const PageReply reply = control("startmatch=1&" + form);
+    QCOMPARE(reply.status, 303);
+    QCOMPARE(reply.header("location"), "/left?refused=" + code);
+    QVERIFY(!matchStarted);
+    QVERIFY(!QFile::exists(fixture.matchStateFile()));
+    const PageValues v = fixture.htmlPageAs("/left?refused=" + code, "admin");
+    QCOMPARE(v.value("HasControlMsg"), QString("yes"));
+    QVERIFY(!v.value("ControlMsg").isEmpty());
+    // Contestants are told nothing.
+    QCOMPARE(fixture.htmlPageAs("/left?refused=" + code, "alice").value("HasControlMsg"),
+             QString("no"));
+}
+
+void TestMatchClock::matchEndsByItself()
+{
+    QCOMPARE(control("startmatch=1&length=10").status, 303);
+    clock->advance(10 * 60000 - 1);
+    QCOMPARE(fixture.htmlPageAs("/left", "alice").value("IsMatchStart"), QString("yes"));
+    QCOMPARE(fixture.htmlPageAs("/problemset", "alice").value("IsMatchStart"), QString("yes"));
+    QVERIFY(stateFile().value("running").toBool());
+
+    clock->advance(1);
+    QCOMPARE(fixture.htmlPageAs("/problemset", "alice").value("IsMatchStart"), QString("no"));
+    const PageValues v = fixture.htmlPageAs("/left", "alice");
+    QCOMPARE(v.value("IsMatchStart"), QString("no"));
+    // The last start stays, as after ending by hand.
+    QVERIFY(!v.value("DurationSeconds").isEmpty());
+    QVERIFY(!matchStarted);
+    QCOMPARE(stateFile().value("running").toBool(), false);
+}
+
+void TestMatchClock::stateSurvivesRestart()
+{
+    const qint64 start = clock->now();
+    QCOMPARE(control("startmatch=1&length=120&freeze=15").status, 303);
+    restart();
+    PageValues v = fixture.htmlPageAs("/left", "alice");
+    QCOMPARE(v.value("IsMatchStart"), QString("yes"));
+    QCOMPARE(v.value("DurationSeconds"), QString::number(start));
+    QCOMPARE(v.value("EndMs"), QString::number(start + 120 * 60000));
+    QCOMPARE(v.value("HasFreeze"), QString("yes"));
+
+    // Down during the end of the match: it has ended when the server is back.
+    clock->advance(121 * 60000);
+    restart();
+    v = fixture.htmlPageAs("/left", "alice");
+    QCOMPARE(v.value("IsMatchStart"), QString("no"));
+    QCOMPARE(v.value("DurationSeconds"), QString::number(start));
+
+    // An ended match stays ended, a lifted freeze lifted.
+    QCOMPARE(control("unfreeze=1").status, 303);
+    restart();
+    v = fixture.htmlPageAs("/left", "alice");
+    QCOMPARE(v.value("IsMatchStart"), QString("no"));
+    QCOMPARE(v.value("HasFreeze"), QString("no"));
+}
+
+void TestMatchClock::unreadableStateFileChangesNothing()
+{
+    QFile file(fixture.matchStateFile());
+    QVERIFY(file.open(QIODevice::WriteOnly));
+    file.write("{\"running\": tr");
+    file.close();
+    QString error;
+    QVERIFY(!MatchClock::instance().load(&error));
+    QVERIFY(error.contains(fixture.matchStateFile()));
+    QVERIFY(!matchStarted);
+    QCOMPARE(fixture.htmlPageAs("/left", "alice").value("IsMatchStart"), QString("no"));
+}
+
+void TestMatchClock::frozenScoreboard()
+{
+    const QDateTime start = QDateTime::fromMSecsSinceEpoch(clock->now());
+    QCOMPARE(control("startmatch=1&length=60&freeze=20").status, 303);
+    // alice solves 1001 before the freeze (minute 39), bob after it (41).
+    SubmissionRow row;
+    row.problem = 1001;
+    row.result = 4;
+    row.score = 100;
+    row.user = "alice";
+    row.submitTime = PageFixture::localTime(start.addSecs(39 * 60));
+    QVERIFY(fixture.addSubmission(row) > 0);
+    row.user = "bob";
+    row.submitTime = PageFixture::localTime(start.addSecs(41 * 60));
+    QVERIFY(fixture.addSubmission(row) > 0);
+
+    auto standings = [&](const QByteArray& user) {
+        return fixture.htmlPageAs("/standing", user).value("sortUsers");
+    };
+    // Before the freeze time everybody sees everything.
+    QVERIFY(standings("alice").contains("bob"));
+
+    clock->advance(45 * 60000);
+    PageValues v = fixture.htmlPageAs("/standing", "alice");
+    QCOMPARE(v.value("IsFrozen"), QString("yes"));
+    QVERIFY(v.value("sortUsers").contains("alice"));
+    QVERIFY(!v.value("sortUsers").contains("bob"));
+    QVERIFY(!standings(QByteArray()).contains("bob"));
+    QVERIFY(standings("admin").contains("bob"));
+    QCOMPARE(fixture.htmlPageAs("/left", "bob").value("IsFrozen"), QString("yes"));
+
+    // The status list keeps the verdicts after the freeze to their owners.
+    v = fixture.htmlPageAs("/status", "alice");
+    QCOMPARE(v.values("status.user"), QStringList({"bob", "alice"}));
+    QCOMPARE(v.values("status.result"), QStringList({"已封榜", "正确"}));
+    QCOMPARE(v.values("status.score"), QStringList({"", "100"}));
+    QCOMPARE(fixture.htmlPageAs("/status", "bob").values("status.result"),
+             QStringList({"正确", "正确"}));
+
+    // The match ends; the scoreboard stays frozen until the administrator
+    // lifts the freeze.
+    clock->advance(20 * 60000);
+    QVERIFY(!standings("alice").contains("bob"));
+    QCOMPARE(control("unfreeze=1").status, 303);
+    QVERIFY(standings("alice").contains("bob"));
+    QCOMPARE(fixture.htmlPageAs("/standing", "alice").value("IsFrozen"), QString("no"));
+    QVERIFY(stateFile().value("freezeLifted").toBool());
+}
+
+void TestMatchClock::freezeAsLongAsTheMatch()
+{
+    QCOMPARE(control("startmatch=1&length=30&freeze=30").header("location"), QByteArray("/left"));
+    const PageValues v = fixture.htmlPageAs("/left", "alice");
+    QCOMPARE(v.value("IsMatchStart"), QString("yes"));
+    QCOMPARE(v.value("IsFrozen"), QString("yes"));
+    QCOMPARE(fixture.htmlPageAs("/standing", "alice").value("IsFrozen"), QString("yes"));
+}
+
+void TestMatchClock::announcements()
+{
+    QCOMPARE(control("announce=1&notice=" + formValue("第 1 题的样例已更正")).status, 303);
+    clock->advance(60000);
+    QCOMPARE(control("announce=1&notice=" + formValue("<b>x</b> & {UserName}")).status, 303);
+
+    const PageValues v = fixture.htmlPageAs("/left", "alice");
+    QCOMPARE(v.value("HasNotices"), QString("yes"));
+    const int newest = fixture.queryValue("select max(id) from announcements").toInt();
+    QCOMPARE(v.value("NoticeId"), QString::number(newest));
+    // Newest first, escaped, never read as a tag.
+    QCOMPARE(v.values("notice.text"),
+             QStringList(
+                 {"&lt;b&gt;x&lt;&#x2F;b&gt; &amp; &#123;UserName&#125;", "第 1 题的样例已更正"}));
+    const QDateTime posted = QDateTime::fromMSecsSinceEpoch(clock->now());
+    QCOMPARE(v.values("notice.time").first(), posted.toString("MM-dd hh:mm"));
+    QCOMPARE(fixture.queryValue("select posted from announcements where id=?", {newest}).toString(),
+             posted.toUTC().toString(Qt::ISODate));
+
+    // Too long or empty: refused, nothing stored.
+    const QByteArray tooLong(501, 'x');
+    QCOMPARE(control("announce=1&notice=" + tooLong).header("location"),
+             QByteArray("/left?refused=notice"));
+    QCOMPARE(control("announce=1&notice=++").header("location"),
+             QByteArray("/left?refused=notice"));
+    QCOMPARE(fixture.queryValue("select count(*) from announcements").toInt(), 2);
+}
+
+void TestMatchClock::announcementsOnlyByPostFromTheAdministrator_data()
+{
+    QTest::addColumn<QByteArray>("user");
+    QTest::addColumn<QByteArray>("method");
+    QTest::addColumn<bool>("crossSite");
+    QTest::newRow("contestant") << QByteArray("alice") << QByteArray("POST") << false;
+    QTest::newRow("a link") << QByteArray("admin") << QByteArray("GET") << false;
+    QTest::newRow("another site") << QByteArray("admin") << QByteArray("POST") << true;
+}
+
+void TestMatchClock::announcementsOnlyByPostFromTheAdministrator()
+{
+    QFETCH(QByteArray, user);
+    QFETCH(QByteArray, method);
+    QFETCH(bool, crossSite);
+    PageClient client(fixture.port());
+    QVERIFY(client.login(user, "pw"));
+    const QByteArray form = "announce=1&notice=hello&unfreeze=1";
+    QList<QPair<QByteArray, QByteArray>> headers;
+    if (crossSite)
+        headers = {{"Sec-Fetch-Site", "cross-site"}, {"Origin", "http://evil.example"}};
+    const PageReply reply = method == "GET" ? client.get("/left?" + form, headers)
+                                            : client.post("/left", form, headers);
+    QCOMPARE(reply.status, crossSite ? 403 : (method == "GET" || user != "admin" ? 200 : 303));
+    QCOMPARE(fixture.queryValue("select count(*) from announcements").toInt(), 0);
+}
+
+QTEST_GUILESS_MAIN(TestMatchClock)
+#include "tst_matchclock.moc"
