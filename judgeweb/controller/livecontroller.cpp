@@ -116,6 +116,9 @@ void LiveController::service(tarnvik::HttpRequest& request, tarnvik::HttpRespons
     response.setHeader("Cache-Control", "private, max-age=2");
     response.setHeader("Vary", "Cookie");
     response.setHeader("ETag", tag);
+    // Polls come every few seconds: a kept-alive connection would hold a
+    // connection thread for each viewer between them.
+    response.setHeader("Connection", "close");
     if (request.getHeader("If-None-Match") == tag) {
         response.setStatus(304, "Not Modified");
         response.write(QByteArray(), true);

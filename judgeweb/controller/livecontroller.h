@@ -8,8 +8,9 @@
 // and the state of the submissions named in "ids" (comma-separated) as the
 // visitor may see them. The answer carries an ETag and may be reused for
 // two seconds; a request whose If-None-Match names the current one gets
-// 304 without a body. Each poll is one short request: nothing holds a
-// connection (and so a thread) for a waiting viewer.
+// 304 without a body. Each poll is one short request on a connection that
+// is closed after it: nothing holds a connection (and so a thread) for a
+// waiting viewer.
 class LiveController : public tarnvik::HttpRequestHandler
 {
     Q_OBJECT

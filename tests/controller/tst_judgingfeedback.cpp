@@ -158,6 +158,11 @@ void TestJudgingFeedback::liveAnswersConditionally()
     QVERIFY(tag.startsWith('"') && tag.endsWith('"') && tag.size() > 2);
     QVERIFY(first.header("cache-control").contains("max-age="));
     QVERIFY(first.header("cache-control").contains("private"));
+    // A browser keeps its connections alive; a poll's is closed all the
+    // same, so it gives its connection thread back at once.
+    const PageReply kept = client.raw("GET /live HTTP/1.1\r\nHost: 127.0.0.1\r\n\r\n");
+    QCOMPARE(kept.status, 200);
+    QCOMPARE(kept.header("connection"), QByteArray("close"));
     // Polling makes no session.
     QVERIFY(first.cookie("sessionid").isEmpty());
     const QJsonArray rows = QJsonDocument::fromJson(first.body).object().value("rows").toArray();

@@ -77,6 +77,7 @@ void TestJudgeSchema::columnsKeepTheirOrder_data()
                               << QStringList{"id", "code",      "uid",   "pid",  "lang",  "result",
                                              "ip", "submitime", "score", "time", "memory"};
     QTest::newRow("match") << "match" << QStringList{"orderid"};
+    QTest::newRow("announcements") << "announcements" << QStringList{"id", "posted", "message"};
 }
 
 void TestJudgeSchema::columnsKeepTheirOrder()
@@ -144,6 +145,7 @@ void TestJudgeSchema::judgeTablesAreAddedToAnOlderDatabase()
     QVERIFY2(JudgeSchema::ensureJudgeTables(m_db, &error), qPrintable(error));
     QVERIFY(m_db.tables().contains(QStringLiteral("judge_messages")));
     QVERIFY(m_db.tables().contains(QStringLiteral("judge_workers")));
+    QVERIFY(m_db.tables().contains(QStringLiteral("announcements")));
     QVERIFY(query.exec(QStringLiteral("select orderid from match")));
     QVERIFY(query.next());
     QCOMPARE(query.value(0).toString(), QStringLiteral("1001"));

@@ -6,6 +6,8 @@
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
+#include <QJsonDocument>
+#include <QJsonObject>
 #include <QScopedPointer>
 #include <QTcpServer>
 #include <QTcpSocket>
@@ -104,6 +106,8 @@ private slots:
     void configBesideProgramWins();
     void configThroughParentEtcUsedByCanonicalPath();
     void consoleModeServesFiles();
+    void matchStateIsRestored_data();
+    void matchStateIsRestored();
     void serviceStops_data();
     void serviceStops();
     void secondServiceCannotStart();
@@ -463,6 +467,58 @@ void TestStartup::consoleModeServesFiles()
     const CommandResult result = console->waitForEnd();
     QVERIFY(result.finished);
     QCOMPARE(result.exitStatus, QProcess::CrashExit);
+}
+
+void TestStartup::matchStateIsRestored_data()
+{
+    QTest::addColumn<qint64>("endFromNow"); // ms
+    QTest::addColumn<bool>("running");
+    QTest::newRow("running match") << qint64(3600000) << true;
+    QTest::newRow("ended while the server was down") << qint64(-1000) << false;
+}
+
+void TestStartup::matchStateIsRestored()
+{
+    QFETCH(qint64, endFromNow);
+    QFETCH(bool, running);
+    const QString program = installProgram(QStringLiteral("bin"));
+    QVERIFY(!program.isEmpty());
+    const QString binDir = QFileInfo(program).absolutePath();
+    const quint16 port = freePort();
+    QVERIFY(port != 0);
+    QVERIFY(writeFile(binDir + QStringLiteral("/config.ini"),
+                      configText(port, QStringLiteral("judgeweb.log"))));
+    // The state a previous run left beside config.ini.
+    const qint64 now = QDateTime::currentMSecsSinceEpoch();
+    const qint64 start = now - 600000;
+    QVERIFY(writeFile(binDir + QStringLiteral("/match-state.json"),
+                      QStringLiteral("{\"running\":true,\"start\":%1,\"end\":%2,\"freeze\":0,"
+                                     "\"freezeLifted\":false}")
+                          .arg(start)
+                          .arg(now + endFromNow)
+                          .toUtf8()));
+
+    const QScopedPointer<ChildProcess> console(newChild(program));
+    startService(*console, {"-e"});
+    QTcpSocket client;
+    QVERIFY(connectWhenListening(client, port));
+    client.write("GET /live HTTP/1.1\r\nHost: localhost\r\nConnection: close\r\n\r\n");
+    QByteArray reply;
+    QElapsedTimer clock;
+    clock.start();
+    while (client.state() == QAbstractSocket::ConnectedState
+           && clock.elapsed() < ChildProcess::deadlineMs) {
+        if (client.waitForReadyRead(1000))
+            reply += client.readAll();
+    }
+    reply += client.readAll();
+    QVERIFY2(reply.startsWith("HTTP/1.1 200 "), reply.constData());
+    const QByteArray body = reply.mid(reply.indexOf("\r\n\r\n") + 4);
+    const QJsonObject match = QJsonDocument::fromJson(body).object().value("match").toObject();
+    QCOMPARE(match.value("running").toBool(), running);
+    QCOMPARE(qint64(match.value("start").toDouble()), start);
+    console->process().terminate();
+    QVERIFY(console->waitForEnd().finished);
 }
 
 void TestStartup::serviceStops_data()
