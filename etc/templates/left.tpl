@@ -40,20 +40,6 @@
 </section>
 {end HasNotices}
 
-{if IsLogin}in{else IsLogin}out{end IsLogin}-{if IsMatchStart}running{else IsMatchStart}idle{end IsMatchStart}">
-<div class="side-brand"><img src="/logo.svg" alt="" width="36" height="36"><span><b>Orvak 评测系统</b><small>程序设计竞赛</small></span></div>
-
-<section class="panel match">
-<h2>比赛状态</h2>
-{if IsMatchStart}
-<p class="match-state running"><span class="dot"></span>比赛进行中</p>
-<p class="clock" title="比赛已进行时间">进行中</p>
-{else IsMatchStart}
-<p class="match-state"><span class="dot"></span>比赛未开始</p>
-<p class="note last-start" hidden></p>
-{end IsMatchStart}
-</section>
-
 {if IsLogin}
 <section class="panel account">
 <h2>当前用户</h2>

@@ -796,13 +796,13 @@ async function standings({ page, base, checks, screenshots }) {
 }
 
 /* A program from the status list, in the overlay. */
-async function programOverlay({ page, checks, user, program, screenshots }) {
+async function programOverlay({ page, checks, user, program, screenshots, submissionId }) {
   await frameByName(page, 'main').click('nav.mainnav a[href="/status"]');
   const main = await frameAt(page, 'main', '/status');
-  const ours = main.locator('table.status tbody tr', { hasText: user }).first();
+  const ours = main.locator(`table.status tbody tr[data-id="${submissionId}"]`);
   await ours.locator('a.showprog').click();
   await main.waitForSelector('.overlay pre.code');
-  checks.equal((await main.textContent('.overlay pre.code')), program, 'overlay shows the submitted program as text');
+  checks.equal((await main.textContent('.overlay pre.code:not(.message)')), program, 'overlay shows the submitted program as text');
   checks.equal(new URL(main.url()).pathname, '/status', 'the status page stays open under the overlay');
   checks.ok((await main.textContent('.overlay .meta')).includes(user), 'overlay names the submitter');
   await shoot(page, screenshots, 'desktop-showprog');
@@ -914,6 +914,7 @@ async function matchWithLengthAndFreeze({ page, checks, screenshots }) {
   const times = (await side.textContent('.match-times')).replace(/\s+/g, ' ');
   checks.ok(/结束 \d\d-\d\d \d\d:\d\d/.test(times), `the side panel shows the end time: ${times}`);
   checks.ok((await side.textContent('.freeze')).includes('已封榜'), 'the side panel says the scoreboard is frozen');
+  checks.equal(await side.locator('.panel.match').count(), 1, 'the side panel shows the match once');
   await shootBoth(page, screenshots, 'admin-countdown');
 }
 
