@@ -476,7 +476,9 @@
     if (!badge || !judge) return;
     badge.classList.toggle('online', judge.state === 'online');
     badge.classList.toggle('offline', judge.state !== 'online');
-    $('.judge-text', badge).textContent = judge.text;
+    // The page's own words for the state, in its language.
+    $('.judge-text', badge).textContent =
+      badge.getAttribute(judge.state === 'online' ? 'data-online' : 'data-offline') || judge.text;
     $('.judge-waiting', badge).textContent = String(judge.waiting);
   }
 

@@ -19,25 +19,30 @@
 </nav>
 </header>
 <main class="content">
-{if IsAdmin}
+{if CanView}
 {if IsError}
 <div class="notice bad" id="program"><h2>{ErrorMsg}</h2><p>Please check the submission number. <a href="/status">Back to the status list</a></p></div>
 {else IsError}
 <article id="program">
-<h1>Program</h1>
+<h1>Program <small class="muted">#{SubmissionId}</small></h1>
 <dl class="meta">
 <div><dt>Submitted by</dt><dd>{UserName}</dd></div>
 <div><dt>Problem</dt><dd>{ProgName}</dd></div>
 <div><dt>Language</dt><dd>{ProgLang}</dd></div>
 <div><dt>Result</dt><dd>{Result}</dd></div>
-<div><dt>Score</dt><dd>{Score}</dd></div>
+{if ShowVerdict}<div><dt>Score</dt><dd>{Score}</dd></div>{end ShowVerdict}
+<div><dt>Submitted</dt><dd>{SubmitTime}</dd></div>
 </dl>
+{ifnot ShowVerdict}<p class="muted">NOI mode: results are published when the match is over.</p>{end ShowVerdict}
+{if HasMessage}<h2>Compiler message</h2>
+<pre class="code message"><code>{Message}</code></pre>{end HasMessage}
+<h2 class="code-head">Source code</h2>
 <pre class="code"><code>{ProgContent}</code></pre>
 </article>
 {end IsError}
-{else IsAdmin}
-<div class="notice warn" id="program"><h2>Not allowed</h2><p>Only the administrator can read submitted programs.</p></div>
-{end IsAdmin}
+{else CanView}
+<div class="notice warn" id="program"><h2>{if IsLogin}Not available{else IsLogin}Please log in first{end IsLogin}</h2><p>{if IsLogin}You can read your own programs only; the administrator reads every submission.{else IsLogin}Log in to read the programs you submitted.{end IsLogin}</p></div>
+{end CanView}
 </main>
 <footer class="foot">Orvak Judge · Programming contest</footer>
 </body>

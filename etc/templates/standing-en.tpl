@@ -24,6 +24,7 @@
 {if IsMatchStart}<span class="muted">Click a name for its submissions, a problem for its statement.</span>{end IsMatchStart}
 </div>
 {if IsLogin}<p class="muted">Signed in as <b>{UserName}</b>{if IsAdmin}. As the administrator you see the full standings in every match mode.{end IsAdmin}<span class="own-row-hint" hidden>; your row is highlighted.</span></p>{end IsLogin}
+{if IsFrozen}<p class="notice info frozen-note">{if IsAdmin}Standings frozen since {FreezeTime}: contestants see them as they were then, you see them live. Lift the freeze in the side panel.{else IsAdmin}Standings frozen at {FreezeTime}; later submissions count once the freeze is lifted.{end IsAdmin}</p>{end IsFrozen}
 <div class="card flush table-wrap standings">
 {sortUsers}
 </div>

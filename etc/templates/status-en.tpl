@@ -8,7 +8,7 @@
 <link rel="stylesheet" href="/style.css">
 <script src="/judge.js" defer></script>
 </head>
-<body class="page">
+<body class="page" data-user="{UserName}">
 <header class="topbar">
 <a class="brand" href="/" target="_top"><img src="/logo.svg" alt="" width="26" height="26"> Orvak Judge</a>
 <nav class="mainnav" aria-label="Main navigation">
@@ -21,6 +21,7 @@
 <main class="content">
 <div class="page-head">
 <h1>Status</h1>
+<p class="judge-state {JudgeState}" role="status" data-online="Judge online" data-offline="Judge offline"><span class="dot"></span><span class="judge-text">{if JudgeOnline}Judge online{else JudgeOnline}Judge offline{end JudgeOnline}</span> · waiting <span class="judge-waiting">{Waiting}</span></p>
 {if IsLogin}<a class="button ghost" href="/status?id={UserName}">Only my submissions</a>{end IsLogin}
 </div>
 <form class="card filters" method="get" action="/status">
@@ -35,11 +36,11 @@
 <thead><tr><th>No.</th><th>User</th><th>Problem</th><th>Result</th><th class="num">Score</th><th class="num">Time</th><th class="num">Memory</th><th>Language</th><th class="num">Match minute</th><th>Submitted</th></tr></thead>
 <tbody>
 {loop status}
-<tr>
+<tr class="{status.row}" data-id="{status.id}" data-state="{status.state}">
 <td class="nowrap" data-label="No.">{status.id}</td>
 <td data-label="User"><a href="/status?id={status.user}">{status.user}</a></td>
 <td class="lead" data-label="Problem"><a href="/problem?id={status.pid}" hid{status.id}den>{status.pid}</a> {status.probName}</td>
-<td data-label="Result"><span class="result" data-color="{status.color}" style="color:{status.color}" hid{status.id}den>{status.result}</span></td>
+<td data-label="Result"><span class="result" data-color="{status.color}" style="color:{status.color}" hid{status.id}den>{status.result}</span> <small class="queue">{status.queue}</small></td>
 <td class="num score" data-label="Score">{status.score}</td>
 <td class="num" data-label="Time"><span hid{status.id}den>{status.etime}</span></td>
 <td class="num" data-label="Memory"><span hid{status.id}den>{status.mem}</span></td>

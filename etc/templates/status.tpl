@@ -21,7 +21,7 @@
 <main class="content">
 <div class="page-head">
 <h1>提交状态</h1>
-<p class="judge-state {JudgeState}" role="status"><span class="dot"></span><span class="judge-text">{JudgeText}</span> · 排队 <span class="judge-waiting">{Waiting}</span></p>
+<p class="judge-state {JudgeState}" role="status" data-online="评测机在线" data-offline="评测机离线"><span class="dot"></span><span class="judge-text">{JudgeText}</span> · 排队 <span class="judge-waiting">{Waiting}</span></p>
 {if IsLogin}<a class="button ghost" href="/status?id={UserName}">只看我的提交</a>{end IsLogin}
 </div>
 <form class="card filters" method="get" action="/status">

@@ -38,7 +38,8 @@
 {if IsStored}
 <div class="notice ok">
 <h2>Submitted</h2>
-<p>The program was received; its state is "等待测评" (waiting to be judged).</p>
+<p class="confirmation">Submission <a href="/showprog?id={SubmissionId}"><b>{SubmissionId}</b></a> · problem <a href="/problem?id={ProblemId}">{ProblemId} {ProblemTitle}</a> · {LangName}</p>
+<p>The program was received; its state is "等待测评" (waiting to be judged). <a href="/showprog?id={SubmissionId}">See this submission's program</a></p>
 {if NotNOI}
 <p><a href="/status">See the verdict in the status list</a> · <a href="/problemset">Back to the problems</a></p>
 {else NotNOI}

@@ -159,6 +159,7 @@ void setJudgeState(tarnvik::Template& t)
     const JudgeState judge = JudgeState::read(MatchClock::instance().now());
     t.setVariable("JudgeState", judge.name());
     t.setVariable("JudgeText", judge.text());
+    t.setCondition("JudgeOnline", judge.online);
     t.setVariable("Waiting", QString::number(judge.waiting));
 }
 

@@ -144,6 +144,7 @@ void TestJudgingFeedback::judgeStateFromTheHeartbeat()
     QCOMPARE(v.value("JudgeState"), state);
     QCOMPARE(v.value("JudgeText"),
              state == "online" ? QString("评测机在线") : QString("评测机离线"));
+    QCOMPARE(v.value("JudgeOnline"), state == "online" ? QString("yes") : QString("no"));
     PageClient client(fixture.port());
     QCOMPARE(live(client, "").value("judge").toObject().value("state").toString(), state);
 }

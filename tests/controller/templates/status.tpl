@@ -8,6 +8,7 @@
 [[totpage]]{totpage}[[/]]
 [[JudgeState]]{JudgeState}[[/]]
 [[JudgeText]]{JudgeText}[[/]]
+[[JudgeOnline]]{if JudgeOnline}yes{else JudgeOnline}no{end JudgeOnline}[[/]]
 [[Waiting]]{Waiting}[[/]]
 {loop status}
 [[status.item]]x[[/]]
