@@ -434,8 +434,16 @@
     var end = Number(body.getAttribute('data-end')) || 0;
     // A new announcement, or a match started, ended or re-planned elsewhere,
     // reloads the panel; between them a poll costs one small request.
+    // Never while someone types into the panel (a login, a notice, a plan):
+    // the reload waits for the next poll after the form is left alone.
+    var typing = function () {
+      return $all('input[type=text], input[type=password], input[type=number], ' +
+        'input[type=datetime-local], textarea').some(function (field) {
+        return field.value !== '' || field === document.activeElement;
+      });
+    };
     var poll = function () {
-      if (document.hidden) return;
+      if (document.hidden || typing()) return;
       getLive([]).then(function (live) {
         if (live.notice !== notice || live.match.running !== running || live.match.end !== end) {
           window.location.reload();
