@@ -9,6 +9,7 @@
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
+#include <QHash>
 #include <QStandardPaths>
 #include <QTemporaryDir>
 
@@ -50,13 +51,63 @@ bool findTool(const QString& configured, const QString& fallback, const QString&
     return true;
 }
 
+// True when every directory on the way to the file lets others pass and the
+// file lets others read and run it.
+bool othersReach(const QString& file)
+{
+    if (!(QFileInfo(file).permissions() & QFile::ExeOther))
+        return false;
+    for (QDir dir = QFileInfo(file).dir(); !dir.isRoot(); dir.cdUp()) {
+        if (!(QFileInfo(dir.path()).permissions() & QFile::ExeOther))
+            return false;
+    }
+    return true;
+}
+
+// As root, bubblewrap and everything it starts run as the sandbox user, who
+// must reach progrun and the agent. A build below a private directory (a
+// home folder, a temporary directory of mode 700) is out of its reach, so
+// such a tool is copied, once per process, into a directory that everyone
+// may enter and only root may change, removed when the process ends.
+bool reachableTool(std::string* path, QString* error)
+{
+    static std::mutex mutex;
+    static QTemporaryDir* staging = nullptr;
+    static QHash<QString, std::string> staged;
+    const QString original = QFile::decodeName(path->c_str());
+    if (geteuid() != 0 || othersReach(original))
+        return true;
+    const std::lock_guard<std::mutex> lock(mutex);
+    if (const auto it = staged.constFind(original); it != staged.constEnd()) {
+        *path = *it;
+        return true;
+    }
+    if (!staging) {
+        static QTemporaryDir dir(QDir::tempPath() + QStringLiteral("/sandboxtools-XXXXXX"));
+        staging = &dir;
+    }
+    const QFileDevice::Permissions everyone = QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner
+                                              | QFile::ReadGroup | QFile::ExeGroup
+                                              | QFile::ReadOther | QFile::ExeOther;
+    const QString copy = staging->filePath(QFileInfo(original).fileName());
+    if (!staging->isValid() || !QFile::setPermissions(staging->path(), everyone)
+        || !QFile::copy(original, copy) || !QFile::setPermissions(copy, everyone)) {
+        *error = QStringLiteral("cannot copy %1 where the sandbox user reaches it").arg(original);
+        return false;
+    }
+    *path = QFile::encodeName(copy).toStdString();
+    staged.insert(original, *path);
+    return true;
+}
+
 bool findTools(const SandboxTools& tools, bool isolated, Tools* found, QString* error)
 {
     const QString here = ownDirectory();
     if (!findTool(tools.runnerPath, here + QStringLiteral("/progrun"), QStringLiteral("progrun"),
                   &found->runner, error)
         || !findTool(tools.agentPath, here + QStringLiteral("/sandboxagent"),
-                     QStringLiteral("the sandbox agent"), &found->agent, error))
+                     QStringLiteral("the sandbox agent"), &found->agent, error)
+        || !reachableTool(&found->runner, error) || !reachableTool(&found->agent, error))
         return false;
     if (!isolated)
         return true;

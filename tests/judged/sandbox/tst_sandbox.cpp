@@ -190,6 +190,9 @@ private:
     void checkSandboxStillWorks();
 
     QTemporaryDir m_base;
+    // Copies of the helper programs, where the sandbox user reaches them
+    // wherever the build is.
+    QString m_helpers;
     QString m_secrets;
     QTcpServer m_listener;
     pid_t m_canary = -1;
@@ -206,7 +209,7 @@ SandboxConfig tst_Sandbox::configFor(const QString& scratch) const
     SandboxConfig config;
     config.scratchDir = scratch;
     config.scratchLimitBytes = 64 * MiB;
-    config.binds.append({QStringLiteral(HELPERS_DIR), QStringLiteral("/helpers"), false});
+    config.binds.append({m_helpers, QStringLiteral("/helpers"), false});
     config.tools.runnerPath = QStringLiteral(RUNNER_PATH);
     config.tools.agentPath = QStringLiteral(AGENT_PATH);
     return config;
@@ -255,6 +258,12 @@ void tst_Sandbox::initTestCase()
     // that only the isolation keeps them from the sandbox.
     QVERIFY(m_base.isValid());
     QVERIFY(QFile::setPermissions(m_base.path(), QFileDevice::Permissions(0x7755)));
+    m_helpers = m_base.filePath(QStringLiteral("helpers"));
+    QVERIFY(QDir().mkpath(m_helpers));
+    QVERIFY(QFile::setPermissions(m_helpers, QFileDevice::Permissions(0x7755)));
+    const QDir builtHelpers(QStringLiteral(HELPERS_DIR));
+    for (const QString& name : builtHelpers.entryList(QDir::Files))
+        QVERIFY(QFile::copy(builtHelpers.filePath(name), m_helpers + QLatin1Char('/') + name));
     m_secrets = m_base.filePath(QStringLiteral("secrets"));
     const QMap<QString, QByteArray> secrets{
         {"answers/1.in", "1 2\n"},
@@ -275,12 +284,14 @@ void tst_Sandbox::initTestCase()
 
     // A host process of the sandbox's own uid, which no program in the
     // sandbox may see or signal.
+    const QByteArray idler = QFile::encodeName(m_helpers + QStringLiteral("/idler"));
+
     m_canaryMarker = "canary-" + QUuid::createUuid().toByteArray(QUuid::WithoutBraces);
     m_canary = fork();
     if (m_canary == 0) {
         if (isRoot() && (setgid(65534) != 0 || setuid(65534) != 0))
             _exit(1);
-        execl(HELPERS_DIR "/idler", "idler", m_canaryMarker.constData(), nullptr);
+        execl(idler.constData(), "idler", m_canaryMarker.constData(), nullptr);
         _exit(1);
     }
     QVERIFY(m_canary > 0);
@@ -891,7 +902,7 @@ void tst_Sandbox::refusals_data()
     QTest::addColumn<bool>("fillScratch");
     QTest::addColumn<QString>("message");
 
-    const QString helpers = QStringLiteral(HELPERS_DIR);
+    const QString helpers = m_helpers;
     QTest::newRow("scratch directory not empty") << ""
                                                  << "" << true << "not empty";
     QTest::newRow("bind into /box") << helpers << "/box/helpers" << false << "cannot cover /box";
@@ -973,7 +984,7 @@ void tst_Sandbox::judgeDeathEndsTheSandbox()
     const QString scratch = newScratch();
     QProcess holder;
     holder.setProgram(QStringLiteral(HOLDER_PATH));
-    holder.setArguments({scratch, QStringLiteral(HELPERS_DIR), QStringLiteral(RUNNER_PATH),
+    holder.setArguments({scratch, m_helpers, QStringLiteral(RUNNER_PATH),
                          QStringLiteral(AGENT_PATH), QString::fromLatin1(m_marker)});
     holder.start();
     QVERIFY(holder.waitForStarted());
