@@ -56,14 +56,15 @@ RequestMapper::RequestMapper(QObject* parent)
     }
     // Addresses that name no page and no file get a page with the
     // navigation, still with status 404.
-    if (staticFileController)
-        staticFileController->setNotFoundHandler(&m_notFound);
+    m_files = staticFileController;
+    if (m_files)
+        m_files->setNotFoundHandler(&m_notFound);
 }
 
 RequestMapper::~RequestMapper()
 {
-    if (staticFileController)
-        staticFileController->setNotFoundHandler(nullptr);
+    if (m_files)
+        m_files->setNotFoundHandler(nullptr);
 }
 
 void RequestMapper::addPage(const QByteArray& path, tarnvik::HttpRequestHandler& controller)

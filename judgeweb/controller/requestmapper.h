@@ -3,6 +3,7 @@
 
 #include <QByteArray>
 #include <QHash>
+#include <QPointer>
 
 #include <functional>
 
@@ -21,6 +22,10 @@
 #include "standingcontroller.h"
 #include "statuscontroller.h"
 #include "submitcontroller.h"
+
+namespace tarnvik {
+class StaticFileController;
+}
 
 // The one handler the HTTP server calls for every request: routes by exact
 // path to a page, falls back to the static files, and keeps the visitor's
@@ -61,6 +66,10 @@ private:
     // Exact path → page; filled by the constructor and only read afterwards,
     // so every connection thread may look up at once.
     QHash<QByteArray, Page> m_routes;
+    // The file controller that sends unknown addresses to m_notFound. At
+    // exit the application deletes it before the mapper, so the mapper
+    // only unhooks itself from one that still exists.
+    QPointer<tarnvik::StaticFileController> m_files;
 };
 
 #endif // CONTROLLER_REQUESTMAPPER_H
