@@ -143,6 +143,28 @@ bool JudgeStore::transaction(const std::function<Step(QSqlQuery&)>& body, bool* 
     return false;
 }
 
+JudgeStore::Write JudgeStore::writeAsOwner(const std::function<Step(QSqlQuery&)>& body)
+{
+    bool committed = false;
+    if (!transaction(body, &committed))
+        return Write::Failed;
+    return committed ? Write::Done : Write::NotOwner;
+}
+
+JudgeStore::Step JudgeStore::updateJudgedSubmission(QSqlQuery& query, qint64 submissionId,
+                                                    const QString& assignments, QVariantMap values,
+                                                    const QString& condition)
+{
+    QString statement = QStringLiteral("update solution set ") + assignments
+                        + QStringLiteral(" where id = :id and result between 1 and 3");
+    if (!condition.isEmpty())
+        statement += QStringLiteral(" and ") + condition;
+    values.insert(QStringLiteral("id"), submissionId);
+    if (!exec(query, statement, values))
+        return Step::Fail;
+    return query.numRowsAffected() == 1 ? Step::Commit : Step::Rollback;
+}
+
 qint64 JudgeStore::claimNext(const QString& worker)
 {
     qint64 after = 0;
@@ -191,24 +213,13 @@ qint64 JudgeStore::claimNext(const QString& worker)
 
 JudgeStore::Write JudgeStore::setProgress(qint64 submissionId, const QString& worker, int code)
 {
-    bool committed = false;
-    const bool ok = transaction(
-        [&](QSqlQuery& query) {
-            if (!exec(query,
-                      QStringLiteral("update solution set result = :code"
-                                     " where id = :id and result between 1 and 3 and exists"
-                                     " (select 1 from judge_workers"
-                                     " where name = :name and solution = :id)"),
-                      {{QStringLiteral("code"), code},
-                       {QStringLiteral("id"), submissionId},
-                       {QStringLiteral("name"), worker}}))
-                return Step::Fail;
-            return query.numRowsAffected() == 1 ? Step::Commit : Step::Rollback;
-        },
-        &committed);
-    if (!ok)
-        return Write::Failed;
-    return committed ? Write::Done : Write::NotOwner;
+    return writeAsOwner([&](QSqlQuery& query) {
+        return updateJudgedSubmission(
+            query, submissionId, QStringLiteral("result = :code"),
+            {{QStringLiteral("code"), code}, {QStringLiteral("name"), worker}},
+            QStringLiteral("exists (select 1 from judge_workers"
+                           " where name = :name and solution = :id)"));
+    });
 }
 
 bool JudgeStore::loadSubmission(qint64 submissionId, Submission* submission)
@@ -247,80 +258,64 @@ bool JudgeStore::loadProblem(qint64 problemId, Problem* problem)
 
 JudgeStore::Write JudgeStore::writeVerdict(const Verdict& verdict, const QString& worker)
 {
-    bool committed = false;
     const QVariantMap owner{{QStringLiteral("id"), verdict.submissionId},
                             {QStringLiteral("name"), worker},
                             {QStringLiteral("now"), now()}};
-    const bool ok = transaction(
-        [&](QSqlQuery& query) {
-            // Giving up the claim proves it was still ours.
-            if (!exec(query,
-                      QStringLiteral("update judge_workers set solution = null, last_seen = :now"
-                                     " where name = :name and solution = :id"),
-                      owner))
-                return Step::Fail;
-            if (query.numRowsAffected() != 1)
-                return Step::Rollback;
-            if (!exec(query,
-                      QStringLiteral("update solution set result = :result, score = :score,"
-                                     " time = :time, memory = :memory"
-                                     " where id = :id and result between 1 and 3"),
-                      {{QStringLiteral("result"), verdict.result},
-                       {QStringLiteral("score"), verdict.score},
-                       {QStringLiteral("time"), verdict.timeMs},
-                       {QStringLiteral("memory"), qint64(verdict.memoryBytes)},
-                       {QStringLiteral("id"), verdict.submissionId}}))
-                return Step::Fail;
-            if (query.numRowsAffected() != 1)
-                return Step::Rollback;
-            if (!exec(query,
-                      QStringLiteral("update problem set submitted = coalesce(submitted, 0) + 1,"
-                                     " accepted = coalesce(accepted, 0) + :accepted"
-                                     " where id = :pid"),
-                      {{QStringLiteral("accepted"), verdict.result == ResultCode::Accepted ? 1 : 0},
-                       {QStringLiteral("pid"), verdict.problemId}}))
-                return Step::Fail;
-            if (!exec(query, QStringLiteral("delete from judge_messages where solution = :id"),
-                      {{QStringLiteral("id"), verdict.submissionId}}))
-                return Step::Fail;
-            if (!verdict.message.isEmpty()
-                && !exec(query,
-                         QStringLiteral("insert into judge_messages (solution, message)"
-                                        " values (:id, :message)"),
-                         {{QStringLiteral("id"), verdict.submissionId},
-                          {QStringLiteral("message"), verdict.message}}))
-                return Step::Fail;
-            return Step::Commit;
-        },
-        &committed);
-    if (!ok)
-        return Write::Failed;
-    return committed ? Write::Done : Write::NotOwner;
+    return writeAsOwner([&](QSqlQuery& query) {
+        // Giving up the claim proves it was still ours.
+        if (!exec(query,
+                  QStringLiteral("update judge_workers set solution = null, last_seen = :now"
+                                 " where name = :name and solution = :id"),
+                  owner))
+            return Step::Fail;
+        if (query.numRowsAffected() != 1)
+            return Step::Rollback;
+        const Step written = updateJudgedSubmission(
+            query, verdict.submissionId,
+            QStringLiteral("result = :result, score = :score, time = :time, memory = :memory"),
+            {{QStringLiteral("result"), verdict.result},
+             {QStringLiteral("score"), verdict.score},
+             {QStringLiteral("time"), verdict.timeMs},
+             {QStringLiteral("memory"), qint64(verdict.memoryBytes)}});
+        if (written != Step::Commit)
+            return written;
+        if (!exec(query,
+                  QStringLiteral("update problem set submitted = coalesce(submitted, 0) + 1,"
+                                 " accepted = coalesce(accepted, 0) + :accepted"
+                                 " where id = :pid"),
+                  {{QStringLiteral("accepted"), verdict.result == ResultCode::Accepted ? 1 : 0},
+                   {QStringLiteral("pid"), verdict.problemId}}))
+            return Step::Fail;
+        if (!exec(query, QStringLiteral("delete from judge_messages where solution = :id"),
+                  {{QStringLiteral("id"), verdict.submissionId}}))
+            return Step::Fail;
+        if (!verdict.message.isEmpty()
+            && !exec(query,
+                     QStringLiteral("insert into judge_messages (solution, message)"
+                                    " values (:id, :message)"),
+                     {{QStringLiteral("id"), verdict.submissionId},
+                      {QStringLiteral("message"), verdict.message}}))
+            return Step::Fail;
+        return Step::Commit;
+    });
 }
 
 JudgeStore::Write JudgeStore::releaseClaim(qint64 submissionId, const QString& worker)
 {
-    bool committed = false;
-    const bool ok = transaction(
-        [&](QSqlQuery& query) {
-            if (!exec(query,
-                      QStringLiteral("update judge_workers set solution = null"
-                                     " where name = :name and solution = :id"),
-                      {{QStringLiteral("name"), worker}, {QStringLiteral("id"), submissionId}}))
-                return Step::Fail;
-            if (query.numRowsAffected() != 1)
-                return Step::Rollback;
-            if (!exec(query,
-                      QStringLiteral("update solution set result = 0"
-                                     " where id = :id and result between 1 and 3"),
-                      {{QStringLiteral("id"), submissionId}}))
-                return Step::Fail;
-            return Step::Commit;
-        },
-        &committed);
-    if (!ok)
-        return Write::Failed;
-    return committed ? Write::Done : Write::NotOwner;
+    return writeAsOwner([&](QSqlQuery& query) {
+        if (!exec(query,
+                  QStringLiteral("update judge_workers set solution = null"
+                                 " where name = :name and solution = :id"),
+                  {{QStringLiteral("name"), worker}, {QStringLiteral("id"), submissionId}}))
+            return Step::Fail;
+        if (query.numRowsAffected() != 1)
+            return Step::Rollback;
+        // The worker's row proved the claim; a submission no longer in
+        // judging keeps its result, and the claim is still given up.
+        const Step reset =
+            updateJudgedSubmission(query, submissionId, QStringLiteral("result = 0"));
+        return reset == Step::Fail ? Step::Fail : Step::Commit;
+    });
 }
 
 bool JudgeStore::registerWorkers(const QStringList& names, const QString& host, qint64 pid)

@@ -96,6 +96,15 @@ private:
     enum class Step { Commit, Rollback, Fail };
     // Runs the body in a transaction, again while the database is busy.
     bool transaction(const std::function<Step(QSqlQuery&)>& body, bool* committed = nullptr);
+    // A write that only the claim's owner may make: Done when the body
+    // committed, NotOwner when it rolled back, Failed when the database refused.
+    Write writeAsOwner(const std::function<Step(QSqlQuery&)>& body);
+    // "update solution set <assignments>" on the submission while it is still
+    // being judged (result 1 … 3) and, when given, the extra condition holds.
+    // Commit when it changed the row, Rollback when the guard no longer held,
+    // Fail when the database refused.
+    Step updateJudgedSubmission(QSqlQuery& query, qint64 submissionId, const QString& assignments,
+                                QVariantMap values = {}, const QString& condition = {});
     bool exec(QSqlQuery& query, const QString& statement, const QVariantMap& values = {});
     bool checkSharedTables();
     static QString now();
