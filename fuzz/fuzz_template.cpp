@@ -20,41 +20,6 @@ namespace {
 constexpr int maxOperations = 16;
 constexpr int maxTextLength = 8192;
 
-// True when repeating the loop body cannot create new loop tags of the same
-// name: one start and one end tag, and a body whose braces close before they
-// open again. Each expansion pass works on the whole text, so a body that
-// holds, or can assemble across copies, its own start or end tag is expanded
-// again by the same call and grows with the power of the repetitions — a
-// property of the template language for hand-written templates, not a
-// defect, so the fuzzer only multiplies bodies for which it cannot happen
-// and runs every other loop with at most one repetition.
-bool repeatsSafely(const QString& text, const QString& name)
-{
-    if (name.contains(QLatin1Char('{')) || name.contains(QLatin1Char('}')))
-        return false;
-    const QString start = QStringLiteral("{loop %1}").arg(name);
-    const QString end = QStringLiteral("{end %1}").arg(name);
-    if (text.count(start) != 1 || text.count(end) != 1)
-        return false;
-    const int bodyStart = text.indexOf(start) + start.size();
-    const int bodyEnd = text.indexOf(end, bodyStart);
-    if (bodyEnd < 0)
-        return false;
-    bool open = false;
-    for (int i = bodyStart; i < bodyEnd; ++i) {
-        if (text.at(i) == QLatin1Char('{')) {
-            if (open)
-                return false;
-            open = true;
-        } else if (text.at(i) == QLatin1Char('}')) {
-            if (!open)
-                return false;
-            open = false;
-        }
-    }
-    return !open;
-}
-
 void apply(Template& page, const QByteArray& line)
 {
     if (line.isEmpty())
@@ -71,7 +36,7 @@ void apply(Template& page, const QByteArray& line)
         break;
     case 'l': {
         int repetitions = argument.isEmpty() ? 0 : qBound(0, argument.at(0) - '0', 9);
-        if (repetitions > 1 && !repeatsSafely(page, name))
+        if (repetitions > 1 && !fuzzsupport::loopRepeatsSafely(page, name))
             repetitions = 1;
         page.loop(name, repetitions);
         break;

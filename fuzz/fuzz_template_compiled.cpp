@@ -99,35 +99,6 @@ QString templateText(Choices& choices)
     return text;
 }
 
-// Repeating a loop body multiplies it; a body that holds, or can assemble
-// across copies, its own start or end tag is expanded again by the same call
-// and grows with the power of the repetitions. Only bodies with one start
-// and one end tag whose braces close before they open again are repeated
-// more than once.
-bool repeatsSafely(const QString& text, const QString& name)
-{
-    if (name.contains(QLatin1Char('{')) || name.contains(QLatin1Char('}')))
-        return false;
-    const QString start = QStringLiteral("{loop %1}").arg(name);
-    const QString end = QStringLiteral("{end %1}").arg(name);
-    if (text.count(start) != 1 || text.count(end) != 1)
-        return false;
-    const int bodyStart = text.indexOf(start) + start.size();
-    const int bodyEnd = text.indexOf(end, bodyStart);
-    if (bodyEnd < 0)
-        return false;
-    bool open = false;
-    for (int i = bodyStart; i < bodyEnd; ++i) {
-        const QChar c = text.at(i);
-        if (c == QLatin1Char('{') || c == QLatin1Char('}')) {
-            if (open == (c == QLatin1Char('{')))
-                return false;
-            open = !open;
-        }
-    }
-    return !open;
-}
-
 struct Outcome
 {
     int count;
@@ -158,7 +129,7 @@ void runOperation(Choices& choices, Template& compiled, TemplatePasses& passes)
         theirs = observe([&] { return passes.setCondition(name, value); });
     } else {
         int repetitions = choices.next(6) - 1;
-        if (repetitions > 1 && !repeatsSafely(passes.text(), name))
+        if (repetitions > 1 && !fuzzsupport::loopRepeatsSafely(passes.text(), name))
             repetitions = 1;
         ours = observe([&] { return compiled.loop(name, repetitions); });
         theirs = observe([&] { return passes.loop(name, repetitions); });

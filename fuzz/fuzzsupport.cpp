@@ -37,4 +37,31 @@ void require(bool condition, const char* what)
     std::abort();
 }
 
+bool loopRepeatsSafely(const QString& text, const QString& name)
+{
+    if (name.contains(QLatin1Char('{')) || name.contains(QLatin1Char('}')))
+        return false;
+    const QString start = QStringLiteral("{loop %1}").arg(name);
+    const QString end = QStringLiteral("{end %1}").arg(name);
+    if (text.count(start) != 1 || text.count(end) != 1)
+        return false;
+    const int bodyStart = text.indexOf(start) + start.size();
+    const int bodyEnd = text.indexOf(end, bodyStart);
+    if (bodyEnd < 0)
+        return false;
+    bool open = false;
+    for (int i = bodyStart; i < bodyEnd; ++i) {
+        if (text.at(i) == QLatin1Char('{')) {
+            if (open)
+                return false;
+            open = true;
+        } else if (text.at(i) == QLatin1Char('}')) {
+            if (!open)
+                return false;
+            open = false;
+        }
+    }
+    return !open;
+}
+
 } // namespace fuzzsupport
