@@ -14,6 +14,11 @@
 // and looks the exact path up in its route table: a page controller, or,
 // for any other path beginning with "/", the StaticFileController.
 //
+// The pages every contestant reloads (status, standings, problem set...)
+// first wait their turn at a gate with a few places ("pagesAtOnce" in
+// config.ini), so a crowd of them never shares the processors all at once,
+// and send their bytes after leaving it.
+//
 // A page controller opens its own PageContext (session, login, template by
 // the browser's languages), reads the judge database through JudgeDatabase
 // (one pooled SQLite connection per thread), fills the template and writes
@@ -27,26 +32,32 @@
 #include "global.h"
 #include "httprequest.h"
 #include "httpresponse.h"
+#include "judgedatabase.h"
 #include "logger.h"
 #include "pagecontext.h"
 #include "staticfilecontroller.h"
 
 RequestMapper::RequestMapper(QObject* parent)
-    : tarnvik::HttpRequestHandler(parent)
+    : tarnvik::HttpRequestHandler(parent),
+      m_databasePages(JudgeDatabase::instance().options().pagesAtOnce)
 {
     addPage("/", m_home);
+    // Served from the web cache; rarely computed.
     addPage("/problem", m_problem);
+    // Pages that change something keep no visitor waiting behind a page
+    // that only reads; they are few.
     addPage("/submit", m_submit);
     addPage("/check", m_login); // the login form's target
     addPage("/logout", m_logout);
-    addPage("/status", m_status);
-    addPage("/standing", m_standing);
-    addPage("/left", m_left);
-    addPage("/problemset", m_problemset);
-    addPage("/adminproblem", m_problemset); // the same page
     addPage("/reg", m_reg);
-    addPage("/showprog", m_showprog);
-    addPage("/live", m_live);
+    // What every contestant reloads during a contest.
+    addPage("/status", m_status, TakesATurn);
+    addPage("/standing", m_standing, TakesATurn);
+    addPage("/left", m_left, TakesATurn);
+    addPage("/problemset", m_problemset, TakesATurn);
+    addPage("/adminproblem", m_problemset, TakesATurn); // the same page
+    addPage("/showprog", m_showprog, TakesATurn);
+    addPage("/live", m_live, TakesATurn);
     // Informational pages render the template named after their path.
     for (const QByteArray& name : {QByteArray("right"), QByteArray("faq")}) {
         m_routes.insert('/' + name, [this, name](tarnvik::HttpRequest& request,
@@ -67,12 +78,27 @@ RequestMapper::~RequestMapper()
         m_files->setNotFoundHandler(nullptr);
 }
 
-void RequestMapper::addPage(const QByteArray& path, tarnvik::HttpRequestHandler& controller)
+void RequestMapper::addPage(const QByteArray& path, tarnvik::HttpRequestHandler& controller,
+                            Admission admission)
 {
-    m_routes.insert(path,
-                    [&controller](tarnvik::HttpRequest& request, tarnvik::HttpResponse& response) {
-                        controller.service(request, response);
-                    });
+    if (admission == AtOnce) {
+        m_routes.insert(
+            path, [&controller](tarnvik::HttpRequest& request, tarnvik::HttpResponse& response) {
+                controller.service(request, response);
+            });
+        return;
+    }
+    m_routes.insert(
+        path, [this, &controller](tarnvik::HttpRequest& request, tarnvik::HttpResponse& response) {
+            response.holdOutput();
+            {
+                const TurnGate::Turn turn(m_databasePages);
+                controller.service(request, response);
+            }
+            // The place is free again before a slow reader can keep this
+            // thread writing.
+            response.sendHeldOutput();
+        });
 }
 
 void RequestMapper::service(tarnvik::HttpRequest& request, tarnvik::HttpResponse& response)

@@ -22,6 +22,7 @@
 #include "standingcontroller.h"
 #include "statuscontroller.h"
 #include "submitcontroller.h"
+#include "turngate.h"
 
 namespace tarnvik {
 class StaticFileController;
@@ -43,11 +44,17 @@ public:
 private:
     using Page = std::function<void(tarnvik::HttpRequest&, tarnvik::HttpResponse&)>;
 
-    void addPage(const QByteArray& path, tarnvik::HttpRequestHandler& controller);
+    // How a page is served: at once, or after waiting its turn at the
+    // gate of the pages that compute from the database.
+    enum Admission { AtOnce, TakesATurn };
+
+    void addPage(const QByteArray& path, tarnvik::HttpRequestHandler& controller,
+                 Admission admission = AtOnce);
     void route(const QByteArray& path, tarnvik::HttpRequest& request,
                tarnvik::HttpResponse& response);
 
     // Declaration order is construction order.
+    TurnGate m_databasePages;
     HomeController m_home;
     LoginController m_login;
     DataTemplateController m_dataTemplate;

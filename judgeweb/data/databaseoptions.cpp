@@ -1,6 +1,7 @@
 #include "databaseoptions.h"
 
 #include <QSettings>
+#include <QThread>
 
 namespace {
 
@@ -24,5 +25,12 @@ DatabaseOptions DatabaseOptions::fromSettings(const QSettings& settings)
         qMax<qint64>(0, numberOr(settings, "connectionMapSize", options.connectionMapBytes));
     options.resultsMaxAgeMs = int(qBound<qint64>(
         0, numberOr(settings, "resultsMaxAge", options.resultsMaxAgeMs), maxResultsAgeMs));
+    options.pagesAtOnce =
+        int(qBound<qint64>(0, numberOr(settings, "pagesAtOnce", options.pagesAtOnce), 10000));
     return options;
+}
+
+int DatabaseOptions::defaultPagesAtOnce()
+{
+    return 2 * qMax(1, QThread::idealThreadCount());
 }

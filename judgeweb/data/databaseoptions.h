@@ -27,6 +27,12 @@ struct DatabaseOptions
     // whether the database changed since it was computed; 0 asks on every
     // request. At most maxResultsAgeMs.
     int resultsMaxAgeMs = 500;
+    // "pagesAtOnce": most pages computed from the database at the same
+    // time; the others wait their turn in arrival order. 0 = no limit.
+    // Default twice the processors.
+    int pagesAtOnce = defaultPagesAtOnce();
+
+    static int defaultPagesAtOnce();
 
     // The options of a settings object positioned on its group; a missing
     // key keeps its default, a value out of range is brought into it.

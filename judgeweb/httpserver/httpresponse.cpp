@@ -4,6 +4,8 @@
 
 #include <QTcpSocket>
 
+#include <utility>
+
 namespace tarnvik {
 
 namespace {
@@ -163,6 +165,10 @@ void HttpResponse::writeBody(const QByteArray& data)
 
 void HttpResponse::writeToSocket(const QByteArray& data)
 {
+    if (holdingOutput) {
+        heldOutput.append(data);
+        return;
+    }
     qint64 position = 0;
     while (socket->isOpen() && position < data.size()) {
         if (!HttpSocketOutput::drainTo(socket, maxBufferedOutput, stallTimeout))
@@ -200,7 +206,23 @@ void HttpResponse::redirect(const QByteArray& url)
 
 void HttpResponse::flush()
 {
-    socket->flush();
+    if (!holdingOutput)
+        socket->flush();
+}
+
+void HttpResponse::holdOutput()
+{
+    holdingOutput = true;
+}
+
+void HttpResponse::sendHeldOutput()
+{
+    if (!holdingOutput)
+        return;
+    holdingOutput = false;
+    const QByteArray output = std::exchange(heldOutput, QByteArray());
+    writeToSocket(output);
+    flush();
 }
 
 bool HttpResponse::isConnected() const

@@ -49,6 +49,14 @@ public:
     void flush();
     bool isConnected() const;
 
+    // Between the two calls the response is written into memory, not onto
+    // the connection; sendHeldOutput() sends it all. A handler that must
+    // hold a scarce place while it computes a page lets go of the place
+    // before the bytes go out, so a client that reads slowly (or not at
+    // all) keeps only its own thread waiting.
+    void holdOutput();
+    void sendHeldOutput();
+
     // True when the caller declared a "Content-Length" and the body it wrote
     // was longer or shorter than that.
     bool lengthMismatch() const;
@@ -73,6 +81,9 @@ private:
     int stallTimeout;
     qint64 declaredLength = -1;
     qint64 offeredBodySize = 0;
+
+    bool holdingOutput = false;
+    QByteArray heldOutput;
 };
 
 } // namespace tarnvik

@@ -8,6 +8,7 @@
 #include <QSettings>
 #include <QSqlDatabase>
 #include <QSqlQuery>
+#include <QThread>
 #include <QtTest>
 
 #include <limits>
@@ -576,18 +577,22 @@ void TestJudgeDatabase::optionsFromTheConfigFile_data()
     QTest::addColumn<int>("cacheKiB");
     QTest::addColumn<qint64>("mapBytes");
     QTest::addColumn<int>("maxAge");
+    QTest::addColumn<int>("pagesAtOnce");
 
-    QTest::newRow("no group: the built-in values") << "" << 10 << 256 << qint64(0) << 500;
+    const int twicePerProcessor = 2 * qMax(1, QThread::idealThreadCount());
+    QTest::newRow("no group: the built-in values")
+        << "" << 10 << 256 << qint64(0) << 500 << twicePerProcessor;
     QTest::newRow("every key") << "acquisitionSpacing=0\nconnectionCacheSize=1024\n"
-                                  "connectionMapSize=4194304\nresultsMaxAge=250\n"
-                               << 0 << 1024 << qint64(4194304) << 250;
+                                  "connectionMapSize=4194304\nresultsMaxAge=250\npagesAtOnce=3\n"
+                               << 0 << 1024 << qint64(4194304) << 250 << 3;
+    QTest::newRow("no limit on pages") << "pagesAtOnce=0\n" << 10 << 256 << qint64(0) << 500 << 0;
     QTest::newRow("values out of range are brought into it")
         << "acquisitionSpacing=-5\nconnectionCacheSize=1\nconnectionMapSize=-1\n"
-           "resultsMaxAge=5000\n"
-        << 0 << 16 << qint64(0) << 1000;
+           "resultsMaxAge=5000\npagesAtOnce=-2\n"
+        << 0 << 16 << qint64(0) << 1000 << 0;
     QTest::newRow("values that are no numbers keep the defaults")
-        << "acquisitionSpacing=fast\nconnectionCacheSize=\nresultsMaxAge=1s\n"
-        << 10 << 256 << qint64(0) << 500;
+        << "acquisitionSpacing=fast\nconnectionCacheSize=\nresultsMaxAge=1s\npagesAtOnce=all\n"
+        << 10 << 256 << qint64(0) << 500 << twicePerProcessor;
 }
 
 void TestJudgeDatabase::optionsFromTheConfigFile()
@@ -597,6 +602,7 @@ void TestJudgeDatabase::optionsFromTheConfigFile()
     QFETCH(int, cacheKiB);
     QFETCH(qint64, mapBytes);
     QFETCH(int, maxAge);
+    QFETCH(int, pagesAtOnce);
 
     const QString file = m_fixture->directory() + "/config.ini";
     QFile ini(file);
@@ -610,6 +616,7 @@ void TestJudgeDatabase::optionsFromTheConfigFile()
     QCOMPARE(options.connectionCacheKiB, cacheKiB);
     QCOMPARE(options.connectionMapBytes, mapBytes);
     QCOMPARE(options.resultsMaxAgeMs, maxAge);
+    QCOMPARE(options.pagesAtOnce, pagesAtOnce);
 }
 
 void TestJudgeDatabase::everyConnectionIsBoundedAsConfigured_data()

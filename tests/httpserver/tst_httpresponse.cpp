@@ -52,6 +52,7 @@ private slots:
     void writesResponses();
     void writeAfterLastPartIsIgnored();
     void stalledReaderAbortsTheConnection();
+    void heldOutputIgnoresAStalledReader();
     void cookieRendering_data();
     void cookieRendering();
     void cookieParsing();
@@ -160,6 +161,25 @@ void TestHttpResponse::writesResponses_data()
         r.write(QByteArray(), true);
     }) << QByteArray("HTTP/1.1 200 OK\r\nTransfer-Encoding: chunked\r\n\r\n2\r\nab\r\n0\r\n\r\n")
                                                                    << false;
+    QTest::newRow("held output goes out as written")
+        << Script([](HttpResponse& r) {
+               r.holdOutput();
+               r.write("ab");
+               r.write("c", true);
+               r.sendHeldOutput();
+           })
+        << QByteArray("HTTP/1.1 200 OK\r\nTransfer-Encoding: chunked\r\n\r\n"
+                      "2\r\nab\r\n1\r\nc\r\n0\r\n\r\n")
+        << false;
+    QTest::newRow("held single write keeps its length")
+        << Script([](HttpResponse& r) {
+               r.holdOutput();
+               r.redirect("/left");
+               r.sendHeldOutput();
+           })
+        << QByteArray("HTTP/1.1 303 See Other\r\nContent-Length: 8\r\nLocation: /left\r\n\r\n"
+                      "Redirect")
+        << false;
 }
 
 void TestHttpResponse::writesResponses()
@@ -195,6 +215,25 @@ void TestHttpResponse::stalledReaderAbortsTheConnection()
         response.write(piece);
     QVERIFY(!response.isConnected());
     QCOMPARE(pair.server()->state(), QAbstractSocket::UnconnectedState);
+}
+
+// While output is held, nothing waits for the reader, however much is
+// written; the wait (and the give-up) comes only when it is sent.
+void TestHttpResponse::heldOutputIgnoresAStalledReader()
+{
+    SocketPair pair;
+    QVERIFY(pair.isConnected());
+    pair.client()->setReadBufferSize(1);
+    HttpResponse response(pair.server(), 300);
+    response.holdOutput();
+    const QByteArray piece(1 << 20, 'z');
+    for (int i = 0; i < 64; ++i)
+        response.write(piece);
+    response.write(QByteArray(), true);
+    QVERIFY(response.isConnected());
+    QCOMPARE(pair.server()->bytesToWrite(), qint64(0));
+    response.sendHeldOutput();
+    QVERIFY(!response.isConnected());
 }
 
 void TestHttpResponse::cookieRendering_data()
