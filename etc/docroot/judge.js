@@ -67,6 +67,28 @@
     }
   }
 
+  // On a phone the panel is a strip above the content (its short layout
+  // holds up to 320px). The strip takes the height of what it holds: a
+  // fixed one left an empty band under a logged-in contestant's one row
+  // and hid the administrator's controls below the fold.
+  function fitSideStrip() {
+    if (!framed || window.name !== 'side' || !document.body.classList.contains('side')) return;
+    var home;
+    try {
+      home = window.parent.document.body;
+      if (!home.classList.contains('frames')) return;
+    } catch (e) { return; }
+    var strip = window.matchMedia('(max-height: 320px)');
+    var fit = function () {
+      if (!strip.matches) return;
+      var height = Math.ceil(document.body.getBoundingClientRect().height);
+      home.style.setProperty('--side-strip', Math.min(Math.max(height, 40), 320) + 'px');
+    };
+    fit();
+    if (window.ResizeObserver) new ResizeObserver(fit).observe(document.body);
+    if (strip.addEventListener) strip.addEventListener('change', fit);
+  }
+
   /* ---- status list ---- */
 
   function query() {
@@ -521,6 +543,7 @@
   function ready() {
     confirmations();
     sidePanel();
+    fitSideStrip();
     statusPage();
     programLinks();
     copyButtons();

@@ -972,6 +972,14 @@ async function phoneWidths({ page, base, checks, screenshots }) {
   await page.goto(base + '/');
   await frameAt(page, 'side', '/left');
   await frameAt(page, 'main', '/right');
+  // The strip above the content is as tall as the panel: every control
+  // in view, no empty band under them.
+  const side = await frameAt(page, 'side', '/left');
+  const fits = await side.waitForFunction(() => {
+    const content = Math.ceil(document.body.getBoundingClientRect().height);
+    return Math.abs(window.innerHeight - content) <= 1;
+  }, null, { timeout: 5000 }).then(() => true, () => false);
+  checks.ok(fits, 'phone: the side strip is as tall as the panel');
   await shoot(page, screenshots, 'phone-home-admin');
   for (const [name, url] of [['problemset', '/problemset'], ['problem', '/problem?id=1004'],
     ['status', '/status'], ['standing', '/standing'], ['faq', '/faq']]) {
