@@ -140,7 +140,8 @@ def write_settings(path, database, match_mode, interval):
         f.write("\n".join(lines) + "\n")
 
 
-def write_config(path, host, port, templates, docroot, max_threads, read_timeout, spacing):
+def write_config(path, host, port, templates, docroot, max_threads, read_timeout, spacing,
+                 pages_at_once):
     text = f"""; judgeweb configuration for benchmarks; rewritten by every run.
 [listener]
 host={host}
@@ -173,7 +174,7 @@ cacheTime=60000
 
 [database]
 acquisitionSpacing={spacing}
-
+{pages_at_once}
 [logging]
 fileName=../judgeweb.log
 minLevel=WARNING
@@ -226,6 +227,8 @@ def main():
     parser.add_argument("--read-timeout", type=int, default=10000)
     parser.add_argument("--spacing", type=int, default=None,
                         help="acquisitionSpacing in ms (default: the value of etc/config.ini)")
+    parser.add_argument("--pages-at-once", type=int, default=None,
+                        help="pagesAtOnce (default: the built-in value)")
     parser.add_argument("--judgectl", default=os.path.join(root, "build", "bin", "judgectl"),
                         help="the judgectl program that creates the database")
     parser.add_argument("--seed", type=int, default=20240)
@@ -249,7 +252,8 @@ def main():
     spacing = args.spacing if args.spacing is not None else shipped_spacing(root)
     write_config(os.path.join(folder, "etc", "config.ini"), args.host, args.port,
                  os.path.join(root, "etc", "templates"), docroot, args.max_threads,
-                 args.read_timeout, spacing)
+                 args.read_timeout, spacing,
+                 "" if args.pages_at_once is None else f"pagesAtOnce={args.pages_at_once}\n")
     print(folder)
 
 

@@ -14,7 +14,8 @@
 #   CONNECTIONS (default "1 16 64"), OVERLOAD_SECONDS (default 10),
 #   BENCH_DIR (data folder, default a scratch directory removed at the end),
 #   JUDGEWEB_BIN (a judgeweb program to measure instead of building one),
-#   SPACING (acquisitionSpacing in ms instead of the shipped value).
+#   SPACING (acquisitionSpacing in ms instead of the shipped value),
+#   PAGES_AT_ONCE (pagesAtOnce instead of the built-in value).
 set -euo pipefail
 source "$(dirname "$0")/lib.sh"
 
@@ -36,10 +37,11 @@ trap cleanup EXIT
 use_judgeweb "$build"
 web_port=$(free_port)
 max_threads=200
-spacing_args=()
-[ -n "${SPACING:-}" ] && spacing_args=(--spacing "$SPACING")
+config_args=()
+[ -n "${SPACING:-}" ] && config_args=(--spacing "$SPACING")
+[ -n "${PAGES_AT_ONCE:-}" ] && config_args+=(--pages-at-once "$PAGES_AT_ONCE")
 python3 "$bench_root/bench/makedata.py" "$folder" --port "$web_port" --max-threads "$max_threads" \
-  --judgectl "$JUDGECTL_BIN" "${spacing_args[@]}" >/dev/null
+  --judgectl "$JUDGECTL_BIN" "${config_args[@]}" >/dev/null
 spacing=$(sed -n '/^\[database\]/,/^\[/s/^acquisitionSpacing=//p' "$folder/etc/config.ini")
 # nginx workers read the files under the same folder.
 chmod a+rx "$scratch" "$folder" "$folder/docroot"
@@ -91,7 +93,8 @@ parse_wrk() {
 declare -A rate p50s p99s
 printf 'Load average at start: %s on %s cores; %s s per run, keep-alive, loopback;\n' \
   "$(cut -d' ' -f1-3 /proc/loadavg)" "$(nproc)" "$duration"
-printf 'judgeweb with maxThreads %s, acquisitionSpacing %s ms\n\n' "$max_threads" "$spacing"
+printf 'judgeweb with maxThreads %s, acquisitionSpacing %s ms, pagesAtOnce %s\n\n' \
+  "$max_threads" "$spacing" "${PAGES_AT_ONCE:-built in (twice the processors)}"
 printf '%-28s %6s %10s %9s %9s %7s\n' "target" "conns" "req/s" "p50 ms" "p99 ms" "errors"
 for entry in "${targets[@]}"; do
   IFS='|' read -r name url <<<"$entry"
