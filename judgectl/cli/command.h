@@ -7,6 +7,7 @@
 #include <QStringList>
 
 #include <functional>
+#include <utility>
 
 class CommandContext;
 
@@ -29,6 +30,22 @@ struct Command
     int minArguments = 0;
     int maxArguments = 0; // -1: no upper bound
     std::function<int(CommandContext&)> run;
+
+    // A command that takes exactly `arguments` arguments and no options
+    // yet; the caller may add a description and options.
+    static Command withArguments(const QStringList& words, const QString& argumentSyntax,
+                                 const QString& summary, int arguments,
+                                 std::function<int(CommandContext&)> run)
+    {
+        Command command;
+        command.words = words;
+        command.argumentSyntax = argumentSyntax;
+        command.summary = summary;
+        command.minArguments = arguments;
+        command.maxArguments = arguments;
+        command.run = std::move(run);
+        return command;
+    }
 };
 
 #endif // JUDGECTL_COMMAND_H

@@ -213,14 +213,8 @@ int removeProblem(CommandContext& context)
 Command makeCommand(const QString& word, const QString& syntax, const QString& summary,
                     int arguments, int (*run)(CommandContext&))
 {
-    Command definition;
-    definition.words = QStringList{QStringLiteral("problem"), word};
-    definition.argumentSyntax = syntax;
-    definition.summary = summary;
-    definition.minArguments = arguments;
-    definition.maxArguments = arguments;
-    definition.run = run;
-    return definition;
+    return Command::withArguments({QStringLiteral("problem"), word}, syntax, summary, arguments,
+                                  run);
 }
 
 } // namespace

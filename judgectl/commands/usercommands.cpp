@@ -209,14 +209,7 @@ QCommandLineOption passwordFile()
 Command makeCommand(const QString& word, const QString& syntax, const QString& summary,
                     int arguments, int (*run)(CommandContext&))
 {
-    Command definition;
-    definition.words = QStringList{QStringLiteral("user"), word};
-    definition.argumentSyntax = syntax;
-    definition.summary = summary;
-    definition.minArguments = arguments;
-    definition.maxArguments = arguments;
-    definition.run = run;
-    return definition;
+    return Command::withArguments({QStringLiteral("user"), word}, syntax, summary, arguments, run);
 }
 
 } // namespace
