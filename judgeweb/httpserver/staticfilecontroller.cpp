@@ -169,28 +169,51 @@ void StaticFileController::serveFile(QFile& file, const QString& key, const QByt
     setContentType(QString::fromUtf8(path), response);
     setCacheControl(response);
     response.setHeader("Content-Length", QByteArray::number(size));
+    if (size <= maxCachedFileSize && isPlainSpelling(key))
+        serveCacheable(file, key, path, now, response);
+    else
+        streamFile(file, response);
+    file.close();
+}
 
-    const bool cacheable = size <= maxCachedFileSize && isPlainSpelling(key);
+// A small file is read whole before anything is sent, and a whole one is
+// in the cache before its bytes leave: a client that has the answer finds
+// the file cached when it asks again, and the answer goes out in one write.
+void StaticFileController::serveCacheable(QFile& file, const QString& key, const QByteArray& path,
+                                          qint64 now, HttpResponse& response)
+{
+    const qint64 size = file.size();
     QByteArray document;
-    // Never read past the length announced above: a file that grows while it
-    // is read must neither spill into the response nor swell the cache.
-    qint64 remaining = size;
+    // Never read past the length announced: a file that grows while it is
+    // read must neither spill into the response nor swell the cache.
+    while (document.size() < size) {
+        const QByteArray block = file.read(qMin(blockSize, size - document.size()));
+        if (block.isEmpty())
+            break;
+        document.append(block);
+    }
+    if (document.size() == size) {
+        insertIntoCache(key, CachedFile{document, path}, now);
+        response.write(document, true);
+        return;
+    }
+    // A document cut short by a read error or a shrinking file would be
+    // handed out as complete to every later visitor, so it is not cached;
+    // the announced length tells this client it is incomplete.
+    if (!document.isEmpty())
+        response.write(document, false);
+}
+
+void StaticFileController::streamFile(QFile& file, HttpResponse& response)
+{
+    qint64 remaining = file.size();
     while (remaining > 0 && response.isConnected()) {
         const QByteArray block = file.read(qMin(blockSize, remaining));
         if (block.isEmpty())
             break;
         remaining -= block.size();
         response.write(block, false);
-        if (cacheable)
-            document.append(block);
     }
-    file.close();
-
-    // A document cut short by a read error or a shrinking file would be
-    // handed out as complete to every later visitor, so only whole files go
-    // into the cache.
-    if (cacheable && remaining == 0)
-        insertIntoCache(key, CachedFile{document, path}, now);
 }
 
 void StaticFileController::insertIntoCache(const QString& key, CachedFile file, qint64 now)

@@ -77,6 +77,9 @@ private:
     bool serveFromCache(const QString& key, qint64 now, HttpResponse& response);
     void serveFile(QFile& file, const QString& key, const QByteArray& path, qint64 now,
                    HttpResponse& response);
+    void serveCacheable(QFile& file, const QString& key, const QByteArray& path, qint64 now,
+                        HttpResponse& response);
+    void streamFile(QFile& file, HttpResponse& response);
     void insertIntoCache(const QString& key, CachedFile file, qint64 now);
     void setCacheControl(HttpResponse& response) const;
     static void refuse(HttpResponse& response);
