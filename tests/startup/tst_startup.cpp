@@ -58,6 +58,25 @@ bool connectWhenListening(QTcpSocket& client, quint16 port)
     return false;
 }
 
+// Asks the server on the port for one target on a connection it closes,
+// once it listens; the whole reply, or nothing when it never listened.
+QByteArray fetchOnce(quint16 port, const QByteArray& target)
+{
+    QTcpSocket client;
+    if (!connectWhenListening(client, port))
+        return QByteArray();
+    client.write("GET " + target + " HTTP/1.1\r\nHost: localhost\r\nConnection: close\r\n\r\n");
+    QByteArray reply;
+    QElapsedTimer clock;
+    clock.start();
+    while (client.state() == QAbstractSocket::ConnectedState
+           && clock.elapsed() < ChildProcess::deadlineMs) {
+        if (client.waitForReadyRead(1000))
+            reply += client.readAll();
+    }
+    return reply + client.readAll();
+}
+
 QByteArray readFile(const QString& path)
 {
     QFile file(path);
@@ -115,6 +134,9 @@ private slots:
 private:
     QString root() const;
     QString installProgram(const QString& binDir) const;
+    // The program in "bin" with a config.ini beside it that listens on the
+    // port; empty when either could not be written.
+    QString installListeningOn(quint16 port) const;
     QProcessEnvironment environment() const;
     ChildProcess* newChild(const QString& program) const;
     CommandResult runOk(const QString& program, const QStringList& arguments) const;
@@ -150,6 +172,16 @@ QString TestStartup::installProgram(const QString& binDir) const
     if (!QDir().mkpath(QFileInfo(target).absolutePath()) || !QFile::copy(builtProgram, target))
         return QString();
     return target;
+}
+
+QString TestStartup::installListeningOn(quint16 port) const
+{
+    const QString program = installProgram(QStringLiteral("bin"));
+    if (program.isEmpty()
+        || !writeFile(QFileInfo(program).absolutePath() + QStringLiteral("/config.ini"),
+                      configText(port, QStringLiteral("judgeweb.log"))))
+        return QString();
+    return program;
 }
 
 QProcessEnvironment TestStartup::environment() const
@@ -433,31 +465,20 @@ void TestStartup::configThroughParentEtcUsedByCanonicalPath()
 
 void TestStartup::consoleModeServesFiles()
 {
-    const QString program = installProgram(QStringLiteral("bin"));
-    QVERIFY(!program.isEmpty());
-    const QString binDir = QFileInfo(program).absolutePath();
     const quint16 port = freePort();
     QVERIFY(port != 0);
-    QVERIFY(writeFile(binDir + QStringLiteral("/config.ini"),
-                      configText(port, QStringLiteral("judgeweb.log"))));
+    const QString program = installListeningOn(port);
+    QVERIFY(!program.isEmpty());
     const QByteArray content("served from the document root\n");
-    QVERIFY(writeFile(binDir + QStringLiteral("/docroot/hello.txt"), content));
+    QVERIFY(writeFile(QFileInfo(program).absolutePath() + QStringLiteral("/docroot/hello.txt"),
+                      content));
 
     const QScopedPointer<ChildProcess> console(newChild(program));
     startService(*console, {"-e"});
 
     // Reaching the file takes the listener, the request mapper and the
     // static file controller on the configured document root.
-    QTcpSocket client;
-    QVERIFY(connectWhenListening(client, port));
-    client.write("GET /hello.txt HTTP/1.1\r\nHost: localhost\r\n\r\n");
-    QByteArray reply;
-    QElapsedTimer clock;
-    clock.start();
-    while (!reply.endsWith(content) && clock.elapsed() < ChildProcess::deadlineMs) {
-        if (client.waitForReadyRead(1000))
-            reply += client.readAll();
-    }
+    const QByteArray reply = fetchOnce(port, "/hello.txt");
     QVERIFY2(reply.startsWith("HTTP/1.1 200 "), reply.constData());
     QVERIFY2(reply.endsWith("\r\n\r\n" + content), reply.constData());
 
@@ -481,17 +502,14 @@ void TestStartup::matchStateIsRestored()
 {
     QFETCH(qint64, endFromNow);
     QFETCH(bool, running);
-    const QString program = installProgram(QStringLiteral("bin"));
-    QVERIFY(!program.isEmpty());
-    const QString binDir = QFileInfo(program).absolutePath();
     const quint16 port = freePort();
     QVERIFY(port != 0);
-    QVERIFY(writeFile(binDir + QStringLiteral("/config.ini"),
-                      configText(port, QStringLiteral("judgeweb.log"))));
+    const QString program = installListeningOn(port);
+    QVERIFY(!program.isEmpty());
     // The state a previous run left beside config.ini.
     const qint64 now = QDateTime::currentMSecsSinceEpoch();
     const qint64 start = now - 600000;
-    QVERIFY(writeFile(binDir + QStringLiteral("/match-state.json"),
+    QVERIFY(writeFile(QFileInfo(program).absolutePath() + QStringLiteral("/match-state.json"),
                       QStringLiteral("{\"running\":true,\"start\":%1,\"end\":%2,\"freeze\":0,"
                                      "\"freezeLifted\":false}")
                           .arg(start)
@@ -500,18 +518,7 @@ void TestStartup::matchStateIsRestored()
 
     const QScopedPointer<ChildProcess> console(newChild(program));
     startService(*console, {"-e"});
-    QTcpSocket client;
-    QVERIFY(connectWhenListening(client, port));
-    client.write("GET /live HTTP/1.1\r\nHost: localhost\r\nConnection: close\r\n\r\n");
-    QByteArray reply;
-    QElapsedTimer clock;
-    clock.start();
-    while (client.state() == QAbstractSocket::ConnectedState
-           && clock.elapsed() < ChildProcess::deadlineMs) {
-        if (client.waitForReadyRead(1000))
-            reply += client.readAll();
-    }
-    reply += client.readAll();
+    const QByteArray reply = fetchOnce(port, "/live");
     QVERIFY2(reply.startsWith("HTTP/1.1 200 "), reply.constData());
     const QByteArray body = reply.mid(reply.indexOf("\r\n\r\n") + 4);
     const QJsonObject match = QJsonDocument::fromJson(body).object().value("match").toObject();
