@@ -36,7 +36,6 @@ public:
         TurnGate& m_gate;
     };
 
-    int places() const { return m_places; }
     // Callers waiting for a place now.
     int waiting() const;
 

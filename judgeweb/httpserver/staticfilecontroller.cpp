@@ -170,19 +170,19 @@ void StaticFileController::serveFile(QFile& file, const QString& key, const QByt
     setCacheControl(response);
     response.setHeader("Content-Length", QByteArray::number(size));
     if (size <= maxCachedFileSize && isPlainSpelling(key))
-        serveCacheable(file, key, path, now, response);
+        serveCacheable(file, size, key, path, now, response);
     else
-        streamFile(file, response);
+        streamFile(file, size, response);
     file.close();
 }
 
 // A small file is read whole before anything is sent, and a whole one is
 // in the cache before its bytes leave: a client that has the answer finds
 // the file cached when it asks again, and the answer goes out in one write.
-void StaticFileController::serveCacheable(QFile& file, const QString& key, const QByteArray& path,
-                                          qint64 now, HttpResponse& response)
+void StaticFileController::serveCacheable(QFile& file, qint64 size, const QString& key,
+                                          const QByteArray& path, qint64 now,
+                                          HttpResponse& response)
 {
-    const qint64 size = file.size();
     QByteArray document;
     // Never read past the length announced: a file that grows while it is
     // read must neither spill into the response nor swell the cache.
@@ -204,9 +204,9 @@ void StaticFileController::serveCacheable(QFile& file, const QString& key, const
         response.write(document, false);
 }
 
-void StaticFileController::streamFile(QFile& file, HttpResponse& response)
+void StaticFileController::streamFile(QFile& file, qint64 size, HttpResponse& response)
 {
-    qint64 remaining = file.size();
+    qint64 remaining = size;
     while (remaining > 0 && response.isConnected()) {
         const QByteArray block = file.read(qMin(blockSize, remaining));
         if (block.isEmpty())

@@ -77,9 +77,10 @@ private:
     bool serveFromCache(const QString& key, qint64 now, HttpResponse& response);
     void serveFile(QFile& file, const QString& key, const QByteArray& path, qint64 now,
                    HttpResponse& response);
-    void serveCacheable(QFile& file, const QString& key, const QByteArray& path, qint64 now,
-                        HttpResponse& response);
-    void streamFile(QFile& file, HttpResponse& response);
+    // Both send the file's first "size" bytes, the length announced.
+    void serveCacheable(QFile& file, qint64 size, const QString& key, const QByteArray& path,
+                        qint64 now, HttpResponse& response);
+    static void streamFile(QFile& file, qint64 size, HttpResponse& response);
     void insertIntoCache(const QString& key, CachedFile file, qint64 now);
     void setCacheControl(HttpResponse& response) const;
     static void refuse(HttpResponse& response);
