@@ -3,6 +3,9 @@
 #include <QSqlDatabase>
 #include <QSqlError>
 #include <QSqlQuery>
+#include <QVariant>
+
+#include <functional>
 
 namespace {
 
@@ -19,25 +22,78 @@ bool runAll(QSqlDatabase& database, const QStringList& statements, QString* erro
     return true;
 }
 
-// Runs the statements in one transaction: all of them or none.
-bool runInTransaction(QSqlDatabase& database, const QStringList& statements, QString* error)
+// The columns of "users" that came after its first four, as they are added
+// to an older database.
+const char* const accountColumns[][2] = {
+    {"disabled", "integer not null default 0"},
+    {"stamp", "integer not null default 0"},
+};
+
+bool addAccountColumns(QSqlQuery& query, QString* error)
 {
-    if (!database.transaction()) {
+    QStringList present;
+    if (!query.exec(QStringLiteral("pragma table_info(users)"))) {
         if (error)
-            *error = database.lastError().text();
+            *error = query.lastError().text();
         return false;
     }
-    if (!runAll(database, statements, error)) {
-        database.rollback();
+    while (query.next())
+        present << query.value(1).toString();
+    QStringList statements;
+    for (const auto& column : accountColumns) {
+        if (!present.contains(QLatin1String(column[0])))
+            statements << QStringLiteral("alter table users add column %1 %2")
+                              .arg(QLatin1String(column[0]), QLatin1String(column[1]));
+    }
+    for (const QString& statement : qAsConst(statements)) {
+        if (!query.exec(statement)) {
+            if (error)
+                *error = query.lastError().text();
+            return false;
+        }
+    }
+    return true;
+}
+
+bool runAll(QSqlQuery& query, const QStringList& statements, QString* error)
+{
+    for (const QString& statement : statements) {
+        if (!query.exec(statement)) {
+            if (error)
+                *error = query.lastError().text();
+            return false;
+        }
+    }
+    return true;
+}
+
+// Runs the body in one write transaction on the query's connection: all
+// of it or nothing.
+bool runInTransaction(QSqlQuery& query, const std::function<bool(QSqlQuery&)>& body, QString* error)
+{
+    if (!query.exec(QStringLiteral("begin immediate"))) {
+        if (error)
+            *error = query.lastError().text();
         return false;
     }
-    if (!database.commit()) {
+    if (!body(query)) {
+        query.exec(QStringLiteral("rollback"));
+        return false;
+    }
+    if (!query.exec(QStringLiteral("commit"))) {
         if (error)
-            *error = database.lastError().text();
-        database.rollback();
+            *error = query.lastError().text();
+        query.exec(QStringLiteral("rollback"));
         return false;
     }
     return true;
+}
+
+bool runInTransaction(QSqlDatabase& database, const QStringList& statements, QString* error)
+{
+    QSqlQuery query(database);
+    return runInTransaction(
+        query, [&](QSqlQuery& q) { return runAll(q, statements, error); }, error);
 }
 
 } // namespace
@@ -73,16 +129,33 @@ QStringList JudgeSchema::judgeTableStatements()
                               "name text primary key, host text not null, pid integer not null,"
                               " started text not null, last_seen text not null, solution integer)"),
            }
-           + noticeTableStatements();
+           + webTableStatements();
 }
 
-QStringList JudgeSchema::noticeTableStatements()
+QStringList JudgeSchema::webTableStatements()
 {
     return {
         // The organiser's notices to every contestant; posted is UTC, ISO 8601.
         QStringLiteral("create table if not exists announcements ("
                        "id integer primary key autoincrement, posted text not null,"
                        " message text not null)"),
+        // One row per start of a match, never removed: times in ms since the
+        // epoch (0: none); ended is set when it was ended by hand (or by a
+        // new start); problems is the match list at the start; the scoring
+        // rules in force at the start come along, so results computed later
+        // by any program are the page's.
+        QStringLiteral("create table if not exists match_records ("
+                       "id integer primary key autoincrement, started integer not null,"
+                       " planned_end integer not null default 0, ended integer,"
+                       " freeze integer not null default 0,"
+                       " freeze_lifted integer not null default 0,"
+                       " problems text not null default '', mode integer not null,"
+                       " penalty_minutes integer not null default 20,"
+                       " compile_error_penalty integer not null default 0)"),
+        // Submissions sent back to the judge (requested: UTC, ISO 8601).
+        // While waiting they come after every fresh submission.
+        QStringLiteral("create table if not exists rejudges ("
+                       "solution integer primary key, requested text not null)"),
     };
 }
 
@@ -113,11 +186,28 @@ bool JudgeSchema::create(QSqlDatabase& database, QString* error)
     // The journal mode cannot change inside a transaction.
     if (!runAll(database, {QStringLiteral("pragma journal_mode=wal")}, error))
         return false;
-    return runInTransaction(database,
-                            tableStatements() + judgeTableStatements() + indexStatements(), error);
+    QSqlQuery query(database);
+    return runInTransaction(
+        query,
+        [&](QSqlQuery& q) {
+            return runAll(q, tableStatements() + judgeTableStatements() + indexStatements(), error)
+                   && addAccountColumns(q, error);
+        },
+        error);
 }
 
 bool JudgeSchema::ensureJudgeTables(QSqlDatabase& database, QString* error)
 {
     return runInTransaction(database, judgeTableStatements() + indexStatements(), error);
+}
+
+bool JudgeSchema::ensureWebTables(QSqlQuery& query, QString* error)
+{
+    return runInTransaction(
+        query,
+        [&](QSqlQuery& q) {
+            return runAll(q, judgeTableStatements() + indexStatements(), error)
+                   && addAccountColumns(q, error);
+        },
+        error);
 }

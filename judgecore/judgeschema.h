@@ -5,6 +5,7 @@
 #include <QStringList>
 
 class QSqlDatabase;
+class QSqlQuery;
 
 // The tables of the judge database, shared by the web server (which reads
 // everything and inserts users and submissions), the judge (which writes
@@ -36,14 +37,16 @@ enum ProblemColumn : int {
 // The four shared tables, in their fixed column order.
 QStringList tableStatements();
 
-// Tables of the judge's own (compiler messages, worker heartbeats,
-// announcements): created
-// when missing, never altering the shared ones.
+// Tables of the judge's own (compiler messages, worker heartbeats) and
+// those of webTableStatements: created when missing, never altering the
+// shared ones.
 QStringList judgeTableStatements();
 
-// The organiser's announcements, which the web server shows and also
-// creates when missing (part of judgeTableStatements as well).
-QStringList noticeTableStatements();
+// The tables every program creates when missing (part of
+// judgeTableStatements as well): the organiser's announcements, the
+// record of every match started, and the submissions sent back to the
+// judge (which wait behind fresh ones).
+QStringList webTableStatements();
 
 // Indexes the pages' and the judge's statements rely on; all "if not exists".
 QStringList indexStatements();
@@ -55,6 +58,14 @@ bool create(QSqlDatabase& database, QString* error);
 
 // Adds whatever judge tables and indexes are missing; safe on every start.
 bool ensureJudgeTables(QSqlDatabase& database, QString* error);
+
+// What the web server and the organiser's tool add to an older database
+// when they start: the tables of judgeTableStatements and the account
+// columns of table "users" ("disabled": 1 refuses logins and submissions;
+// "stamp": grows with every change that must end the account's open
+// sessions: a new password, disabling). Runs on the connection of the
+// given query, in one transaction; safe on every start.
+bool ensureWebTables(QSqlQuery& query, QString* error);
 
 } // namespace JudgeSchema
 

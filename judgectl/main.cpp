@@ -15,5 +15,6 @@ int main(int argc, char* argv[])
     addUserCommands(commandLine);
     addCompilerCommands(commandLine);
     addSettingsCommands(commandLine);
+    addRejudgeCommand(commandLine);
     return commandLine.run(app.arguments().mid(1));
 }

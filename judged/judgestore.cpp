@@ -165,22 +165,37 @@ JudgeStore::Step JudgeStore::updateJudgedSubmission(QSqlQuery& query, qint64 sub
     return query.numRowsAffected() == 1 ? Step::Commit : Step::Rollback;
 }
 
+qint64 JudgeStore::nextWaiting(bool sentBack, qint64 after)
+{
+    // Both walk the waiting submissions by the index on (result, id).
+    QSqlQuery query(m_database);
+    const QString statement =
+        QStringLiteral("select id from solution where result = 0 and id > :after and id %1"
+                       " (select solution from rejudges) order by id limit 1")
+            .arg(sentBack ? QStringLiteral("in") : QStringLiteral("not in"));
+    if (!exec(query, statement, {{QStringLiteral("after"), after}}) || !query.next())
+        return 0;
+    return query.value(0).toLongLong();
+}
+
 qint64 JudgeStore::claimNext(const QString& worker)
+{
+    // Fresh submissions first, then those sent back to be judged again, so
+    // judging a whole problem again never delays a contestant's verdict.
+    for (const bool sentBack : {false, true}) {
+        if (const qint64 claimed = claimNextOf(worker, sentBack))
+            return claimed;
+    }
+    return 0;
+}
+
+qint64 JudgeStore::claimNextOf(const QString& worker, bool sentBack)
 {
     qint64 after = 0;
     for (;;) {
-        qint64 candidate = 0;
-        {
-            QSqlQuery query(m_database);
-            if (!exec(query,
-                      QStringLiteral("select id from solution where result = 0 and id > :after"
-                                     " order by id limit 1"),
-                      {{QStringLiteral("after"), after}}))
-                return 0;
-            if (!query.next())
-                return 0;
-            candidate = query.value(0).toLongLong();
-        }
+        const qint64 candidate = nextWaiting(sentBack, after);
+        if (candidate == 0)
+            return 0;
         bool claimed = false;
         const bool ok = transaction(
             [&](QSqlQuery& query) {

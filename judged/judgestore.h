@@ -71,6 +71,8 @@ public:
 
     // Queue.
     // Claims the oldest waiting submission for the worker: its id, or 0.
+    // Submissions sent back to be judged again (table "rejudges") come
+    // after every fresh one.
     qint64 claimNext(const QString& worker);
     Write setProgress(qint64 submissionId, const QString& worker, int code);
     bool loadSubmission(qint64 submissionId, Submission* submission);
@@ -106,6 +108,9 @@ private:
     Step updateJudgedSubmission(QSqlQuery& query, qint64 submissionId, const QString& assignments,
                                 QVariantMap values = {}, const QString& condition = {});
     bool exec(QSqlQuery& query, const QString& statement, const QVariantMap& values = {});
+    // The oldest waiting submission after `after`, fresh or sent back; 0: none.
+    qint64 nextWaiting(bool sentBack, qint64 after);
+    qint64 claimNextOf(const QString& worker, bool sentBack);
     bool checkSharedTables();
     static QString now();
 

@@ -33,6 +33,8 @@
 {if ShowVerdict}<div><dt>Score</dt><dd>{Score}</dd></div>{end ShowVerdict}
 <div><dt>Submitted</dt><dd>{SubmitTime}</dd></div>
 </dl>
+{if HasRejudgeNote}<p class="notice info">{RejudgeNote}</p>{end HasRejudgeNote}
+{if IsAdmin}<form class="rejudge" method="post" action="/rejudge"><input type="hidden" name="id" value="{SubmissionId}"><button class="button ghost" type="submit" data-confirm="Send this submission back to the judge?">Rejudge</button></form>{end IsAdmin}
 {ifnot ShowVerdict}<p class="muted">NOI mode: results are published when the match is over.</p>{end ShowVerdict}
 {if HasMessage}<h2>Compiler message</h2>
 <pre class="code message"><code>{Message}</code></pre>{end HasMessage}

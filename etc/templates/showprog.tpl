@@ -33,6 +33,8 @@
 {if ShowVerdict}<div><dt>得分</dt><dd>{Score}</dd></div>{end ShowVerdict}
 <div><dt>提交时间</dt><dd>{SubmitTime}</dd></div>
 </dl>
+{if HasRejudgeNote}<p class="notice info">{RejudgeNote}</p>{end HasRejudgeNote}
+{if IsAdmin}<form class="rejudge" method="post" action="/rejudge"><input type="hidden" name="id" value="{SubmissionId}"><button class="button ghost" type="submit" data-confirm="把这个提交送回评测机重新评测？">重新评测</button></form>{end IsAdmin}
 {ifnot ShowVerdict}<p class="muted">NOI 赛制：比赛期间不公布评测结果，比赛结束后即可查看。</p>{end ShowVerdict}
 {if HasMessage}<h2>编译信息</h2>
 <pre class="code message"><code>{Message}</code></pre>{end HasMessage}

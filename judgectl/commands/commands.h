@@ -11,6 +11,7 @@ void addMatchCommands(CommandLine& commandLine);
 void addUserCommands(CommandLine& commandLine);
 void addCompilerCommands(CommandLine& commandLine);
 void addSettingsCommands(CommandLine& commandLine);
+void addRejudgeCommand(CommandLine& commandLine);
 
 // Within addProblemCommands.
 void addProblemImportCommand(CommandLine& commandLine);

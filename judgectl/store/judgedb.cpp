@@ -91,6 +91,12 @@ bool JudgeDb::open(const QString& path, QString* error)
             return false;
         }
     }
+    // A database of an older version gets what the commands rely on.
+    QString schemaError;
+    if (!JudgeSchema::ensureWebTables(query, &schemaError)) {
+        *error = QStringLiteral("cannot add the missing tables to %1: %2").arg(path, schemaError);
+        return false;
+    }
     return true;
 }
 

@@ -123,6 +123,17 @@ bool PageContext::refuseFromOtherSite(tarnvik::HttpRequest& request,
     return true;
 }
 
+bool PageContext::refuseUnlessPosted(tarnvik::HttpRequest& request, tarnvik::HttpResponse& response)
+{
+    if (request.getMethod() == "POST")
+        return false;
+    response.setHeader("Allow", "POST");
+    PageContext page(request, response, NoSession, NoContentType);
+    page.refuse(405, "Method Not Allowed", QStringLiteral("请求被拒绝"),
+                QStringLiteral("这个操作只能通过页面上的表单提交。请回到本站页面重新操作。"));
+    return true;
+}
+
 QString PageContext::visitorText(const QString& text)
 {
     QString safe = text;

@@ -67,6 +67,11 @@ public:
     // (403) and returns true when it is refused; nothing else is touched.
     static bool refuseFromOtherSite(tarnvik::HttpRequest& request, tarnvik::HttpResponse& response);
 
+    // A request that would change something arrives by POST only: a link
+    // or an image (a GET) must never log out, submit or end the match.
+    // Writes 405 with "Allow: POST" and returns true for any other method.
+    static bool refuseUnlessPosted(tarnvik::HttpRequest& request, tarnvik::HttpResponse& response);
+
     // Text the visitor sent, ready to be placed into a template: "{" and
     // "}" become character references, so whatever is set after it can
     // never read it as a tag (the engine fills tags in values set before).

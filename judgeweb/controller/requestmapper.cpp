@@ -50,6 +50,7 @@ RequestMapper::RequestMapper(QObject* parent)
     addPage("/check", m_login); // the login form's target
     addPage("/logout", m_logout);
     addPage("/reg", m_reg);
+    addPage("/rejudge", m_rejudge);
     // What every contestant reloads during a contest.
     addPage("/status", m_status, TakesATurn);
     addPage("/standing", m_standing, TakesATurn);

@@ -18,6 +18,7 @@
 #include "problemcontroller.h"
 #include "problemsetcontroller.h"
 #include "regcontroller.h"
+#include "rejudgecontroller.h"
 #include "showprogcontroller.h"
 #include "standingcontroller.h"
 #include "statuscontroller.h"
@@ -69,6 +70,7 @@ private:
     ShowprogController m_showprog;
     NotFoundController m_notFound;
     LiveController m_live;
+    RejudgeController m_rejudge;
 
     // Exact path → page; filled by the constructor and only read afterwards,
     // so every connection thread may look up at once.

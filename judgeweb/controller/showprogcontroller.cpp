@@ -58,6 +58,13 @@ void ShowprogController::service(tarnvik::HttpRequest& request, tarnvik::HttpRes
     // Another contestant's submission looks exactly like a missing one.
     const bool visible = found && policy.mayOpenProgram(detail.user);
     t.setCondition("CanView", admin || visible);
+    // Back from the rejudge button: whether the submission went.
+    const QByteArray rejudged = admin ? request.getParameter("rejudged") : QByteArray();
+    t.setCondition("HasRejudgeNote", !rejudged.isEmpty());
+    t.setVariable("RejudgeNote",
+                  rejudged == "1"
+                      ? QStringLiteral("已重新加入评测队列，排在所有新提交之后。")
+                      : QStringLiteral("没有重新评测：这个提交正在等待评测或正在评测。"));
     if (admin && !found) {
         t.setCondition("IsError", true);
         t.setVariable("ErrorMsg", QStringLiteral("无此提交"));

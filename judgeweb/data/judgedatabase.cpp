@@ -4,6 +4,7 @@
 #include "databasechanges.h"
 #include "judgeschema.h"
 #include "pagehelpers.h"
+#include "rejudge.h"
 #include "resultcode.h"
 
 #include <QCoreApplication>
@@ -480,12 +481,19 @@ QList<SubmissionState> JudgeDatabase::loadSubmissionStates(const QList<int>& num
         ids << QString::number(numbers.at(i));
     QueryHandle handle = acquire();
     QSqlQuery& query = handle.query();
-    // The queue position counts the waiting submissions up to this one;
-    // the judge takes them in id order.
+    // The queue position counts the waiting submissions judged before this
+    // one: the judge takes the fresh ones in id order, then those sent back
+    // to be judged again, in id order.
     const QString sql =
         QStringLiteral("select s.id,s.uid,s.result,s.score,s.time,s.memory,s.submitime,"
-                       " case when s.result=0 then (select count(*) from solution as w"
-                       " where w.result=0 and w.id<=s.id) else 0 end"
+                       " case when s.result<>0 then 0"
+                       " when s.id in (select solution from rejudges) then"
+                       " (select count(*) from solution as w where w.result=0"
+                       " and w.id not in (select solution from rejudges))"
+                       " + (select count(*) from solution as w where w.result=0 and w.id<=s.id"
+                       " and w.id in (select solution from rejudges))"
+                       " else (select count(*) from solution as w where w.result=0 and w.id<=s.id"
+                       " and w.id not in (select solution from rejudges)) end"
                        " from solution as s where s.id in (%1) order by s.id desc;")
             .arg(ids.join(QLatin1Char(',')));
     if (!query.exec(sql))
@@ -557,15 +565,30 @@ bool JudgeDatabase::insertAnnouncement(const QString& message, const QString& po
     return insertedOneRow(query);
 }
 
-bool JudgeDatabase::ensureNoticeTable()
+bool JudgeDatabase::ensureWebTables()
 {
     if (!m_pool)
         return false;
     QueryHandle handle = acquire();
-    QSqlQuery& query = handle.query();
-    for (const QString& statement : JudgeSchema::noticeTableStatements()) {
-        if (!query.exec(statement))
-            return false;
+    QString error;
+    if (JudgeSchema::ensureWebTables(handle.query(), &error))
+        return true;
+    qWarning("JudgeDatabase: cannot add the missing tables: %s", qPrintable(error));
+    return false;
+}
+
+bool JudgeDatabase::rejudge(int number)
+{
+    if (!m_pool)
+        return false;
+    QueryHandle handle = acquire();
+    Rejudge::Selection selection;
+    selection.submissions = {number};
+    Rejudge::Outcome outcome;
+    QString error;
+    if (!Rejudge::run(handle.query(), selection, &outcome, &error)) {
+        qWarning("JudgeDatabase: submission %d is not sent back: %s", number, qPrintable(error));
+        return false;
     }
-    return true;
+    return outcome.sent == 1;
 }

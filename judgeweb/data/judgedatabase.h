@@ -164,9 +164,13 @@ public:
     // The organiser's announcements, newest first; and a new one.
     QList<Announcement> loadAnnouncements(int limit);
     bool insertAnnouncement(const QString& message, const QString& postedUtc);
-    // Creates the announcements table when it is missing (the only table
-    // the web server ever creates).
-    bool ensureNoticeTable();
+    // Adds what an older judge database lacks (the tables of every program
+    // and the account columns; JudgeSchema::ensureWebTables).
+    bool ensureWebTables();
+    // Sends one judged submission back to the judge (Rejudge::run): true
+    // when it was sent; false when it waits or is being judged already,
+    // does not exist, or the database refused.
+    bool rejudge(int number);
     // The problem numbers of the match, in its order; empty without one.
     QList<int> loadMatchOrder();
 

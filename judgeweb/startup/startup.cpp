@@ -93,8 +93,8 @@ void Startup::createSharedObjects(const QString& configFile) const
     const QSettings* contest = openGroup(configFile, QStringLiteral("contest"));
     loadContestRules(contest);
     restoreMatch(configFile, contest);
-    if (!JudgeDatabase::instance().ensureNoticeTable())
-        qWarning("Startup: cannot create the announcements table in the judge database");
+    if (!JudgeDatabase::instance().ensureWebTables())
+        qWarning("Startup: the judge database lacks tables the pages use");
 }
 
 void Startup::restoreMatch(const QString& configFile, const QSettings* contest) const

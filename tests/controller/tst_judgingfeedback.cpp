@@ -118,6 +118,12 @@ void TestJudgingFeedback::waitingRowsShowTheQueue()
     QCOMPARE(v.value("Waiting"), QString("3"));
     // A waiting row has no score yet, a judged one has.
     QCOMPARE(v.values("status.score").at(1), QString("100"));
+
+    // One sent back to be judged again waits behind every fresh one.
+    QVERIFY(fixture.exec("insert into rejudges values (?, '')", {ids.at(0)}));
+    QCOMPARE(fixture.htmlPageAs("/status", "alice").values("status.queue"),
+             QStringList({"排队第 2 位", "", "排队第 1 位", "", "排队第 3 位"}));
+    QVERIFY(fixture.exec("delete from rejudges"));
 }
 
 void TestJudgingFeedback::judgeStateFromTheHeartbeat_data()

@@ -21,6 +21,9 @@ private slots:
     void entitiesInAProgramStayText();
     void missingSubmission_data();
     void missingSubmission();
+    void adminSendsASubmissionBack();
+    void onlyTheAdministratorsPostSendsBack_data();
+    void onlyTheAdministratorsPostSendsBack();
 
 private:
     PageValues showprog(const QByteArray& query, const QByteArray& user);
@@ -175,6 +178,68 @@ void TestShowprogPage::missingSubmission()
     QCOMPARE(v.value("IsError"), QString("yes"));
     QCOMPARE(v.value("ErrorMsg"), QString("无此提交"));
     QCOMPARE(v.value("ProgContent"), QString("{ProgContent}"));
+}
+
+void TestShowprogPage::adminSendsASubmissionBack()
+{
+    const int id = submit(4, 0);
+    QVERIFY(fixture.exec("update problem set submitted = 3, accepted = 2 where id = 1001"));
+    QCOMPARE(showprog("?id=" + QByteArray::number(id), "admin").value("RejudgeForm"),
+             "form:" + QString::number(id));
+    QCOMPARE(showprog("?id=" + QByteArray::number(id), "alice").value("RejudgeForm"), QString());
+
+    PageClient admin(fixture.port());
+    QVERIFY(admin.login("admin", "pw"));
+    const QByteArray body = "id=" + QByteArray::number(id);
+    PageReply reply = admin.post("/rejudge", body);
+    QCOMPARE(reply.status, 303);
+    QCOMPARE(reply.header("location"), "/showprog?id=" + QByteArray::number(id) + "&rejudged=1");
+    QCOMPARE(fixture.queryValue("select result from solution where id = ?", {id}).toInt(), 0);
+    QCOMPARE(fixture.queryValue("select count(*) from rejudges where solution = ?", {id}).toInt(),
+             1);
+    QCOMPARE(fixture.queryValue("select submitted from problem where id = 1001").toInt(), 2);
+    QCOMPARE(fixture.queryValue("select accepted from problem where id = 1001").toInt(), 1);
+    const PageValues after = admin.get(reply.header("location")).values();
+    QCOMPARE(after.value("HasRejudgeNote"), QString("yes"));
+    QCOMPARE(after.value("RejudgeNote"), QString("已重新加入评测队列，排在所有新提交之后。"));
+    QCOMPARE(after.value("Result"), QString("等待测评"));
+
+    // Waiting already: nothing to send back, and the page says so.
+    reply = admin.post("/rejudge", body);
+    QCOMPARE(reply.header("location"), "/showprog?id=" + QByteArray::number(id) + "&rejudged=0");
+    QCOMPARE(admin.get(reply.header("location")).values().value("RejudgeNote"),
+             QString("没有重新评测：这个提交正在等待评测或正在评测。"));
+    QCOMPARE(fixture.queryValue("select submitted from problem where id = 1001").toInt(), 2);
+}
+
+void TestShowprogPage::onlyTheAdministratorsPostSendsBack_data()
+{
+    QTest::addColumn<QByteArray>("user");
+    QTest::addColumn<QByteArray>("method");
+    QTest::addColumn<int>("status");
+    QTest::newRow("administrator by GET") << QByteArray("admin") << QByteArray("GET") << 405;
+    QTest::newRow("contestant") << QByteArray("alice") << QByteArray("POST") << 403;
+    QTest::newRow("visitor") << QByteArray() << QByteArray("POST") << 403;
+}
+
+void TestShowprogPage::onlyTheAdministratorsPostSendsBack()
+{
+    QFETCH(QByteArray, user);
+    QFETCH(QByteArray, method);
+    QFETCH(int, status);
+    const int id = submit(6, 0);
+    PageClient client(fixture.port());
+    if (!user.isEmpty())
+        QVERIFY(client.login(user, "pw"));
+    const QByteArray query = "id=" + QByteArray::number(id);
+    const PageReply reply =
+        method == "GET" ? client.get("/rejudge?" + query) : client.post("/rejudge", query);
+    QCOMPARE(reply.status, status);
+    if (status == 405)
+        QCOMPARE(reply.header("allow"), QByteArray("POST"));
+    QCOMPARE(fixture.queryValue("select result from solution where id = ?", {id}).toInt(), 6);
+    QCOMPARE(fixture.queryValue("select count(*) from rejudges where solution = ?", {id}).toInt(),
+             0);
 }
 
 QTEST_GUILESS_MAIN(TestShowprogPage)

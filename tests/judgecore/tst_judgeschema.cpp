@@ -26,6 +26,7 @@ private slots:
     void userNamesAreUnique();
     void judgeTablesAreAddedToAnOlderDatabase();
     void createRefusesADatabaseThatHasTheTables();
+    void webTablesAndAccountColumnsAreAddedToAnOlderDatabase();
     void statusFiltersReadThroughAnIndex_data();
     void statusFiltersReadThroughAnIndex();
     void standingsGroupWithoutASort();
@@ -67,7 +68,8 @@ void TestJudgeSchema::columnsKeepTheirOrder_data()
 {
     QTest::addColumn<QString>("table");
     QTest::addColumn<QStringList>("columns");
-    QTest::newRow("users") << "users" << QStringList{"id", "user", "pass", "ip"};
+    QTest::newRow("users") << "users"
+                           << QStringList{"id", "user", "pass", "ip", "disabled", "stamp"};
     QTest::newRow("problem") << "problem" << QStringList{"id",           "title",    "desc",
                                                          "input",        "output",   "sampleinput",
                                                          "sampleoutput", "tips",     "memorylimit",
@@ -78,6 +80,17 @@ void TestJudgeSchema::columnsKeepTheirOrder_data()
                                              "ip", "submitime", "score", "time", "memory"};
     QTest::newRow("match") << "match" << QStringList{"orderid"};
     QTest::newRow("announcements") << "announcements" << QStringList{"id", "posted", "message"};
+    QTest::newRow("match_records") << "match_records" << QStringList{"id",
+                                                                     "started",
+                                                                     "planned_end",
+                                                                     "ended",
+                                                                     "freeze",
+                                                                     "freeze_lifted",
+                                                                     "problems",
+                                                                     "mode",
+                                                                     "penalty_minutes",
+                                                                     "compile_error_penalty"};
+    QTest::newRow("rejudges") << "rejudges" << QStringList{"solution", "requested"};
 }
 
 void TestJudgeSchema::columnsKeepTheirOrder()
@@ -163,6 +176,27 @@ void TestJudgeSchema::createRefusesADatabaseThatHasTheTables()
     QVERIFY(query.exec(QStringLiteral("select count(*) from match")));
     QVERIFY(query.next());
     QCOMPARE(query.value(0).toInt(), 1);
+}
+
+void TestJudgeSchema::webTablesAndAccountColumnsAreAddedToAnOlderDatabase()
+{
+    // The four shared tables as an older judge made them, with an account.
+    QSqlQuery query(m_db);
+    for (const QString& statement : JudgeSchema::tableStatements())
+        QVERIFY(query.exec(statement));
+    QVERIFY(query.exec(QStringLiteral("insert into users (user, pass, ip) values('a','p','')")));
+    QString error;
+    QVERIFY2(JudgeSchema::ensureWebTables(query, &error), qPrintable(error));
+    QVERIFY2(JudgeSchema::ensureWebTables(query, &error), qPrintable(error));
+    for (const char* table : {"announcements", "match_records", "rejudges", "judge_messages"})
+        QVERIFY2(m_db.tables().contains(QLatin1String(table)), table);
+    QCOMPARE(columnsOf(QStringLiteral("users")),
+             (QStringList{"id", "user", "pass", "ip", "disabled", "stamp"}));
+    QVERIFY(query.exec(QStringLiteral("select user, disabled, stamp from users")));
+    QVERIFY(query.next());
+    QCOMPARE(query.value(0).toString(), QStringLiteral("a"));
+    QCOMPARE(query.value(1).toInt(), 0);
+    QCOMPARE(query.value(2).toInt(), 0);
 }
 
 namespace {

@@ -43,10 +43,10 @@ void TestJudgectlCli::everyCommandHasHelp_data()
 {
     QTest::addColumn<QStringList>("words");
     for (const char* words :
-         {"init", "problem import", "problem list", "problem show", "problem export",
-          "problem remove", "match set", "match show", "match clear", "user add", "user passwd",
-          "user remove", "user import", "user list", "compilers detect", "compilers list",
-          "compilers offer", "settings show", "settings set"})
+         {"init",           "problem import",  "problem list",  "problem show", "problem export",
+          "problem remove", "match set",       "match show",    "match clear",  "user add",
+          "user passwd",    "user remove",     "user import",   "user list",    "compilers detect",
+          "compilers list", "compilers offer", "settings show", "settings set", "rejudge"})
         QTest::newRow(words) << QString::fromLatin1(words).split(QLatin1Char(' '));
 }
 

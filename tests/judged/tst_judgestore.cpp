@@ -1,5 +1,6 @@
 #include "judgeschema.h"
 #include "judgestore.h"
+#include "rejudge.h"
 
 #include <QSqlError>
 #include <QSqlQuery>
@@ -28,6 +29,8 @@ private slots:
     void refusesMissingAndForeignFiles();
     void onlyOneWorkerWinsAClaim();
     void claimsGoInIdOrder();
+    void sentBackSubmissionsWaitBehindFreshOnes();
+    void countersMatchARecountThroughRejudges();
     void verdictWritesEverythingAtOnce();
     void lostClaimWritesNothing();
     void releaseGivesTheSubmissionBack();
@@ -140,6 +143,100 @@ void TestJudgeStore::claimsGoInIdOrder()
     const qint64 fourth = submit();
     QCOMPARE(judge->claimNext("nobody"), qint64(0));
     QCOMPARE(integer("select result from solution where id = ?", {fourth}), 0);
+}
+
+void TestJudgeStore::sentBackSubmissionsWaitBehindFreshOnes()
+{
+    const qint64 old = submit();
+    auto judge = store({"a"});
+    QCOMPARE(judge->claimNext("a"), old);
+    JudgeStore::Verdict verdict;
+    verdict.submissionId = old;
+    verdict.problemId = 1001;
+    verdict.result = 6;
+    QCOMPARE(judge->writeVerdict(verdict, "a"), JudgeStore::Write::Done);
+
+    QSqlQuery sendBack(m_db);
+    Rejudge::Selection selection;
+    selection.submissions = {old};
+    Rejudge::Outcome outcome;
+    QString error;
+    QVERIFY2(Rejudge::run(sendBack, selection, &outcome, &error), qPrintable(error));
+    QCOMPARE(outcome.sent, 1);
+    // Two contestants submit after the rejudge was asked for: theirs come first.
+    const qint64 fresh1 = submit();
+    const qint64 fresh2 = submit();
+    QCOMPARE(judge->claimNext("a"), fresh1);
+    QCOMPARE(judge->releaseClaim(fresh1, "a"), JudgeStore::Write::Done);
+    QCOMPARE(judge->claimNext("a"), fresh1); // a fresh one given back is still fresh
+    QCOMPARE(judge->releaseClaim(fresh1, "a"), JudgeStore::Write::Done);
+    auto second = store({"b"}, 200);
+    QCOMPARE(judge->claimNext("a"), fresh1);
+    QCOMPARE(second->claimNext("b"), fresh2);
+    QCOMPARE(judge->releaseClaim(fresh1, "a"), JudgeStore::Write::Done);
+    QCOMPARE(second->releaseClaim(fresh2, "b"), JudgeStore::Write::Done);
+    query("update solution set result = 4 where id in (?, ?)", {fresh1, fresh2});
+    QCOMPARE(judge->claimNext("a"), old);
+}
+
+void TestJudgeStore::countersMatchARecountThroughRejudges()
+{
+    // Verdicts written, sent back and written again many times over, with
+    // an idle judge's claims in between: the counters always equal what a
+    // count of the verdicts gives.
+    query("insert into problem (id, title, memorylimit, timelimit, accepted, submitted, data)"
+          " values (1002, 'B', 64, 1000, 0, 0, x'00')");
+    QList<qint64> ids;
+    for (int i = 0; i < 12; ++i)
+        ids << submit(1001 + i % 2);
+    auto judge = store({"a"});
+    const auto judgeEverything = [&](int round) {
+        while (const qint64 id = judge->claimNext("a")) {
+            JudgeStore::Verdict verdict;
+            verdict.submissionId = id;
+            verdict.problemId = integer("select pid from solution where id = ?", {id});
+            verdict.result = (id + round) % 3 == 0 ? 4 : (id + round) % 3 == 1 ? 6 : 11;
+            QCOMPARE(judge->writeVerdict(verdict, "a"), JudgeStore::Write::Done);
+        }
+    };
+    const auto recountAgrees = [&] {
+        return integer("select count(*) from problem p where submitted <>"
+                       " (select count(*) from solution s where s.pid = p.id and s.result >= 4)"
+                       " or accepted <>"
+                       " (select count(*) from solution s where s.pid = p.id and s.result = 4)")
+               == 0;
+    };
+    judgeEverything(0);
+    QVERIFY(recountAgrees());
+    QCOMPARE(integer("select sum(submitted) from problem"), ids.size());
+    QSqlQuery sendBack(m_db);
+    QString error;
+    Rejudge::Outcome outcome;
+    for (int round = 1; round <= 6; ++round) {
+        Rejudge::Selection selection;
+        if (round % 3 == 0)
+            selection.problem = 1002;
+        else if (round % 3 == 1)
+            selection.user = QStringLiteral("alice");
+        else
+            selection.submissions = {ids.at(1), ids.at(4), ids.at(7)};
+        if (round == 4)
+            selection.result = 4;
+        // One submission is in the judge's hands while the rejudge is asked for.
+        const qint64 inHand = submit(1001);
+        QCOMPARE(judge->claimNext("a"), inHand);
+        QVERIFY2(Rejudge::run(sendBack, selection, &outcome, &error), qPrintable(error));
+        QVERIFY(recountAgrees());
+        JudgeStore::Verdict verdict;
+        verdict.submissionId = inHand;
+        verdict.problemId = 1001;
+        verdict.result = 4;
+        QCOMPARE(judge->writeVerdict(verdict, "a"), JudgeStore::Write::Done);
+        ids << inHand;
+        judgeEverything(round);
+        QVERIFY2(recountAgrees(), qPrintable(QStringLiteral("round %1").arg(round)));
+    }
+    QCOMPARE(integer("select sum(submitted) from problem"), ids.size());
 }
 
 void TestJudgeStore::verdictWritesEverythingAtOnce()

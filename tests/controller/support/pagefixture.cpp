@@ -89,8 +89,8 @@ bool PageFixture::start(const JudgeStore& store, const QVariantMap& config)
     // announcements table.
     MatchClock::instance().setStateFile(m_dir.filePath("match-state.json"));
     resetMatchState();
-    if (!JudgeDatabase::instance().ensureNoticeTable()) {
-        m_error = QStringLiteral("cannot create the announcements table");
+    if (!JudgeDatabase::instance().ensureWebTables()) {
+        m_error = QStringLiteral("cannot add the web tables to the judge database");
         return false;
     }
 

@@ -17,3 +17,6 @@
 [[Message]]{Message}[[/]]
 [[SubmissionId]]{SubmissionId}[[/]]
 [[SubmitTime]]{SubmitTime}[[/]]
+[[HasRejudgeNote]]{if HasRejudgeNote}yes{else HasRejudgeNote}no{end HasRejudgeNote}[[/]]
+[[RejudgeNote]]{RejudgeNote}[[/]]
+[[RejudgeForm]]{if IsAdmin}{if CanView}form:{SubmissionId}{end CanView}{end IsAdmin}[[/]]
