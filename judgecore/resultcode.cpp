@@ -19,6 +19,26 @@ const QStringList resultNames = {
     QStringLiteral("不符要求"),
 };
 
+// The same names on the English pages.
+const QStringList resultEnglishNames = {
+    QStringLiteral("Waiting"),
+    QStringLiteral("Preparing"),
+    QStringLiteral("Compiling"),
+    QStringLiteral("Running"),
+    QStringLiteral("Accepted"),
+    QStringLiteral("Presentation error"),
+    QStringLiteral("Wrong answer"),
+    QStringLiteral("Time limit exceeded"),
+    QStringLiteral("Memory limit exceeded"),
+    QString(),
+    QStringLiteral("Runtime error"),
+    QStringLiteral("Compile error"),
+    QString(),
+    QString(),
+    QStringLiteral("Test data error"),
+    QStringLiteral("Requirements not met"),
+};
+
 const QStringList resultColors = {
     QStringLiteral("#909090"),
     QStringLiteral("#909090"),
@@ -41,6 +61,11 @@ const QStringList resultColors = {
 QString ResultCode::name(int code)
 {
     return resultNames.value(code);
+}
+
+QString ResultCode::englishName(int code)
+{
+    return resultEnglishNames.value(code);
 }
 
 QString ResultCode::color(int code)

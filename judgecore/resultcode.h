@@ -39,14 +39,17 @@ constexpr bool isFinal(int code)
     return code >= Accepted;
 }
 
-// Display name and colour; empty for a code outside the table or unused.
+// Display name (Chinese, and English for the English pages) and colour;
+// empty for a code outside the table or unused.
 QString name(int code);
+QString englishName(int code);
 QString color(int code);
 
 } // namespace ResultCode
 
 // The tables behind ResultCode::name and ResultCode::color, indexed by code.
 extern const QStringList resultNames;
+extern const QStringList resultEnglishNames;
 extern const QStringList resultColors;
 
 #endif // JUDGECORE_RESULTCODE_H

@@ -18,23 +18,31 @@ constexpr int noticesShown = 5;
 
 // Why a control request of the administrator was not carried out, by the
 // code the redirect names; fixed texts only, nothing of the request.
-QString controlMessage(const QByteArray& code)
+QString controlMessage(const QByteArray& code, const PageContext& page)
 {
     if (code == "length")
-        return QStringLiteral("比赛时长无效：请填写 1 到 %1 分钟的时长，或一个将来的结束时间。")
-            .arg(longestMatchMinutes);
+        return page.text(PageText::ControlLength).arg(longestMatchMinutes);
     if (code == "freeze")
-        return QStringLiteral("封榜时间无效：封榜需要比赛有结束时间，且不能长于比赛时长。");
+        return page.text(PageText::ControlFreeze);
     if (code == "notice")
-        return QStringLiteral("公告没有发布：内容不能为空，最多 %1 个字。").arg(longestNotice);
+        return page.text(PageText::ControlNotice).arg(longestNotice);
     if (code == "store")
-        return QStringLiteral("操作没有完成：比赛状态或公告无法保存，请查看服务器日志。");
+        return page.text(PageText::ControlStore);
     return QString();
 }
 
-QString localText(qint64 ms, const QString& format)
+// A time of the panel: month, day and time, with the year in front when it
+// is not the current one (a match planned over the new year, an old notice).
+QString panelTime(const QDateTime& time, qint64 nowMs)
 {
-    return ms > 0 ? QDateTime::fromMSecsSinceEpoch(ms).toString(format) : QString();
+    const bool thisYear = time.date().year() == QDateTime::fromMSecsSinceEpoch(nowMs).date().year();
+    return time.toString(thisYear ? QStringLiteral("MM-dd hh:mm")
+                                  : QStringLiteral("yyyy-MM-dd hh:mm"));
+}
+
+QString localText(qint64 ms, qint64 nowMs)
+{
+    return ms > 0 ? panelTime(QDateTime::fromMSecsSinceEpoch(ms), nowMs) : QString();
 }
 
 // The end of a match started now: "endat" (a local date and time as a
@@ -106,7 +114,7 @@ QByteArray control(const tarnvik::HttpRequest& request, bool posted)
     return QByteArray();
 }
 
-void setNotices(tarnvik::Template& t)
+void setNotices(tarnvik::Template& t, qint64 nowMs)
 {
     const QList<Announcement> notices = JudgeDatabase::instance().loadAnnouncements(noticesShown);
     t.setVariable("NoticeId", QString::number(notices.isEmpty() ? 0 : notices.first().id));
@@ -115,22 +123,22 @@ void setNotices(tarnvik::Template& t)
     for (int k = 0; k < notices.size(); ++k) {
         const QString item = QStringLiteral("notice%1.").arg(k);
         const QDateTime posted = QDateTime::fromString(notices.at(k).posted, Qt::ISODate);
-        t.setVariable(item + "time", posted.toLocalTime().toString(QStringLiteral("MM-dd hh:mm")));
+        t.setVariable(item + "time", panelTime(posted.toLocalTime(), nowMs));
         QByteArray text = notices.at(k).message.toUtf8();
         htmlEscape(text);
         t.setVariable(item + "text", PageContext::visitorText(textFromBytes(text)));
     }
 }
 
-void setMatchPlan(tarnvik::Template& t, const MatchPlan& plan, bool frozen)
+void setMatchPlan(tarnvik::Template& t, const MatchPlan& plan, bool frozen, qint64 nowMs)
 {
-    const QString shown = QStringLiteral("MM-dd hh:mm");
-    t.setVariable("ServerNow", QString::number(MatchClock::instance().now()));
+    t.setVariable("ServerNow", QString::number(nowMs));
     t.setVariable("EndMs", plan.endMs > 0 ? QString::number(plan.endMs) : QString());
-    t.setVariable("StartTime", localText(plan.startMs, shown));
-    t.setVariable("EndTime", localText(plan.endMs, shown));
-    t.setVariable("FreezeTime", localText(plan.freezeMs, shown));
+    t.setVariable("StartTime", localText(plan.startMs, nowMs));
+    t.setVariable("EndTime", localText(plan.endMs, nowMs));
+    t.setVariable("FreezeTime", localText(plan.freezeMs, nowMs));
     t.setCondition("HasEnd", plan.endMs > 0);
+    t.setCondition("IsMatchOver", !plan.running && plan.startMs > 0);
     t.setCondition("HasFreeze", plan.freezeMs > 0 && !plan.freezeLifted);
     t.setCondition("IsFrozen", frozen);
 }
@@ -165,16 +173,18 @@ void LeftController::service(tarnvik::HttpRequest& request, tarnvik::HttpRespons
     MatchClock& clock = MatchClock::instance();
     const MatchPlan plan = clock.plan();
     tarnvik::Template t = page.loadTemplate(QStringLiteral("left"));
-    t.setVariable("UserName", admin ? QStringLiteral("超级管理员") : page.userName());
+    t.setVariable("UserName", admin ? page.text(PageText::Administrator) : page.userName());
     t.setVariable("DurationSeconds", matchStartTime.load());
     t.setCondition("IsLogin", page.isLoggedIn());
     t.setCondition("IsMatchStart", plan.running);
     t.setCondition("IsAdmin", admin);
-    setMatchPlan(t, plan, clock.scoreboardFrozen());
-    const QString message = admin ? controlMessage(request.getParameter("refused")) : QString();
+    const qint64 now = clock.now();
+    setMatchPlan(t, plan, clock.scoreboardFrozen(), now);
+    const QString message =
+        admin ? controlMessage(request.getParameter("refused"), page) : QString();
     t.setCondition("HasControlMsg", !message.isEmpty());
     t.setVariable("ControlMsg", message);
-    setNotices(t);
+    setNotices(t, now);
     // After a failed login (LoginController's redirect): the reason, and
     // the name typed, back in the form.
     const bool loginFailed =

@@ -1,6 +1,7 @@
 #include "livecontroller.h"
 
 #include <QCryptographicHash>
+#include <QHash>
 #include <QJsonArray>
 #include <QJsonDocument>
 #include <QJsonObject>
@@ -13,6 +14,8 @@
 #include "pagecontext.h"
 #include "pagehelpers.h"
 #include "resultcode.h"
+#include "statuscells.h"
+#include "statuslist.h"
 #include "verdictpolicy.h"
 
 namespace {
@@ -31,41 +34,61 @@ QList<int> requestedIds(const QByteArray& text)
     return ids;
 }
 
-QJsonObject rowObject(const SubmissionState& s, VerdictView view)
+// The newest submissions of the visitor's filter above "since", the
+// newest the open page shows, newest first: taken from the first page of
+// the status list that every viewer shares, so new rows cost no query of
+// their own. A withheld list shows the visitor's own submissions only.
+QList<StatusEntry> freshEntries(tarnvik::HttpRequest& request, const PageContext& page,
+                                const VerdictPolicy& policy)
 {
-    QJsonObject row;
-    row.insert(QStringLiteral("id"), s.id);
-    if (view == VerdictView::Shown) {
-        const bool final = ResultCode::isFinal(s.result);
-        row.insert(QStringLiteral("state"),
-                   final ? QStringLiteral("final") : QStringLiteral("pending"));
-        row.insert(QStringLiteral("result"), ResultCode::name(s.result));
-        row.insert(QStringLiteral("color"), ResultCode::color(s.result));
-        row.insert(QStringLiteral("queue"), queueText(s.queuePosition));
-        row.insert(QStringLiteral("score"), final ? statusScoreText(s.score) : QString());
-        row.insert(QStringLiteral("etime"), textFromBytes(s.time) + QStringLiteral(" ms"));
-        row.insert(QStringLiteral("mem"), statusMemoryText(s.memory));
-        return row;
+    QList<StatusEntry> fresh;
+    const int since = request.getParameter("since").toInt();
+    if (since <= 0)
+        return fresh;
+    StatusListFilter filter = StatusListFilter::of(
+        request.getParameter("id"), request.getParameter("p"), request.getParameter("res"));
+    if (policy.listWithheld()) {
+        if (!page.isLoggedIn())
+            return fresh;
+        filter = StatusListFilter{page.userNameBytes(), {}, {}};
     }
-    // Nothing more is told until the match ends or the freeze is lifted.
-    row.insert(QStringLiteral("state"), QStringLiteral("final"));
-    row.insert(QStringLiteral("result"),
-               view == VerdictView::Received ? QStringLiteral("已收到") : QStringLiteral("已封榜"));
-    row.insert(QStringLiteral("color"), QStringLiteral("#909090"));
-    return row;
+    const QList<QByteArray> rows = sharedFirstPage(filter);
+    for (int base = 0; base + StatusRow::ColumnCount <= rows.size();
+         base += StatusRow::ColumnCount) {
+        const StatusEntry entry = StatusEntry::fromRow(rows, base);
+        if (entry.id <= since)
+            break;
+        fresh.append(entry);
+    }
+    return fresh;
 }
 
-QJsonArray rowsFor(const QList<int>& ids, const VerdictPolicy& policy)
+// The named rows (their verdicts) and the new ones (every cell), with one
+// look-up of the states and queue places for both.
+void addRows(QJsonObject& body, const QList<int>& ids, const QList<StatusEntry>& fresh,
+             const VerdictPolicy& policy, PageLanguage language)
 {
-    QJsonArray rows;
-    for (const SubmissionState& s : JudgeDatabase::instance().loadSubmissionStates(ids)) {
-        const VerdictView view = policy.viewOf(s.user, textFromBytes(s.submitTime));
-        // A withheld list shows the visitor's own submissions only.
-        if (policy.listWithheld() && !policy.isOwn(s.user))
-            continue;
-        rows.append(rowObject(s, view));
+    QList<int> lookedUp = ids;
+    for (const StatusEntry& entry : fresh) {
+        if (entry.result == ResultCode::Waiting)
+            lookedUp.append(entry.id);
     }
-    return rows;
+    QHash<int, int> queue;
+    QJsonArray rows;
+    for (const SubmissionState& s : JudgeDatabase::instance().loadSubmissionStates(lookedUp)) {
+        queue.insert(s.id, s.queuePosition);
+        // A withheld list shows the visitor's own submissions only.
+        if (!ids.contains(s.id) || (policy.listWithheld() && !policy.isOwn(s.user)))
+            continue;
+        rows.append(statusCells(StatusEntry::fromState(s), policy, language).verdictJson());
+    }
+    QJsonArray newRows;
+    for (StatusEntry entry : fresh) {
+        entry.queuePosition = queue.value(entry.id);
+        newRows.append(statusCells(entry, policy, language).rowJson());
+    }
+    body.insert(QStringLiteral("rows"), rows);
+    body.insert(QStringLiteral("fresh"), newRows);
 }
 
 QJsonObject matchObject()
@@ -83,18 +106,20 @@ QJsonObject matchObject()
 QByteArray liveBody(tarnvik::HttpRequest& request, const PageContext& page)
 {
     const VerdictPolicy policy(page.isAdmin(), page.userNameBytes());
+    // The texts of the status list this answer updates, in its language.
+    const PageLanguage language = page.language(QStringLiteral("status"));
     const JudgeState judge = JudgeState::read(MatchClock::instance().now());
     QJsonObject judgeObject;
     judgeObject.insert(QStringLiteral("state"), judge.name());
-    judgeObject.insert(QStringLiteral("text"), judge.text());
+    judgeObject.insert(QStringLiteral("text"), judge.text(language));
     judgeObject.insert(QStringLiteral("waiting"), judge.waiting);
 
-    const QList<Announcement> latest = JudgeDatabase::instance().loadAnnouncements(1);
     QJsonObject body;
     body.insert(QStringLiteral("judge"), judgeObject);
     body.insert(QStringLiteral("match"), matchObject());
-    body.insert(QStringLiteral("notice"), latest.isEmpty() ? 0 : latest.first().id);
-    body.insert(QStringLiteral("rows"), rowsFor(requestedIds(request.getParameter("ids")), policy));
+    body.insert(QStringLiteral("notice"), judge.newestNotice);
+    addRows(body, requestedIds(request.getParameter("ids")), freshEntries(request, page, policy),
+            policy, language);
     return QJsonDocument(body).toJson(QJsonDocument::Compact);
 }
 
@@ -114,7 +139,7 @@ void LiveController::service(tarnvik::HttpRequest& request, tarnvik::HttpRespons
         '"' + QCryptographicHash::hash(body, QCryptographicHash::Sha1).toHex().left(20) + '"';
     // What a visitor sees depends on the login: no shared cache may keep it.
     response.setHeader("Cache-Control", "private, max-age=2");
-    response.setHeader("Vary", "Cookie");
+    response.setHeader("Vary", "Cookie, Accept-Language");
     response.setHeader("ETag", tag);
     // Polls come every few seconds: a kept-alive connection would hold a
     // connection thread for each viewer between them.

@@ -21,8 +21,8 @@ void refuseLocked(PageContext& page, tarnvik::HttpResponse& response, int second
     qWarning("Login refused while locked: user \"%s\" from %s, %d s left",
              textFromBytes(user).toUtf8().constData(), qPrintable(address), seconds);
     response.setHeader("Retry-After", seconds);
-    page.refuse(429, "Too Many Requests", QStringLiteral("登录暂时被锁定"),
-                QStringLiteral("登录失败次数过多，请 %1 秒后再试。").arg(seconds));
+    page.refuse(429, "Too Many Requests", PageText::LoginLockedTitle, PageText::LoginLockedMessage,
+                {QString::number(seconds)});
 }
 
 } // namespace

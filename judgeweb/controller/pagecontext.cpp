@@ -1,6 +1,7 @@
 #include "pagecontext.h"
 
 #include <QHostAddress>
+#include <QStringList>
 #include <QTime>
 
 #include "global.h"
@@ -80,7 +81,16 @@ void PageContext::logOut()
 
 tarnvik::Template PageContext::loadTemplate(const QString& name) const
 {
-    return templateCache->getTemplate(name, m_languages);
+    tarnvik::Template page = templateCache->getTemplate(name, m_languages);
+    m_language = languageOfTemplate(page.getSourceName());
+    return page;
+}
+
+PageLanguage PageContext::language(const QString& templateName) const
+{
+    if (!m_language)
+        loadTemplate(templateName);
+    return *m_language;
 }
 
 void PageContext::writePage(const QString& page)
@@ -93,12 +103,16 @@ void PageContext::redirect(const QByteArray& url)
     m_response.redirect(url);
 }
 
-void PageContext::refuse(int status, const QByteArray& reason, const QString& title,
-                         const QString& message)
+void PageContext::refuse(int status, const QByteArray& reason, PageText titleText,
+                         PageText messageText, const QStringList& values)
 {
     m_response.setStatus(status, reason);
     m_response.setHeader("Content-Type", "text/html; charset=UTF-8");
     tarnvik::Template t = loadTemplate(QStringLiteral("refused"));
+    const QString title = text(titleText);
+    QString message = text(messageText);
+    for (const QString& value : values)
+        message = message.arg(value);
     if (t.isEmpty()) {
         // A template folder from before this page existed: say it plainly.
         writePage(QStringLiteral("<!DOCTYPE html><meta charset=\"utf-8\"><title>%1</title>"
@@ -117,9 +131,7 @@ bool PageContext::refuseFromOtherSite(tarnvik::HttpRequest& request,
     if (tarnvik::HttpRequestSource::isThisSite(request))
         return false;
     PageContext page(request, response, NoSession, NoContentType);
-    page.refuse(403, "Forbidden", QStringLiteral("请求被拒绝"),
-                QStringLiteral("这个请求来自其他网站，为了保护你的账号，它没有被执行。"
-                               "请回到本站页面重新操作。"));
+    page.refuse(403, "Forbidden", PageText::CrossSiteTitle, PageText::CrossSiteMessage);
     return true;
 }
 

@@ -5,7 +5,10 @@
 #include <QString>
 
 #include "httpsession.h"
+#include "pagetexts.h"
 #include "template.h"
+
+#include <optional>
 
 class QHostAddress;
 
@@ -55,11 +58,19 @@ public:
 
     // The answer.
     tarnvik::Template loadTemplate(const QString& name) const;
+    // The language of the page's own texts: that of the template loaded
+    // last (the browser's languages chose it), so what the server writes
+    // into a page is in the page's language. Before any template, the one
+    // the browser's languages choose for the given template's name.
+    PageLanguage language(const QString& templateName = QStringLiteral("index")) const;
+    QString text(PageText text) const { return pageText(text, language()); }
     void writePage(const QString& page);
     void redirect(const QByteArray& url);
     // The page "refused" (variables "Title" and "Message") with this status
-    // instead of the page asked for.
-    void refuse(int status, const QByteArray& reason, const QString& title, const QString& message);
+    // instead of the page asked for, in the page's language; each of
+    // values fills the next "%n" of the message.
+    void refuse(int status, const QByteArray& reason, PageText title, PageText message,
+                const QStringList& values = QStringList());
 
     // A request that would change something (log in or out, register,
     // submit, control the match) is refused unless it comes from a page of
@@ -90,6 +101,7 @@ private:
     tarnvik::HttpSession m_session;
     QByteArray m_userBytes;
     QString m_languages;
+    mutable std::optional<PageLanguage> m_language;
 };
 
 #endif // CONTROLLER_PAGECONTEXT_H

@@ -21,6 +21,7 @@ struct Visitor
 {
     bool loggedIn = false;
     bool matchRunning = false;
+    bool matchOver = false;
     bool hidden = false;
 };
 
@@ -44,15 +45,15 @@ void setLanguages(tarnvik::Template& t)
     }
 }
 
-QString render(const PageContext& page, int id, const ProblemCache::Entry& entry,
+QString render(tarnvik::Template t, int id, const ProblemCache::Entry& entry,
                const Visitor& visitor)
 {
     const ProblemRecord& problem = entry.record;
-    tarnvik::Template t = page.loadTemplate(QStringLiteral("problem"));
     // The visitor's state first: problem texts set afterwards are never
     // read as tags of it.
     t.setCondition("IsLogin", visitor.loggedIn);
     t.setCondition("IsMatchStart", visitor.matchRunning);
+    t.setCondition("IsMatchOver", visitor.matchOver);
     t.setCondition("IsHidden", visitor.hidden);
     t.setCondition("IsMissing", !visitor.hidden && !entry.found);
     t.setVariable("ProbID", QString::number(id));
@@ -69,13 +70,17 @@ QString render(const PageContext& page, int id, const ProblemCache::Entry& entry
     return t;
 }
 
-// One rendering per problem read and visitor state: a new read of the
-// problem makes new keys, so no rendering outlives the read it shows.
-QString renderingKey(const QByteArray& path, int id, qint64 loadedAt, const Visitor& visitor)
+// One rendering per problem read, template (so per language) and visitor
+// state: a new read of the problem makes new keys, so no rendering
+// outlives the read it shows, and a page rendered for one language is
+// never served to a visitor of another.
+QString renderingKey(const QByteArray& path, int id, qint64 loadedAt, const QString& templateName,
+                     const Visitor& visitor)
 {
     return textFromBytes(path) + QString::number(id) + QLatin1Char('@') + QString::number(loadedAt)
-           + QLatin1Char('/') + QLatin1Char('0' + visitor.loggedIn)
-           + QLatin1Char('0' + visitor.matchRunning) + QLatin1Char('0' + visitor.hidden);
+           + QLatin1Char('/') + templateName + QLatin1Char('/')
+           + QLatin1Char('0' + visitor.loggedIn) + QLatin1Char('0' + visitor.matchRunning)
+           + QLatin1Char('0' + visitor.matchOver) + QLatin1Char('0' + visitor.hidden);
 }
 
 } // namespace
@@ -93,6 +98,7 @@ void ProblemController::service(tarnvik::HttpRequest& request, tarnvik::HttpResp
     Visitor visitor;
     visitor.loggedIn = page.isLoggedIn();
     visitor.matchRunning = matchRunning();
+    visitor.matchOver = matchOver();
     visitor.hidden = problemsHidden(page.isAdmin());
 
     // The problem itself is read at most once per 30 s, for every visitor;
@@ -101,10 +107,13 @@ void ProblemController::service(tarnvik::HttpRequest& request, tarnvik::HttpResp
     if (!visitor.hidden)
         problem = problemCache->problem(id);
 
-    const QString key = renderingKey(request.getPath(), id, problem.loadedAt, visitor);
+    // Finding the template costs no file: the template cache has it.
+    const tarnvik::Template pageTemplate = page.loadTemplate(QStringLiteral("problem"));
+    const QString key = renderingKey(request.getPath(), id, problem.loadedAt,
+                                     pageTemplate.getSourceName(), visitor);
     QString text = webCache->lookup(key, kCacheMaxAgeMs);
     if (text.isEmpty()) {
-        text = render(page, id, problem, visitor);
+        text = render(pageTemplate, id, problem, visitor);
         webCache->store(key, text);
     }
     // An unknown problem is a page that does not exist: it says so, offers

@@ -17,62 +17,64 @@ const QByteArray emptyPasswordFailure = QByteArrayLiteral("password");
 const QByteArray mismatchFailure = QByteArrayLiteral("mismatch");
 const QByteArray existsFailure = QByteArrayLiteral("exists");
 
-const QString allowedCharacters =
-    QStringLiteral("用户名可以用字母、数字、下划线和汉字，不能含空格和标点符号。");
-
 // A character as a reader can recognise it in a message.
-QString shownCharacter(uint codePoint)
+QString shownCharacter(uint codePoint, PageLanguage language)
 {
     if (codePoint == ' ')
-        return QStringLiteral("空格");
+        return pageText(PageText::CharacterSpace, language);
     if (codePoint == 0x3000)
-        return QStringLiteral("全角空格");
+        return pageText(PageText::CharacterFullWidthSpace, language);
     const QString code = QStringLiteral("U+%1").arg(codePoint, 4, 16, QLatin1Char('0')).toUpper();
     const QChar::Category category = QChar::category(codePoint);
     if (category == QChar::Other_Control || category == QChar::Other_Format
         || category == QChar::Separator_Line || category == QChar::Separator_Paragraph)
-        return QStringLiteral("不可见字符 %1").arg(code);
-    return QStringLiteral("“%1”").arg(QString::fromUcs4(&codePoint, 1));
+        return pageText(PageText::CharacterInvisible, language).arg(code);
+    return pageText(PageText::CharacterQuoted, language).arg(QString::fromUcs4(&codePoint, 1));
 }
 
 // Where in the name the offending character is, when there is one.
-QString characterDetail(const QString& name)
+QString characterDetail(const QString& name, PageLanguage language)
 {
     const UserNameCharacter bad = badUserNameCharacter(name);
     if (bad.position < 0)
         return QString();
-    return QStringLiteral("：第 %1 个字符是%2")
+    return pageText(PageText::CharacterAt, language)
         .arg(bad.position + 1)
-        .arg(shownCharacter(bad.codePoint));
+        .arg(shownCharacter(bad.codePoint, language));
+}
+
+// The end of a sentence in the language.
+QString fullStop(PageLanguage language)
+{
+    return language == PageLanguage::English ? QStringLiteral(". ") : QStringLiteral("。");
 }
 
 // Why this name cannot be a new account's; empty when it can. The name as
 // it would be stored ends at a zero byte and loses a leading byte order
 // mark: both would hide part of what was sent.
-QString nameRefusal(const QByteArray& user)
+QString nameRefusal(const QByteArray& user, PageLanguage language)
 {
     const QString name = textFromBytes(user);
     UserNameProblem problem = userNameProblem(name, QString::fromUtf8(adminName));
     if (problem == UserNameProblem::None
         && (user.contains('\0') || user.startsWith("\xEF\xBB\xBF")))
         problem = UserNameProblem::InvisibleCharacter;
+    const auto text = [language](PageText id) { return pageText(id, language); };
     switch (problem) {
     case UserNameProblem::None:
         break;
     case UserNameProblem::Empty:
-        return QStringLiteral("用户名不能为空");
+        return text(PageText::NameEmpty);
     case UserNameProblem::IllegalCharacter:
-        return QStringLiteral("用户名存在非法字符") + characterDetail(name) + QStringLiteral("。")
-               + allowedCharacters;
+        return text(PageText::NameIllegalCharacter) + characterDetail(name, language)
+               + fullStop(language) + text(PageText::NameAllowedCharacters);
     case UserNameProblem::InvisibleCharacter:
-        return QStringLiteral("用户名不能含有控制字符或不可见字符") + characterDetail(name)
-               + QStringLiteral("。");
+        return text(PageText::NameInvisibleCharacter) + characterDetail(name, language)
+               + fullStop(language).trimmed();
     case UserNameProblem::TooLong:
-        return QStringLiteral("用户名不能超过 %1 个字符，你输入了 %2 个")
-            .arg(maxUserNameLength)
-            .arg(name.toUcs4().size());
+        return text(PageText::NameTooLong).arg(maxUserNameLength).arg(name.toUcs4().size());
     case UserNameProblem::LikeAdministrator:
-        return QStringLiteral("用户名与管理员的用户名相同或相似");
+        return text(PageText::NameLikeAdministrator);
     }
     return QString();
 }
@@ -83,7 +85,7 @@ QString nameRefusal(const QByteArray& user)
 QByteArray formFailure(const tarnvik::HttpRequest& request, const QByteArray& user,
                        const QByteArray& password)
 {
-    if (!nameRefusal(user).isEmpty())
+    if (!nameRefusal(user, PageLanguage::Chinese).isEmpty())
         return nameFailure;
     if (password.isEmpty())
         return emptyPasswordFailure;
@@ -94,16 +96,16 @@ QByteArray formFailure(const tarnvik::HttpRequest& request, const QByteArray& us
 
 // The message for a failure named in the page's address; empty for one
 // that names nothing (or a name that has no problem after all).
-QString failureMessage(const QByteArray& failure, const QByteArray& user)
+QString failureMessage(const QByteArray& failure, const QByteArray& user, PageLanguage language)
 {
     if (failure == nameFailure)
-        return nameRefusal(user);
+        return nameRefusal(user, language);
     if (failure == emptyPasswordFailure)
-        return QStringLiteral("密码不能为空");
+        return pageText(PageText::PasswordEmpty, language);
     if (failure == mismatchFailure)
-        return QStringLiteral("两次输入的密码不一致");
+        return pageText(PageText::PasswordMismatch, language);
     if (failure == existsFailure)
-        return QStringLiteral("用户名已存在!");
+        return pageText(PageText::NameExists, language);
     return QString();
 }
 
@@ -156,9 +158,9 @@ void RegController::showPage(tarnvik::HttpRequest& request, tarnvik::HttpRespons
     tarnvik::Template t = page.loadTemplate(QStringLiteral("reg"));
     const QByteArray registered = request.getParameter("registered");
     const QByteArray typed = request.getParameter("name");
-    const QString message = failureMessage(request.getParameter("failed"), typed);
+    const QString message = failureMessage(request.getParameter("failed"), typed, page.language());
 
-    if (!registered.isEmpty() && nameRefusal(registered).isEmpty()) {
+    if (!registered.isEmpty() && nameRefusal(registered, page.language()).isEmpty()) {
         t.setCondition("IsGet", false);
         t.setCondition("IsError", false);
         t.setVariable("UserName", PageContext::visitorHtml(textFromBytes(registered)));

@@ -4,7 +4,6 @@
 #include "judgedatabase.h"
 #include "pagecontext.h"
 #include "pagehelpers.h"
-#include "resultcode.h"
 #include "verdictpolicy.h"
 
 namespace {
@@ -17,16 +16,18 @@ QString escaped(QByteArray text)
 
 // The submission as the visitor may see it: the verdict and the judge's
 // message only when the match does not withhold them.
-void setSubmission(tarnvik::Template& t, const SubmissionDetail& s, bool verdict)
+void setSubmission(tarnvik::Template& t, const SubmissionDetail& s, bool verdict,
+                   PageLanguage language)
 {
     t.setCondition("IsError", false);
     t.setCondition("ShowVerdict", verdict);
     t.setCondition("HasMessage", verdict && !s.message.isEmpty());
     t.setVariable("SubmissionId", QString::number(s.id));
     t.setVariable("SubmitTime", textFromBytes(s.submitTime));
-    t.setVariable("Result", verdict ? ResultCode::name(s.result) : QStringLiteral("已收到"));
+    t.setVariable("Result", verdict ? resultName(s.result, language)
+                                    : pageText(PageText::Received, language));
     t.setVariable("Score", verdict ? textFromBytes(s.score) : QString());
-    t.setVariable("ProgLang", languageName(s.language));
+    t.setVariable("ProgLang", languageName(s.language, language));
     t.setVariable("UserName", textFromBytes(s.user));
     t.setVariable("ProgName", textFromBytes(s.problemTitle));
     // The compiler's text cannot carry tags; the program goes in last, so
@@ -67,9 +68,10 @@ void ShowprogController::service(tarnvik::HttpRequest& request, tarnvik::HttpRes
                       : QStringLiteral("没有重新评测：这个提交正在等待评测或正在评测。"));
     if (admin && !found) {
         t.setCondition("IsError", true);
-        t.setVariable("ErrorMsg", QStringLiteral("无此提交"));
+        t.setVariable("ErrorMsg", page.text(PageText::NoSuchSubmission));
     } else if (visible) {
-        setSubmission(t, detail, policy.viewOf(detail.user, QString()) == VerdictView::Shown);
+        setSubmission(t, detail, policy.viewOf(detail.user, QString()) == VerdictView::Shown,
+                      page.language());
     }
     page.writePage(t);
 }

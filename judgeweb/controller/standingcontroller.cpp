@@ -36,9 +36,9 @@ void StandingController::service(tarnvik::HttpRequest& request, tarnvik::HttpRes
     t.setCondition("IsFrozen", frozen);
     t.setVariable("FreezeTime", freezeText.left(16));
     if (resultsWithheld(admin, matchRunning())) {
-        t.setVariable("sortUsers", QStringLiteral("NOI比赛模式，赛时不能查看成绩!"));
+        t.setVariable("sortUsers", page.text(PageText::StandingsWithheld));
     } else {
-        StandingsKey key = currentStandingsKey();
+        StandingsKey key = currentStandingsKey(page.language());
         if (!admin)
             key.frozenBeforeText = freezeText;
         const QString table = sharedStandingsTable(key);

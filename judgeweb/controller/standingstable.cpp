@@ -75,17 +75,21 @@ QString cellText(const StandingEntry& e, int problem, bool acCounting)
     return cell;
 }
 
-QString headerRow(const QList<ProblemRecord>& problems, bool acCounting)
+QString headerRow(const QList<ProblemRecord>& problems, bool acCounting, PageLanguage language)
 {
-    QString html = QStringLiteral(
-        "<table id=\"table1\" cellspacing=\"1\" cellpadding=\"5\" width=\"100%%\" border=\"1\">"
-        "<thead><tr><th>序号</th><th>姓名</th>");
+    const auto text = [language](PageText id) { return pageText(id, language); };
+    QString html = QStringLiteral("<table id=\"table1\" cellspacing=\"1\" cellpadding=\"5\" "
+                                  "width=\"100%%\" border=\"1\"><thead><tr><th>")
+                   + text(PageText::StandingsRank) + QStringLiteral("</th><th>")
+                   + text(PageText::StandingsName) + QStringLiteral("</th>");
     for (const ProblemRecord& p : problems) {
         html += QStringLiteral("<th><a href=\"/problem?id=") + QString::number(p.id) + "\">"
                 + textFromBytes(p.title) + "</a></th>";
     }
-    html += QStringLiteral("<th>") + (acCounting ? QStringLiteral("AC数") : QStringLiteral("总分"))
-            + QStringLiteral("</th><th>时间</th></tr></thead><tbody>");
+    html += QStringLiteral("<th>")
+            + text(acCounting ? PageText::StandingsSolved : PageText::StandingsScore)
+            + QStringLiteral("</th><th>") + text(PageText::StandingsTime)
+            + QStringLiteral("</th></tr></thead><tbody>");
     return html;
 }
 
@@ -109,12 +113,13 @@ uint qHash(const StandingsKey& key, uint seed)
 {
     return qHash(qMakePair(key.matchMode, key.matchStartMs), seed)
            ^ qHash(key.strictStartText, seed) ^ qHash(key.frozenBeforeText, seed + 1)
-           ^ uint(key.strictRules);
+           ^ uint(key.strictRules) ^ (uint(key.language) << 1);
 }
 
-StandingsKey currentStandingsKey()
+StandingsKey currentStandingsKey(PageLanguage language)
 {
     StandingsKey key;
+    key.language = language;
     key.matchMode = matchMode;
     key.matchStartMs = matchStartMs();
     key.strictRules = strictContestRules;
@@ -146,7 +151,7 @@ QString buildStandingsTable(const StandingsKey& key)
     // always give the same table.
     std::stable_sort(entries.begin(), entries.end(), ranksBefore);
 
-    QString html = headerRow(problems, acCounting);
+    QString html = headerRow(problems, acCounting, key.language);
     for (int i = 0; i < entries.size(); ++i)
         html +=
             entryRow(entries.at(i), i + 1, problems, acCounting, key.matchMode == MatchMode::Noi);

@@ -6,6 +6,8 @@
 #include <QString>
 #include <QVector>
 
+#include "pagetexts.h"
+
 // One user's line of the standings, indexed by problem number.
 struct StandingEntry
 {
@@ -39,19 +41,21 @@ struct StandingsKey
     // A frozen scoreboard, as contestants see it: only submissions made
     // before frozenBeforeText (stored-time form) count; empty: live.
     QString frozenBeforeText;
+    // The language of the table's headers.
+    PageLanguage language = PageLanguage::Chinese;
 
     bool operator==(const StandingsKey& other) const
     {
         return matchMode == other.matchMode && matchStartMs == other.matchStartMs
                && strictRules == other.strictRules && strictStartText == other.strictStartText
-               && frozenBeforeText == other.frozenBeforeText;
+               && frozenBeforeText == other.frozenBeforeText && language == other.language;
     }
 };
 
 uint qHash(const StandingsKey& key, uint seed = 0);
 
-// The key of the standings as the pages show them now.
-StandingsKey currentStandingsKey();
+// The key of the standings as the pages show them now, in the language.
+StandingsKey currentStandingsKey(PageLanguage language = PageLanguage::Chinese);
 
 // The standings of the current match as one HTML table, computed from the
 // database (two queries) for the key.

@@ -24,25 +24,24 @@ QMutex& submissionLockOf(const QByteArray& user)
 }
 
 // Why a program is not taken, before anything is stored; empty when it is.
-QString refusal(const QByteArray& program, int problemId, bool admin)
+QString refusal(const QByteArray& program, int problemId, const PageContext& page)
 {
     if (program.size() > maxProgramSize) {
-        return QStringLiteral("程序太长：源代码不能超过 %1 KB（%2 字节）。")
-            .arg(maxProgramSize / 1024)
-            .arg(maxProgramSize);
+        return page.text(PageText::ProgramTooLong).arg(maxProgramSize / 1024).arg(maxProgramSize);
     }
-    if (!strictContestRules || admin)
+    if (!strictContestRules || page.isAdmin())
         return QString();
     if (!matchRunning())
-        return QStringLiteral("比赛没有在进行，现在不能提交。");
+        return page.text(matchOver() ? PageText::MatchEnded : PageText::MatchNotRunning);
     if (!JudgeDatabase::instance().loadMatchOrder().contains(problemId))
-        return QStringLiteral("这道题不属于本场比赛，不能提交。");
+        return page.text(PageText::ProblemNotInMatch);
     return QString();
 }
 
 // What the confirmation names: the submission's number, its problem and
 // language, for the link to it.
-void setConfirmation(tarnvik::Template& t, int submissionId, int problemId, int language)
+void setConfirmation(tarnvik::Template& t, int submissionId, int problemId, int language,
+                     PageLanguage pageLanguage)
 {
     ProblemRecord problem;
     JudgeDatabase::instance().loadProblem(problemId, problem);
@@ -50,7 +49,7 @@ void setConfirmation(tarnvik::Template& t, int submissionId, int problemId, int 
     htmlEscape(title);
     t.setVariable("SubmissionId", QString::number(submissionId));
     t.setVariable("ProblemId", QString::number(problemId));
-    t.setVariable("LangName", languageName(language));
+    t.setVariable("LangName", languageName(language, pageLanguage));
     t.setVariable("ProblemTitle", PageContext::visitorText(textFromBytes(title)));
 }
 
@@ -59,7 +58,7 @@ void processProgram(tarnvik::Template& t, PageContext& page, tarnvik::HttpReques
 {
     JudgeDatabase& db = JudgeDatabase::instance();
     const int problemId = request.getParameter("probid").toInt();
-    const QString refused = refusal(program, problemId, page.isAdmin());
+    const QString refused = refusal(program, problemId, page);
     const bool problemFound = refused.isEmpty() && db.problemExists(problemId);
     bool stored = false;
     int submissionId = 0;
@@ -69,7 +68,7 @@ void processProgram(tarnvik::Template& t, PageContext& page, tarnvik::HttpReques
                                      page.clientAddress(), &submissionId);
     }
     if (stored)
-        setConfirmation(t, submissionId, problemId, language);
+        setConfirmation(t, submissionId, problemId, language, page.language());
     t.setCondition("IsBrush", false);
     t.setCondition("IsRefused", !refused.isEmpty());
     t.setVariable("RefuseMsg", refused);
@@ -112,5 +111,6 @@ void SubmitController::service(tarnvik::HttpRequest& request, tarnvik::HttpRespo
 
     t.setCondition("IsLogin", !user.isEmpty());
     t.setCondition("IsMatchStart", matchRunning());
+    t.setCondition("IsMatchOver", matchOver());
     page.writePage(t);
 }

@@ -4,7 +4,6 @@
 
 #include "judgevalues.h"
 #include "matchclock.h"
-#include "matchmode.h"
 #include "pagehelpers.h"
 
 VerdictPolicy::VerdictPolicy(bool admin, const QByteArray& visitor)
@@ -39,22 +38,4 @@ VerdictView VerdictPolicy::viewOf(const QByteArray& submitter, const QString& su
 bool VerdictPolicy::mayOpenProgram(const QByteArray& submitter) const
 {
     return m_admin || isOwn(submitter);
-}
-
-QString statusScoreText(const QByteArray& score)
-{
-    if (matchMode == MatchMode::Acm)
-        return score == "100" ? QStringLiteral("+1") : QStringLiteral("-1");
-    return textFromBytes(score);
-}
-
-QString statusMemoryText(const QByteArray& bytes)
-{
-    const quint32 memory = bytes.toUInt();
-    return QStringLiteral("%1 KB").arg(memory >> 10);
-}
-
-QString queueText(int position)
-{
-    return position > 0 ? QStringLiteral("排队第 %1 位").arg(position) : QString();
 }

@@ -35,9 +35,4 @@ private:
     QString m_frozenFrom; // local "yyyy-MM-dd hh:mm:ss"; empty when not frozen
 };
 
-// The texts of the status list's cells, shared by the page and its updates.
-QString statusScoreText(const QByteArray& score);
-QString statusMemoryText(const QByteArray& bytes);
-QString queueText(int position);
-
 #endif // CONTROLLER_VERDICTPOLICY_H

@@ -163,3 +163,9 @@ bool matchRunning()
 {
     return MatchClock::instance().isRunning();
 }
+
+bool matchOver()
+{
+    const MatchPlan plan = MatchClock::instance().plan();
+    return !plan.running && plan.startMs > 0;
+}

@@ -68,5 +68,8 @@ private:
 
 // Shorthand for the pages: MatchClock::instance().isRunning().
 bool matchRunning();
+// A match has been started and has ended (by the administrator or at its
+// end time): the pages say "ended" rather than "not started".
+bool matchOver();
 
 #endif // JUDGE_MATCHCLOCK_H

@@ -92,11 +92,11 @@ bool resultsWithheld(bool forAdministrator, bool matchRunning)
     return matchMode == MatchMode::Noi && matchRunning && !forAdministrator;
 }
 
-QString languageName(int number)
+QString languageName(int number, PageLanguage page)
 {
     const auto& compilers = judgeSettings.compilers();
     if (number < 0 || number >= compilers.size())
-        return QStringLiteral("Unknow");
+        return pageText(PageText::UnknownLanguage, page);
     return compilers.at(number).name;
 }
 

@@ -4,6 +4,8 @@
 #include <QByteArray>
 #include <QString>
 
+#include "pagetexts.h"
+
 // The judge's vocabulary as the pages speak it: how stored bytes become
 // page text, who the administrator is, what a running match withholds,
 // and the names the pages show for numbers. Every page rule that does not
@@ -42,8 +44,9 @@ bool localTimeMs(const QString& dateTime, qint64* ms);
 // matchStartTime in milliseconds since the epoch (0 before any match).
 qint64 matchStartMs();
 
-// Display name of a compiler entry, or "Unknow" when the number names none.
-QString languageName(int number);
+// Display name of a compiler entry, or the page's word for an unknown
+// language ("Unknow" on the Chinese pages) when the number names none.
+QString languageName(int number, PageLanguage page);
 
 // Under the strict contest rules, problems are hidden from contestants
 // until a match has been started (since the server started).

@@ -142,7 +142,8 @@ void TestStrictRules::submissionsOnlyForTheRunningMatch()
     QCOMPARE(admin.get("/left?endmatch=1").values().value("IsMatchStart"), QString("no"));
     v = post("carol", "1002");
     QCOMPARE(v.value("IsRefused"), QString("yes"));
-    QCOMPARE(v.value("RefuseMsg"), notRunning);
+    // After the end the refusal says so.
+    QCOMPARE(v.value("RefuseMsg"), QStringLiteral("比赛已结束，现在不能提交。"));
     QCOMPARE(count("carol"), 0);
 }
 

@@ -1,0 +1,147 @@
+#include "pagetexts.h"
+
+#include "resultcode.h"
+
+#include <array>
+
+namespace {
+
+struct TextPair
+{
+    PageText id;
+    const char* chinese; // UTF-8
+    const char* english;
+};
+
+// In the order of PageText; textTable() checks that each entry sits at its
+// own place, so a text can never answer for another.
+constexpr TextPair texts[] = {
+    {PageText::CrossSiteTitle, "请求被拒绝", "Request refused"},
+    {PageText::CrossSiteMessage,
+     "这个请求来自其他网站，为了保护你的账号，它没有被执行。请回到本站页面重新操作。",
+     "This request came from another site and was not carried out, to protect your account. "
+     "Please go back to a page of this site and try again."},
+    {PageText::LoginLockedTitle, "登录暂时被锁定", "Logging in is locked for now"},
+    {PageText::LoginLockedMessage, "登录失败次数过多，请 %1 秒后再试。",
+     "Too many failed logins. Please try again in %1 seconds."},
+    {PageText::ProgramTooLong, "程序太长：源代码不能超过 %1 KB（%2 字节）。",
+     "The program is too long: the source code may have at most %1 KB (%2 bytes)."},
+    {PageText::MatchNotRunning, "比赛没有在进行，现在不能提交。",
+     "The match is not running; programs are not taken now."},
+    {PageText::MatchEnded, "比赛已结束，现在不能提交。",
+     "The match has ended; programs are no longer taken."},
+    {PageText::ProblemNotInMatch, "这道题不属于本场比赛，不能提交。",
+     "This problem is not part of the match; programs for it are not taken."},
+    {PageText::Received, "已收到", "Received"},
+    {PageText::Frozen, "已封榜", "Frozen"},
+    {PageText::QueuePlace, "排队第 %1 位", "place %1 in the queue"},
+    {PageText::JudgeOnline, "评测机在线", "Judge online"},
+    {PageText::JudgeOffline, "评测机离线", "Judge offline"},
+    {PageText::NoSuchSubmission, "无此提交", "No such submission"},
+    {PageText::UnknownLanguage, "Unknow", "Unknown"},
+    {PageText::StatusWithheld, "OI赛制 赛时不能查看成绩!",
+     "Olympiad rules: results are not shown while the match runs."},
+    {PageText::StandingsWithheld, "NOI比赛模式，赛时不能查看成绩!",
+     "Olympiad rules: the standings are not shown while the match runs."},
+    {PageText::StandingsRank, "序号", "Rank"},
+    {PageText::StandingsName, "姓名", "Name"},
+    {PageText::StandingsSolved, "AC数", "Solved"},
+    {PageText::StandingsScore, "总分", "Score"},
+    {PageText::StandingsTime, "时间", "Time"},
+    {PageText::Administrator, "超级管理员", "Administrator"},
+    {PageText::ControlLength, "比赛时长无效：请填写 1 到 %1 分钟的时长，或一个将来的结束时间。",
+     "Invalid match length: give a length of 1 to %1 minutes, or an end time in the future."},
+    {PageText::ControlFreeze, "封榜时间无效：封榜需要比赛有结束时间，且不能长于比赛时长。",
+     "Invalid freeze: a freeze needs a match with an end time and cannot be longer than the "
+     "match."},
+    {PageText::ControlNotice, "公告没有发布：内容不能为空，最多 %1 个字。",
+     "The announcement was not posted: it cannot be empty and may have at most %1 characters."},
+    {PageText::ControlStore, "操作没有完成：比赛状态或公告无法保存，请查看服务器日志。",
+     "Not done: the match state or the announcement could not be saved; see the server's log."},
+    {PageText::NameAllowedCharacters,
+     "用户名可以用字母、数字、下划线和汉字，不能含空格和标点符号。",
+     "A user name may use letters, digits, the underscore and Chinese characters, but no spaces "
+     "or punctuation."},
+    {PageText::NameEmpty, "用户名不能为空", "The user name is empty"},
+    {PageText::NameIllegalCharacter, "用户名存在非法字符",
+     "The user name holds a character that is not allowed"},
+    {PageText::NameInvisibleCharacter, "用户名不能含有控制字符或不可见字符",
+     "The user name cannot hold control or invisible characters"},
+    {PageText::NameTooLong, "用户名不能超过 %1 个字符，你输入了 %2 个",
+     "A user name may have at most %1 characters; you typed %2"},
+    {PageText::NameLikeAdministrator, "用户名与管理员的用户名相同或相似",
+     "The user name is the administrator's or looks like it"},
+    {PageText::NameExists, "用户名已存在!", "This user name is taken!"},
+    {PageText::PasswordEmpty, "密码不能为空", "The password is empty"},
+    {PageText::PasswordMismatch, "两次输入的密码不一致", "The two passwords differ"},
+    {PageText::CharacterAt, "：第 %1 个字符是%2", ": character %1 is %2"},
+    {PageText::CharacterSpace, "空格", "a space"},
+    {PageText::CharacterFullWidthSpace, "全角空格", "a full-width space"},
+    {PageText::CharacterInvisible, "不可见字符 %1", "the invisible character %1"},
+    {PageText::CharacterQuoted, "“%1”", "“%1”"},
+};
+
+constexpr int textCount = int(PageText::Count);
+static_assert(sizeof(texts) / sizeof(texts[0]) == textCount, "every page text has both languages");
+
+constexpr bool inOrder()
+{
+    for (int i = 0; i < textCount; ++i) {
+        if (int(texts[i].id) != i)
+            return false;
+    }
+    return true;
+}
+static_assert(inOrder(), "the page texts are listed in the order of PageText");
+
+// The texts decoded once, for both languages.
+struct DecodedTexts
+{
+    std::array<QString, textCount> chinese;
+    std::array<QString, textCount> english;
+
+    DecodedTexts()
+    {
+        for (int i = 0; i < textCount; ++i) {
+            chinese[i] = QString::fromUtf8(texts[i].chinese);
+            english[i] = QString::fromUtf8(texts[i].english);
+        }
+    }
+};
+
+const DecodedTexts& decoded()
+{
+    static const DecodedTexts table;
+    return table;
+}
+
+} // namespace
+
+PageLanguage languageOfTemplate(const QString& localizedName)
+{
+    const int dash = localizedName.lastIndexOf(QLatin1Char('-'));
+    if (dash < 0)
+        return PageLanguage::Chinese;
+    const QString language = localizedName.mid(dash + 1);
+    return language.startsWith(QLatin1String("zh"), Qt::CaseInsensitive) ? PageLanguage::Chinese
+                                                                         : PageLanguage::English;
+}
+
+QChar languageTag(PageLanguage language)
+{
+    return language == PageLanguage::English ? QLatin1Char('e') : QLatin1Char('z');
+}
+
+QString pageText(PageText text, PageLanguage language)
+{
+    const int i = int(text);
+    if (i < 0 || i >= textCount)
+        return QString();
+    return language == PageLanguage::English ? decoded().english[i] : decoded().chinese[i];
+}
+
+QString resultName(int code, PageLanguage language)
+{
+    return language == PageLanguage::English ? ResultCode::englishName(code)
+                                             : ResultCode::name(code);
+}
