@@ -131,7 +131,7 @@ bool PageContext::refuseFromOtherSite(tarnvik::HttpRequest& request,
     if (tarnvik::HttpRequestSource::isThisSite(request))
         return false;
     PageContext page(request, response, NoSession, NoContentType);
-    page.refuse(403, "Forbidden", PageText::CrossSiteTitle, PageText::CrossSiteMessage);
+    page.refuse(403, "Forbidden", PageText::RefusedTitle, PageText::CrossSiteMessage);
     return true;
 }
 
@@ -141,8 +141,7 @@ bool PageContext::refuseUnlessPosted(tarnvik::HttpRequest& request, tarnvik::Htt
         return false;
     response.setHeader("Allow", "POST");
     PageContext page(request, response, NoSession, NoContentType);
-    page.refuse(405, "Method Not Allowed", QStringLiteral("请求被拒绝"),
-                QStringLiteral("这个操作只能通过页面上的表单提交。请回到本站页面重新操作。"));
+    page.refuse(405, "Method Not Allowed", PageText::RefusedTitle, PageText::PostOnlyMessage);
     return true;
 }
 

@@ -16,8 +16,7 @@ void RejudgeController::service(tarnvik::HttpRequest& request, tarnvik::HttpResp
         return;
     PageContext page(request, response, PageContext::ExistingSession, PageContext::NoContentType);
     if (!page.isAdmin()) {
-        page.refuse(403, "Forbidden", QStringLiteral("请求被拒绝"),
-                    QStringLiteral("只有管理员可以重新评测。"));
+        page.refuse(403, "Forbidden", PageText::RefusedTitle, PageText::RejudgeOnlyAdministrator);
         return;
     }
     const int id = request.getParameter("id").toInt();

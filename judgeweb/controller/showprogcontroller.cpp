@@ -63,9 +63,7 @@ void ShowprogController::service(tarnvik::HttpRequest& request, tarnvik::HttpRes
     const QByteArray rejudged = admin ? request.getParameter("rejudged") : QByteArray();
     t.setCondition("HasRejudgeNote", !rejudged.isEmpty());
     t.setVariable("RejudgeNote",
-                  rejudged == "1"
-                      ? QStringLiteral("已重新加入评测队列，排在所有新提交之后。")
-                      : QStringLiteral("没有重新评测：这个提交正在等待评测或正在评测。"));
+                  page.text(rejudged == "1" ? PageText::Rejudged : PageText::NotRejudged));
     if (admin && !found) {
         t.setCondition("IsError", true);
         t.setVariable("ErrorMsg", page.text(PageText::NoSuchSubmission));

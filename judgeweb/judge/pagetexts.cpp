@@ -16,11 +16,14 @@ struct TextPair
 // In the order of PageText; textTable() checks that each entry sits at its
 // own place, so a text can never answer for another.
 constexpr TextPair texts[] = {
-    {PageText::CrossSiteTitle, "请求被拒绝", "Request refused"},
+    {PageText::RefusedTitle, "请求被拒绝", "Request refused"},
     {PageText::CrossSiteMessage,
      "这个请求来自其他网站，为了保护你的账号，它没有被执行。请回到本站页面重新操作。",
      "This request came from another site and was not carried out, to protect your account. "
      "Please go back to a page of this site and try again."},
+    {PageText::PostOnlyMessage, "这个操作只能通过页面上的表单提交。请回到本站页面重新操作。",
+     "This action can only be sent by a form of the pages. Please go back to a page of this site "
+     "and try again."},
     {PageText::LoginLockedTitle, "登录暂时被锁定", "Logging in is locked for now"},
     {PageText::LoginLockedMessage, "登录失败次数过多，请 %1 秒后再试。",
      "Too many failed logins. Please try again in %1 seconds."},
@@ -38,6 +41,12 @@ constexpr TextPair texts[] = {
     {PageText::JudgeOnline, "评测机在线", "Judge online"},
     {PageText::JudgeOffline, "评测机离线", "Judge offline"},
     {PageText::NoSuchSubmission, "无此提交", "No such submission"},
+    {PageText::RejudgeOnlyAdministrator, "只有管理员可以重新评测。",
+     "Only the administrator can rejudge."},
+    {PageText::Rejudged, "已重新加入评测队列，排在所有新提交之后。",
+     "Sent back to the judge's queue, behind every new submission."},
+    {PageText::NotRejudged, "没有重新评测：这个提交正在等待评测或正在评测。",
+     "Not rejudged: this submission is waiting for the judge or being judged."},
     {PageText::UnknownLanguage, "Unknow", "Unknown"},
     {PageText::StatusWithheld, "OI赛制 赛时不能查看成绩!",
      "Olympiad rules: results are not shown while the match runs."},

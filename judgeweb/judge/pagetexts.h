@@ -23,9 +23,11 @@ QChar languageTag(PageLanguage language);
 
 // The texts. Where a text takes values, "%1" and "%2" mark them (QString::arg).
 enum class PageText {
-    // A request from another site, refused.
-    CrossSiteTitle,
+    // A request refused (the title), and why: from another site.
+    RefusedTitle,
     CrossSiteMessage,
+    // An action that only a form of the pages may send, sent otherwise.
+    PostOnlyMessage,
     // Too many failed logins: %1 the seconds to wait.
     LoginLockedTitle,
     LoginLockedMessage,
@@ -42,6 +44,10 @@ enum class PageText {
     JudgeOnline,
     JudgeOffline,
     NoSuchSubmission,
+    // The administrator's rejudge button.
+    RejudgeOnlyAdministrator,
+    Rejudged,
+    NotRejudged,
     UnknownLanguage,
     // Results withheld in a running olympiad-mode match.
     StatusWithheld,
