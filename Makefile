@@ -10,6 +10,7 @@ deps:
 	@bash scripts/install-deps.sh
 	@bash scripts/install-browser-deps.sh
 	@bash scripts/install-nginx-deps.sh
+	@bash scripts/install-postgresql-deps.sh
 
 build: deps
 	cmake -S . -B $(BUILD_DIR) -DCMAKE_BUILD_TYPE=RelWithDebInfo

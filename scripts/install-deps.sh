@@ -4,6 +4,8 @@
 set -euo pipefail
 
 packages=(cmake g++ make qtbase5-dev libqt5sql5-sqlite libqt5network5 openssl sqlite3 libsqlite3-dev libarchive-dev libxml2-dev libyaml-cpp-dev libmd4c-dev libmd4c-html0-dev libcsv-dev clang-format "$@")
+# Password hashes (yescrypt) through libxcrypt.
+packages+=(libcrypt-dev)
 # The judge's sandbox: bubblewrap, and libseccomp for its system-call filter.
 packages+=(bubblewrap libseccomp-dev)
 # The compilers judged runs submissions with (C, C++, Python 3).
