@@ -42,6 +42,17 @@ bool passwordFor(const CommandContext& context, QByteArray* password, bool* gene
     return Passwords::readFile(context.value(passwordFileOption), password, error);
 }
 
+// The stored form of one password.
+bool storedForm(const QByteArray& password, QByteArray* stored, QString* error)
+{
+    QList<QByteArray> forms;
+    int index = 0;
+    if (!Passwords::hashAll({password}, &forms, &index, error))
+        return false;
+    *stored = forms.first();
+    return true;
+}
+
 void printGenerated(const QString& name, const QByteArray& password)
 {
     Console::out() << name << ',' << QString::fromLatin1(password) << '\n';
@@ -55,7 +66,9 @@ int addUser(CommandContext& context)
     bool generated = false;
     if (!checkName(name, &error))
         return context.usageError(error);
-    if (!passwordFor(context, &password, &generated, &error))
+    QByteArray stored;
+    if (!passwordFor(context, &password, &generated, &error)
+        || !storedForm(password, &stored, &error))
         return context.fail(error);
     JudgeDb db;
     if (!context.openDatabase(&db))
@@ -68,7 +81,7 @@ int addUser(CommandContext& context)
         return context.fail(QStringLiteral("user %1 exists (judgectl user passwd changes a "
                                            "password)")
                                 .arg(name));
-    if (!users.add(name, Passwords::digest(password), &error))
+    if (!users.add(name, stored, &error))
         return context.fail(error);
     if (generated)
         printGenerated(name, password);
@@ -82,13 +95,15 @@ int changePassword(CommandContext& context)
     QString error;
     QByteArray password;
     bool generated = false;
-    if (!passwordFor(context, &password, &generated, &error))
+    QByteArray stored;
+    if (!passwordFor(context, &password, &generated, &error)
+        || !storedForm(password, &stored, &error))
         return context.fail(error);
     JudgeDb db;
     if (!context.openDatabase(&db))
         return ExitFailure;
     bool found = false;
-    if (!UserTable(db.connection()).setPassword(name, Passwords::digest(password), &found, &error))
+    if (!UserTable(db.connection()).setPassword(name, stored, &found, &error))
         return context.fail(error);
     if (!found)
         return context.fail(QStringLiteral("there is no user %1").arg(name));
@@ -149,32 +164,52 @@ bool checkClassList(const QString& path, const QList<ClassListEntry>& entries, U
     return true;
 }
 
+// Gives every entry without a password a generated one (listed in
+// generated) and makes the stored forms, before the database is locked:
+// hashes take a while.
+bool hashClassList(const QString& path, QList<ClassListEntry>* entries,
+                   QList<QPair<QString, QByteArray>>* generated, QList<QByteArray>* stored,
+                   QString* error)
+{
+    QList<QByteArray> passwords;
+    for (ClassListEntry& entry : *entries) {
+        if (entry.password.isEmpty()) {
+            entry.password = Passwords::generate();
+            generated->append({entry.name, entry.password});
+        }
+        passwords.append(entry.password);
+    }
+    int index = 0;
+    if (Passwords::hashAll(passwords, stored, &index, error))
+        return true;
+    *error = QStringLiteral("%1:%2: ").arg(path).arg(entries->at(index).line) + *error;
+    return false;
+}
+
 int importUsers(CommandContext& context)
 {
     const QString path = context.argument(0);
+    const QString nobody = QStringLiteral("; nobody was added");
     QList<ClassListEntry> entries;
+    QList<QPair<QString, QByteArray>> generated;
+    QList<QByteArray> stored;
     QString error;
-    if (!readClassList(path, &entries, &error))
-        return context.fail(error + QStringLiteral("; nobody was added"));
+    if (!readClassList(path, &entries, &error)
+        || !hashClassList(path, &entries, &generated, &stored, &error))
+        return context.fail(error + nobody);
     JudgeDb db;
     if (!context.openDatabase(&db))
         return ExitFailure;
     UserTable users(db.connection());
     WriteTransaction transaction(db.connection());
     if (!transaction.begin(&error) || !checkClassList(path, entries, users, &error))
-        return context.fail(error + QStringLiteral("; nobody was added"));
-    QList<QPair<QString, QByteArray>> generated;
-    for (const ClassListEntry& entry : qAsConst(entries)) {
-        QByteArray password = entry.password;
-        if (password.isEmpty()) {
-            password = Passwords::generate();
-            generated.append({entry.name, password});
-        }
-        if (!users.add(entry.name, Passwords::digest(password), &error))
-            return context.fail(error + QStringLiteral("; nobody was added"));
+        return context.fail(error + nobody);
+    for (int i = 0; i < entries.size(); ++i) {
+        if (!users.add(entries.at(i).name, stored.at(i), &error))
+            return context.fail(error + nobody);
     }
     if (!transaction.commit(&error))
-        return context.fail(error + QStringLiteral("; nobody was added"));
+        return context.fail(error + nobody);
     for (const auto& account : qAsConst(generated))
         printGenerated(account.first, account.second);
     Console::note(QStringLiteral("added %1 user(s), %2 with a generated password")
@@ -218,7 +253,7 @@ void addUserCommands(CommandLine& commandLine)
 {
     const QString generatedNote = QStringLiteral(
         "A generated password is printed to standard output as \"NAME,PASSWORD\". Passwords are\n"
-        "stored as the registration page stores them (MD5 digest of their UTF-8 bytes).");
+        "stored as the registration page stores them: a salted yescrypt hash of their bytes.");
     Command add = makeCommand(QStringLiteral("add"), QStringLiteral("NAME [--password-file F]"),
                               QStringLiteral("add an account"), 1, addUser);
     add.description =

@@ -19,20 +19,20 @@ bool UserTable::exists(const QString& name, bool* exists, QString* error)
     return true;
 }
 
-bool UserTable::add(const QString& name, const QByteArray& passwordDigest, QString* error)
+bool UserTable::add(const QString& name, const QByteArray& storedPassword, QString* error)
 {
     // The address column records where a page registration came from; an
     // account made here has none.
     return Sql::run(m_db, QStringLiteral("insert into users (user, pass, ip) values (?, ?, '')"),
-                    {name, QString::fromLatin1(passwordDigest)}, error);
+                    {name, QString::fromLatin1(storedPassword)}, error);
 }
 
-bool UserTable::setPassword(const QString& name, const QByteArray& passwordDigest, bool* found,
+bool UserTable::setPassword(const QString& name, const QByteArray& storedPassword, bool* found,
                             QString* error)
 {
     QSqlQuery query(m_db);
     if (!Sql::run(query, QStringLiteral("update users set pass=? where user=?"),
-                  {QString::fromLatin1(passwordDigest), name}, error))
+                  {QString::fromLatin1(storedPassword), name}, error))
         return false;
     *found = query.numRowsAffected() > 0;
     return true;

@@ -13,16 +13,16 @@ struct UserSummary
     int submissions = 0;
 };
 
-// Table "users". Passwords are stored as the pages store them: the MD5
-// digest of the password's bytes in 32 lowercase hexadecimal digits.
+// Table "users". Passwords arrive in their stored form (PasswordHash), the
+// form the registration page stores.
 class UserTable
 {
 public:
     explicit UserTable(QSqlDatabase& db);
 
     bool exists(const QString& name, bool* exists, QString* error);
-    bool add(const QString& name, const QByteArray& passwordDigest, QString* error);
-    bool setPassword(const QString& name, const QByteArray& passwordDigest, bool* found,
+    bool add(const QString& name, const QByteArray& storedPassword, QString* error);
+    bool setPassword(const QString& name, const QByteArray& storedPassword, bool* found,
                      QString* error);
     bool remove(const QString& name, bool* found, QString* error);
     bool submissionCount(const QString& name, int* count, QString* error);

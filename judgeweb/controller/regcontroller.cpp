@@ -14,6 +14,7 @@ namespace {
 // the page finds it again in the name.
 const QByteArray nameFailure = QByteArrayLiteral("name");
 const QByteArray emptyPasswordFailure = QByteArrayLiteral("password");
+const QByteArray zeroBytePasswordFailure = QByteArrayLiteral("password-zero");
 const QByteArray mismatchFailure = QByteArrayLiteral("mismatch");
 const QByteArray existsFailure = QByteArrayLiteral("exists");
 
@@ -89,6 +90,9 @@ QByteArray formFailure(const tarnvik::HttpRequest& request, const QByteArray& us
         return nameFailure;
     if (password.isEmpty())
         return emptyPasswordFailure;
+    // The salted hash reads a password up to its first zero byte.
+    if (password.contains('\0'))
+        return zeroBytePasswordFailure;
     if (!request.getParameters("pass2").isEmpty() && request.getParameter("pass2") != password)
         return mismatchFailure;
     return QByteArray();
@@ -102,6 +106,8 @@ QString failureMessage(const QByteArray& failure, const QByteArray& user, PageLa
         return nameRefusal(user, language);
     if (failure == emptyPasswordFailure)
         return pageText(PageText::PasswordEmpty, language);
+    if (failure == zeroBytePasswordFailure)
+        return pageText(PageText::PasswordZeroByte, language);
     if (failure == mismatchFailure)
         return pageText(PageText::PasswordMismatch, language);
     if (failure == existsFailure)

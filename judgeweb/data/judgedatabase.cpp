@@ -4,11 +4,11 @@
 #include "databasechanges.h"
 #include "judgeschema.h"
 #include "pagehelpers.h"
+#include "passwordhash.h"
 #include "rejudge.h"
 #include "resultcode.h"
 
 #include <QCoreApplication>
-#include <QCryptographicHash>
 #include <QHash>
 #include <QSqlError>
 #include <QSqlQuery>
@@ -21,11 +21,6 @@ using Tolm_Database::PoolTuning;
 using Tolm_Database::QueryHandle;
 
 namespace {
-
-QByteArray md5Hex(const QByteArray& bytes)
-{
-    return QCryptographicHash::hash(bytes, QCryptographicHash::Md5).toHex();
-}
 
 // The statements below write these codes as digits.
 static_assert(ResultCode::Waiting == 0, "a new submission is stored with result 0");
@@ -198,32 +193,66 @@ void JudgeDatabase::setClock(const tarnvik::Clock& clock)
     m_clock = clock;
 }
 
-bool JudgeDatabase::registerUser(const QByteArray& user, QByteArray& password,
+bool JudgeDatabase::registerUser(const QByteArray& user, const QByteArray& password,
                                  const QString& address)
 {
     if (!m_pool)
         return false;
+    // Hashed before a connection is taken: the hash takes a while.
+    const QByteArray stored = PasswordHash::hash(password);
+    if (stored.isEmpty()) {
+        qWarning("Registration of \"%s\": no password hash could be made",
+                 textFromBytes(user).toUtf8().constData());
+        return false;
+    }
     QueryHandle handle = acquire();
-    password = md5Hex(password);
     QSqlQuery& query = handle.query();
     query.prepare(QStringLiteral("INSERT INTO users (user, pass, ip) VALUES (:user, :pass, :ip)"));
     query.bindValue(QStringLiteral(":user"), textFromBytes(user));
-    query.bindValue(QStringLiteral(":pass"), QString::fromLatin1(password));
+    query.bindValue(QStringLiteral(":pass"), QString::fromLatin1(stored));
     query.bindValue(QStringLiteral(":ip"), address);
     return insertedOneRow(query);
 }
 
-bool JudgeDatabase::checkLogin(const QByteArray& user, QByteArray& password)
+bool JudgeDatabase::checkLogin(const QByteArray& user, const QByteArray& password)
 {
     if (!m_pool)
         return false;
+    QByteArray stored;
+    {
+        QueryHandle handle = acquire();
+        QSqlQuery& query = handle.query();
+        query.prepare(QStringLiteral("select pass from users where user=:user limit 1;"));
+        query.bindValue(QStringLiteral(":user"), textFromBytes(user));
+        if (!query.exec() || !query.next())
+            return false;
+        stored = query.value(0).toByteArray();
+    }
+    const PasswordHash::Check check = PasswordHash::verify(password, stored);
+    if (check == PasswordHash::Check::MatchNeedsUpgrade)
+        upgradePassword(user, password, stored);
+    return check != PasswordHash::Check::Mismatch;
+}
+
+// An account from before salted hashes holds the MD5 digest of its
+// password; the right password replaces it with the new form. Only while
+// the row still holds that digest: a password changed meanwhile stays.
+void JudgeDatabase::upgradePassword(const QByteArray& user, const QByteArray& password,
+                                    const QByteArray& oldForm)
+{
+    const QByteArray stored = PasswordHash::hash(password);
+    if (stored.isEmpty())
+        return;
     QueryHandle handle = acquire();
-    password = md5Hex(password);
     QSqlQuery& query = handle.query();
-    query.prepare(QStringLiteral("select id from users where user=:user and pass=:pass limit 1;"));
+    query.prepare(QStringLiteral("update users set pass=:new where user=:user and pass=:old;"));
+    query.bindValue(QStringLiteral(":new"), QString::fromLatin1(stored));
     query.bindValue(QStringLiteral(":user"), textFromBytes(user));
-    query.bindValue(QStringLiteral(":pass"), QString::fromLatin1(password));
-    return query.exec() && query.next();
+    query.bindValue(QStringLiteral(":old"), QString::fromLatin1(oldForm));
+    if (!query.exec())
+        qWarning("The password of \"%s\" keeps its old form: %s",
+                 textFromBytes(user).toUtf8().constData(),
+                 query.lastError().text().toUtf8().constData());
 }
 
 bool JudgeDatabase::problemExists(int number)

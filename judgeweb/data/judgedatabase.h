@@ -124,8 +124,11 @@ public:
     void setClock(const tarnvik::Clock& clock);
     qint64 now() const { return m_clock(); }
 
-    bool registerUser(const QByteArray& user, QByteArray& password, const QString& address);
-    bool checkLogin(const QByteArray& user, QByteArray& password);
+    // Stores the account with its password's salted hash (PasswordHash).
+    bool registerUser(const QByteArray& user, const QByteArray& password, const QString& address);
+    // Whether the password is the user's. An account still holding an old
+    // MD5 digest gets the salted hash in its place at this login.
+    bool checkLogin(const QByteArray& user, const QByteArray& password);
     bool problemExists(int number);
     bool loadProblem(int number, ProblemRecord& record);
     bool hasSubmissionSince(const QByteArray& user, int offsetSeconds);
@@ -177,6 +180,8 @@ public:
 private:
     static void releaseInstancePool();
     Tolm_Database::QueryHandle acquire();
+    void upgradePassword(const QByteArray& user, const QByteArray& password,
+                         const QByteArray& oldForm);
 
     const int m_idleCloseMs;
     DatabaseOptions m_options;

@@ -82,6 +82,8 @@ constexpr TextPair texts[] = {
      "The user name is the administrator's or looks like it"},
     {PageText::NameExists, "用户名已存在!", "This user name is taken!"},
     {PageText::PasswordEmpty, "密码不能为空", "The password is empty"},
+    {PageText::PasswordZeroByte, "密码不能含有空字符（U+0000）",
+     "The password cannot hold the null character (U+0000)"},
     {PageText::PasswordMismatch, "两次输入的密码不一致", "The two passwords differ"},
     {PageText::CharacterAt, "：第 %1 个字符是%2", ": character %1 is %2"},
     {PageText::CharacterSpace, "空格", "a space"},

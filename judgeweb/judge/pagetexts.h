@@ -73,6 +73,7 @@ enum class PageText {
     NameLikeAdministrator,
     NameExists,
     PasswordEmpty,
+    PasswordZeroByte,
     PasswordMismatch,
     CharacterAt, // %1 the position, %2 the character as shown
     CharacterSpace,

@@ -3,6 +3,7 @@
 
 #include "pageclient.h"
 #include "pagefixture.h"
+#include "passwordhash.h"
 
 // Login, logout and registration.
 class TestAccountPages : public QObject
@@ -21,7 +22,8 @@ private slots:
     void registrationForm();
     void illegalNamesAreRefused_data();
     void illegalNamesAreRefused();
-    void registrationStoresDigestAndAddress();
+    void registrationStoresSaltedHashAndAddress();
+    void oldStyleAccountLogsInAndGetsTheNewForm();
     void existingNameIsRefused();
     void registrationRules_data();
     void registrationRules();
@@ -197,7 +199,7 @@ void TestAccountPages::illegalNamesAreRefused()
         0);
 }
 
-void TestAccountPages::registrationStoresDigestAndAddress()
+void TestAccountPages::registrationStoresSaltedHashAndAddress()
 {
     PageClient client(fixture.port());
     const QString name = QStringLiteral("张三");
@@ -208,9 +210,10 @@ void TestAccountPages::registrationStoresDigestAndAddress()
     QCOMPARE(v.value("UserName"), name);
     QCOMPARE(v.value("ErrorMsg"), QString("{ErrorMsg}"));
 
-    const QString digest =
-        QString::fromLatin1(QCryptographicHash::hash("p&ss", QCryptographicHash::Md5).toHex());
-    QCOMPARE(fixture.queryValue("select pass from users where user=?", {name}).toString(), digest);
+    const QByteArray stored =
+        fixture.queryValue("select pass from users where user=?", {name}).toByteArray();
+    QVERIFY2(stored.startsWith("$y$"), stored.constData());
+    QCOMPARE(PasswordHash::verify("p&ss", stored), PasswordHash::Check::Match);
     QCOMPARE(fixture.queryValue("select ip from users where user=?", {name}).toString(),
              QString("127.0.0.1"));
 
@@ -225,6 +228,35 @@ void TestAccountPages::registrationStoresDigestAndAddress()
     QCOMPARE(refused.value("IsError"), QString("yes"));
     QCOMPARE(refused.value("ErrorMsg"), QString("密码不能为空"));
     QVERIFY(!other.login("carol", ""));
+}
+
+// An account from before salted hashes (its row holds the MD5 digest) logs
+// in over HTTP with its password, and its row then holds the salted hash.
+void TestAccountPages::oldStyleAccountLogsInAndGetsTheNewForm()
+{
+    QVERIFY(fixture.addOldStyleUser("olga", "old secret"));
+    const auto stored = [this] {
+        return fixture.queryValue("select pass from users where user='olga'").toByteArray();
+    };
+    const QByteArray digest = stored();
+    QCOMPARE(digest, QCryptographicHash::hash("old secret", QCryptographicHash::Md5).toHex());
+
+    PageClient wrong(fixture.port());
+    QVERIFY(!wrong.login("olga", "old secreT"));
+    QCOMPARE(stored(), digest);
+
+    PageClient client(fixture.port());
+    QVERIFY(client.login("olga", "old secret"));
+    QCOMPARE(loggedInName(client), QString("olga"));
+    const QByteArray upgraded = stored();
+    QVERIFY2(upgraded.startsWith("$y$"), upgraded.constData());
+    QCOMPARE(PasswordHash::verify("old secret", upgraded), PasswordHash::Check::Match);
+
+    // The next login goes by the new form.
+    PageClient again(fixture.port());
+    QVERIFY(again.login("olga", "old secret"));
+    QVERIFY(!PageClient(fixture.port()).login("olga", "old secreT"));
+    QCOMPARE(stored(), upgraded);
 }
 
 void TestAccountPages::existingNameIsRefused()
@@ -271,6 +303,8 @@ void TestAccountPages::registrationRules_data()
     QTest::newRow("the administrator's own name") << user("admin") << likeAdmin;
     QTest::newRow("empty password")
         << QByteArray("user=dave&pass=&pass2=") << QStringLiteral("密码不能为空");
+    QTest::newRow("zero byte in the password") << QByteArray("user=dave&pass=p%00w&pass2=p%00w")
+                                               << QStringLiteral("密码不能含有空字符（U+0000）");
     QTest::newRow("confirmation differs")
         << QByteArray("user=dave&pass=pw&pass2=pW") << QStringLiteral("两次输入的密码不一致");
     QTest::newRow("confirmation empty")

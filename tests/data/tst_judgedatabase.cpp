@@ -1,5 +1,6 @@
 #include "judgedatabase.h"
 #include "judgedbfixture.h"
+#include "passwordhash.h"
 #include "workerthread.h"
 
 #include <QCryptographicHash>
@@ -53,9 +54,10 @@ private slots:
     void init();
     void cleanup();
 
-    void registrationStoresDigestAndRefusesDuplicate();
+    void registrationStoresSaltedHashAndRefusesDuplicate();
     void login_data();
     void login();
+    void oldDigestIsReplacedAtLogin();
     void problems();
     void newSubmissionWaitsForJudging();
     void submissionIntervalBoundary();
@@ -131,25 +133,30 @@ void TestJudgeDatabase::addStatusRows()
     QVERIFY(m_fixture->exec("commit"));
 }
 
-void TestJudgeDatabase::registrationStoresDigestAndRefusesDuplicate()
+void TestJudgeDatabase::registrationStoresSaltedHashAndRefusesDuplicate()
 {
-    QByteArray password("s3cret");
-    QVERIFY(m_db->registerUser("alice", password, "192.0.2.7"));
-    const QByteArray digest = QCryptographicHash::hash("s3cret", QCryptographicHash::Md5).toHex();
-    QCOMPARE(password, digest);
-    QCOMPARE(password.size(), 32);
-    QCOMPARE(m_fixture->scalar("select pass from users where user='alice'").toByteArray(), digest);
+    QVERIFY(m_db->registerUser("alice", "s3cret", "192.0.2.7"));
+    const QByteArray stored =
+        m_fixture->scalar("select pass from users where user='alice'").toByteArray();
+    QVERIFY2(stored.startsWith("$y$"), stored.constData());
+    QVERIFY(!stored.contains("s3cret"));
+    QCOMPARE(PasswordHash::verify("s3cret", stored), PasswordHash::Check::Match);
     QCOMPARE(m_fixture->scalar("select ip from users where user='alice'").toString(),
              QString("192.0.2.7"));
 
-    QByteArray again("other");
-    QVERIFY(!m_db->registerUser("alice", again, "192.0.2.8"));
+    QVERIFY(!m_db->registerUser("alice", "other", "192.0.2.8"));
     QCOMPARE(m_fixture->scalar("select count(*) from users").toInt(), 1);
+    QCOMPARE(m_fixture->scalar("select pass from users where user='alice'").toByteArray(), stored);
 
     // A name is stored up to its first zero byte, and as UTF-8.
-    QByteArray third("pw");
-    QVERIFY(m_db->registerUser(QByteArray("张三\0junk", 11), third, "::1"));
+    QVERIFY(m_db->registerUser(QByteArray("张三\0junk", 11), "pw", "::1"));
     QCOMPARE(m_fixture->scalar("select count(*) from users where user='张三'").toInt(), 1);
+    // The same password, another salt.
+    QVERIFY(m_db->registerUser("bob", "s3cret", "::1"));
+    QVERIFY(m_fixture->scalar("select pass from users where user='bob'").toByteArray() != stored);
+    // A password the hash cannot take whole is not stored.
+    QVERIFY(!m_db->registerUser("carol", QByteArray("pw\0x", 4), "::1"));
+    QCOMPARE(m_fixture->scalar("select count(*) from users where user='carol'").toInt(), 0);
 }
 
 void TestJudgeDatabase::login_data()
@@ -170,11 +177,33 @@ void TestJudgeDatabase::login()
     QFETCH(QByteArray, user);
     QFETCH(QByteArray, password);
     QFETCH(bool, accepted);
-    QByteArray registered("s3cret");
-    QVERIFY(m_db->registerUser("alice", registered, "127.0.0.1"));
-    const QByteArray typed = password;
+    QVERIFY(m_db->registerUser("alice", "s3cret", "127.0.0.1"));
     QCOMPARE(m_db->checkLogin(user, password), accepted);
-    QCOMPARE(password, QCryptographicHash::hash(typed, QCryptographicHash::Md5).toHex());
+}
+
+// Accounts stored before salted hashes hold the MD5 digest of the
+// password: the right password logs in once with it and leaves the salted
+// hash in its place; a wrong one changes nothing.
+void TestJudgeDatabase::oldDigestIsReplacedAtLogin()
+{
+    const QByteArray digest = QCryptographicHash::hash("old pw", QCryptographicHash::Md5).toHex();
+    QVERIFY(m_fixture->exec("insert into users (user, pass, ip) values ('olga', '"
+                            + QString::fromLatin1(digest) + "', '')"));
+    const auto stored = [this] {
+        return m_fixture->scalar("select pass from users where user='olga'").toByteArray();
+    };
+    QVERIFY(!m_db->checkLogin("olga", "old pW"));
+    QCOMPARE(stored(), digest);
+
+    QVERIFY(m_db->checkLogin("olga", "old pw"));
+    const QByteArray upgraded = stored();
+    QVERIFY2(upgraded.startsWith("$y$"), upgraded.constData());
+    QCOMPARE(PasswordHash::verify("old pw", upgraded), PasswordHash::Check::Match);
+
+    // From now on the new form decides; it is not made again at each login.
+    QVERIFY(m_db->checkLogin("olga", "old pw"));
+    QVERIFY(!m_db->checkLogin("olga", "old pW"));
+    QCOMPARE(stored(), upgraded);
 }
 
 void TestJudgeDatabase::problems()

@@ -1,6 +1,7 @@
 #include "judgectlharness.h"
 
-#include <QCryptographicHash>
+#include "passwordhash.h"
+
 #include <QtTest>
 
 // The problem list, the match list and the accounts through the real
@@ -30,8 +31,8 @@ private slots:
     void userImportRefusesTheWholeList();
 
 private:
-    static QByteArray md5(const QByteArray& password);
     QString passwordOf(const QString& name) const;
+    bool holdsHashOf(const QString& name, const QByteArray& password) const;
 
     std::unique_ptr<JudgectlHarness> m_harness;
 };
@@ -42,9 +43,13 @@ void TestJudgectlData::init()
     QVERIFY(m_harness->init());
 }
 
-QByteArray TestJudgectlData::md5(const QByteArray& password)
+// Whether the account's row holds a salted hash of password, the form the
+// registration page stores.
+bool TestJudgectlData::holdsHashOf(const QString& name, const QByteArray& password) const
 {
-    return QCryptographicHash::hash(password, QCryptographicHash::Md5).toHex();
+    const QByteArray stored = passwordOf(name).toLatin1();
+    return stored.startsWith("$y$")
+           && PasswordHash::verify(password, stored) == PasswordHash::Check::Match;
 }
 
 QString TestJudgectlData::passwordOf(const QString& name) const
@@ -187,7 +192,7 @@ void TestJudgectlData::userAddGeneratesAPassword()
     QVERIFY2(result.out.startsWith("李四,"), qPrintable(result.out));
     const QByteArray password = result.out.trimmed().section(',', 1).toUtf8();
     QCOMPARE(password.size(), 12);
-    QCOMPARE(passwordOf("李四"), QString::fromLatin1(md5(password)));
+    QVERIFY2(holdsHashOf("李四", password), qPrintable(passwordOf("李四")));
     const CommandResult other = m_harness->run({"user", "add", "wang_wu"});
     QVERIFY(other.out.trimmed().section(',', 1).toUtf8() != password);
     const CommandResult again = m_harness->run({"user", "add", "李四"});
@@ -202,16 +207,23 @@ void TestJudgectlData::userAddWithPasswordFile()
         m_harness->run({"user", "add", "amy", "--password-file", m_harness->path("pw.txt")});
     QCOMPARE(result.exitCode, 0);
     QCOMPARE(result.out, QString());
-    QCOMPARE(passwordOf("amy"), QString::fromLatin1(md5("pässwörd")));
+    QVERIFY2(holdsHashOf("amy", "pässwörd"), qPrintable(passwordOf("amy")));
     const CommandResult piped =
         m_harness->run({"user", "add", "bob", "--password-file", "-"}, "from stdin\n");
     QCOMPARE(piped.exitCode, 0);
-    QCOMPARE(passwordOf("bob"), QString::fromLatin1(md5("from stdin")));
+    QVERIFY2(holdsHashOf("bob", "from stdin"), qPrintable(passwordOf("bob")));
     m_harness->writeFile("empty.txt", "\n");
     const CommandResult empty =
         m_harness->run({"user", "add", "cat", "--password-file", m_harness->path("empty.txt")});
     QCOMPARE(empty.exitCode, 1);
     QVERIFY(empty.err.contains("has no password on its first line"));
+    QCOMPARE(m_harness->scalar("select count(*) from users where user='cat'").toInt(), 0);
+    // No stored form holds a password with a zero byte whole.
+    m_harness->writeFile("zero.txt", QByteArray("pass\0word\n", 10));
+    const CommandResult zero =
+        m_harness->run({"user", "add", "cat", "--password-file", m_harness->path("zero.txt")});
+    QCOMPARE(zero.exitCode, 1);
+    QVERIFY2(zero.err.contains("has a zero byte"), qPrintable(zero.err));
     QCOMPARE(m_harness->scalar("select count(*) from users where user='cat'").toInt(), 0);
 }
 
@@ -239,11 +251,17 @@ void TestJudgectlData::userPasswdAndRemove()
     QCOMPARE(m_harness->run({"user", "add", "amy"}).exitCode, 0);
     const CommandResult changed = m_harness->run({"user", "passwd", "amy"});
     QCOMPARE(changed.exitCode, 0);
-    QCOMPARE(passwordOf("amy"),
-             QString::fromLatin1(md5(changed.out.trimmed().section(',', 1).toUtf8())));
+    QVERIFY2(holdsHashOf("amy", changed.out.trimmed().section(',', 1).toUtf8()),
+             qPrintable(passwordOf("amy")));
     QCOMPARE(m_harness->run({"user", "passwd", "amy", "--password-file", "-"}, "typed\n").exitCode,
              0);
-    QCOMPARE(passwordOf("amy"), QString::fromLatin1(md5("typed")));
+    QVERIFY2(holdsHashOf("amy", "typed"), qPrintable(passwordOf("amy")));
+    // The same password again: a salt of its own.
+    const QString first = passwordOf("amy");
+    QCOMPARE(m_harness->run({"user", "passwd", "amy", "--password-file", "-"}, "typed\n").exitCode,
+             0);
+    QVERIFY(holdsHashOf("amy", "typed"));
+    QVERIFY(passwordOf("amy") != first);
     QCOMPARE(m_harness->run({"user", "passwd", "nobody"}).exitCode, 1);
 
     QVERIFY(m_harness->execute("insert into solution (code, uid, pid) values ('x', 'amy', 1)"));
@@ -273,10 +291,10 @@ void TestJudgectlData::userImportClassList()
     QVERIFY(lines.at(1).startsWith("alice,"));
     QVERIFY2(result.err.contains("added 4 user(s), 2 with a generated password"),
              qPrintable(result.err));
-    QCOMPARE(passwordOf("zhangsan"),
-             QString::fromLatin1(md5(lines.at(0).section(',', 1).toUtf8())));
-    QCOMPARE(passwordOf("李四"), QString::fromLatin1(md5("secret one")));
-    QCOMPARE(passwordOf("wang_wu"), QString::fromLatin1(md5("quoted\"pw")));
+    QVERIFY2(holdsHashOf("zhangsan", lines.at(0).section(',', 1).toUtf8()),
+             qPrintable(passwordOf("zhangsan")));
+    QVERIFY2(holdsHashOf("李四", "secret one"), qPrintable(passwordOf("李四")));
+    QVERIFY2(holdsHashOf("wang_wu", "quoted\"pw"), qPrintable(passwordOf("wang_wu")));
     QCOMPARE(m_harness->query("select user from users order by id"),
              (QList<QVariantList>{{"zhangsan"}, {"李四"}, {"wang_wu"}, {"alice"}}));
 }

@@ -20,6 +20,7 @@
 #include "manualclock.h"
 #include "problemcache.h"
 #include "pageclient.h"
+#include "passwordhash.h"
 #include "requestmapper.h"
 #include "staticfilecontroller.h"
 #include "templatecache.h"
@@ -307,6 +308,14 @@ PageValues PageFixture::htmlPageAs(const QByteArray& pathAndQuery, const QByteAr
 }
 
 bool PageFixture::addUser(const QString& user, const QByteArray& password)
+{
+    const QByteArray stored = PasswordHash::hashAtCost(password, 1);
+    return !stored.isEmpty()
+           && exec("insert into users (user, pass, ip) values (?,?,?)",
+                   {user, QString::fromLatin1(stored), QStringLiteral("127.0.0.1")});
+}
+
+bool PageFixture::addOldStyleUser(const QString& user, const QByteArray& password)
 {
     const QByteArray digest = QCryptographicHash::hash(password, QCryptographicHash::Md5).toHex();
     return exec("insert into users (user, pass, ip) values (?,?,?)",

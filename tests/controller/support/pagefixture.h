@@ -89,7 +89,11 @@ public:
     bool clearData();
     bool addProblem(const ProblemRow& row);
     int addSubmission(const SubmissionRow& row);
+    // An account as the pages store one (a salted hash, at the cheapest
+    // cost: the tests log in often), and one stored the old way (the bare
+    // MD5 digest of the password).
     bool addUser(const QString& user, const QByteArray& password);
+    bool addOldStyleUser(const QString& user, const QByteArray& password);
     bool setMatchOrder(const QString& order);
     // The accounts and problems the result pages are tested with: "admin"
     // (the administrator) and "alice", both with password "pw", and the
