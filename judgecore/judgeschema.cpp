@@ -156,6 +156,13 @@ QStringList JudgeSchema::webTableStatements()
         // While waiting they come after every fresh submission.
         QStringLiteral("create table if not exists rejudges ("
                        "solution integer primary key, requested text not null)"),
+        // Every sample of a problem as the page shows it (HTML for inside
+        // <pre>), numbered from 1; problem.sampleinput/sampleoutput keep the
+        // first for readers that know only those.
+        QStringLiteral("create table if not exists problem_samples ("
+                       "problem integer not null, position integer not null,"
+                       " input text not null, output text not null,"
+                       " primary key (problem, position))"),
     };
 }
 

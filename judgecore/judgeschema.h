@@ -44,8 +44,8 @@ QStringList judgeTableStatements();
 
 // The tables every program creates when missing (part of
 // judgeTableStatements as well): the organiser's announcements, the
-// record of every match started, and the submissions sent back to the
-// judge (which wait behind fresh ones).
+// record of every match started, the submissions sent back to the
+// judge (which wait behind fresh ones), and every sample of a problem.
 QStringList webTableStatements();
 
 // Indexes the pages' and the judge's statements rely on; all "if not exists".

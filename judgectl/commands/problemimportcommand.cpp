@@ -23,6 +23,7 @@ struct ImportOptions
     std::optional<int> timeLimitMs;
     std::optional<int> memoryLimitMb;
     bool replace = false;
+    ProblemSource::Choices choices;
 };
 
 // A problem ready for the database: its row and where it came from.
@@ -36,6 +37,7 @@ struct PreparedProblem
 bool readOptions(const CommandContext& context, ImportOptions* options)
 {
     options->replace = context.isSet(QStringLiteral("replace"));
+    options->choices.language = context.value(QStringLiteral("language")).trimmed().toLower();
     return context.intOption(QStringLiteral("id"), 1, maxProblemId, &options->firstId)
            && context.intOption(QStringLiteral("time"), 1, 600000, &options->timeLimitMs)
            && context.intOption(QStringLiteral("memory"), 1, 1 << 20, &options->memoryLimitMb);
@@ -63,8 +65,13 @@ bool prepare(ImportedProblem& problem, const ImportOptions& options, PreparedPro
     row.input = problem.statement.input;
     row.output = problem.statement.output;
     row.tips = problem.statement.hint;
-    row.sampleInput = sampleHtml(problem.sampleInput);
-    row.sampleOutput = sampleHtml(problem.sampleOutput);
+    for (const Sample& sample : qAsConst(problem.samples))
+        row.samples.append(SampleRow{sampleHtml(sample.input), sampleHtml(sample.output)});
+    // The problem's own columns keep the first, for readers that know only it.
+    if (!row.samples.isEmpty()) {
+        row.sampleInput = row.samples.first().input;
+        row.sampleOutput = row.samples.first().output;
+    }
     row.timeLimit = problem.timeLimitMs;
     row.memoryLimit = problem.memoryLimitMb;
     prepared->origin = problem.origin;
@@ -79,7 +86,7 @@ bool readAll(const QStringList& paths, const ImportOptions& options,
     for (const QString& path : paths) {
         QList<ImportedProblem> problems;
         QStringList warnings;
-        const bool ok = ProblemSource::read(path, &problems, &warnings, error);
+        const bool ok = ProblemSource::read(path, options.choices, &problems, &warnings, error);
         for (const QString& warning : qAsConst(warnings))
             Console::warning(warning);
         if (!ok)
@@ -159,14 +166,16 @@ void addProblemImportCommand(CommandLine& commandLine)
     Command definition;
     definition.words = QStringList{QStringLiteral("problem"), QStringLiteral("import")};
     definition.argumentSyntax =
-        QStringLiteral("PATH... [--id N] [--time MS] [--memory MB] [--replace]");
+        QStringLiteral("PATH... [--id N] [--time MS] [--memory MB] [--language XX] [--replace]");
     definition.summary =
         QStringLiteral("import problems with statement, samples, limits and test data");
     definition.description = QStringLiteral(
         "Each PATH is a problem folder of our own format (problem.ini), an ICPC/Kattis package\n"
         "(problem.yaml; a folder, .zip or .kpp), or an FPS XML file (every item in it).\n"
         "Problems are numbered from --id N upward, else after the largest number in use\n"
-        "(1001 for the first). Everything is read and checked first and stored in one\n"
+        "(1001 for the first). A package with statements in several languages gives the one\n"
+        "of --language XX (en, sv, zh, ...), else Chinese, then English, then its first.\n"
+        "Everything is read and checked first and stored in one\n"
         "transaction: when anything fails, nothing is imported. One line per imported\n"
         "problem goes to standard output: number, title, tests, limits, origin.");
     definition.options = {
@@ -178,6 +187,9 @@ void addProblemImportCommand(CommandLine& commandLine)
         QCommandLineOption(QStringLiteral("memory"),
                            QStringLiteral("memory limit in MB, for every problem"),
                            QStringLiteral("MB")),
+        QCommandLineOption(QStringLiteral("language"),
+                           QStringLiteral("statement language, where a package has several"),
+                           QStringLiteral("XX")),
         QCommandLineOption(QStringLiteral("replace"),
                            QStringLiteral("overwrite problems with these numbers, keeping their "
                                           "submissions and counters")),

@@ -302,15 +302,14 @@ bool FpsReader::toProblem(const Item& item, ImportedProblem* problem, QString* e
     problem->timeLimitMs = item.timeLimitMs.value_or(ImportDefaults::timeLimitMs);
     problem->timeLimitMissing = !item.timeLimitMs;
     problem->memoryLimitMb = item.memoryLimitMb.value_or(ImportDefaults::memoryLimitMb);
-    if (!inlineImages(item, item.description, &problem->statement.description, error))
+    if (!inlineImages(item, formulasAsTex(item, QStringLiteral("description"), item.description),
+                      &problem->statement.description, error))
         return false;
     problem->statement.input = text(item, QStringLiteral("input"), item.input);
     problem->statement.output = text(item, QStringLiteral("output"), item.output);
     problem->statement.hint = text(item, QStringLiteral("hint"), item.hint);
-    if (!item.sampleInputs.isEmpty()) {
-        problem->sampleInput = item.sampleInputs.first();
-        problem->sampleOutput = item.sampleOutputs.value(0);
-    }
+    for (int i = 0; i < item.sampleInputs.size(); ++i)
+        problem->samples.append(Sample{item.sampleInputs.at(i), item.sampleOutputs.value(i)});
     if (!addTests(item, problem, error))
         return false;
     if (!item.spjSource.isEmpty()) {
@@ -384,10 +383,25 @@ bool FpsReader::inlineImages(const Item& item, const QString& html, QString* res
     return StatementHtml::inlineImages(html, resolver, result, error);
 }
 
+QString FpsReader::formulasAsTex(const Item& item, const QString& part, const QString& html) const
+{
+    int formulas = 0;
+    int withoutTex = 0;
+    const QString restored = StatementHtml::withFormulasAsTex(html, &formulas, &withoutTex);
+    if (withoutTex > 0)
+        m_warnings->append(QStringLiteral("%1:%2: %3: <%4> holds %5 rendered formula(s) without "
+                                          "their TeX; their rendered text is kept")
+                               .arg(m_path)
+                               .arg(item.line)
+                               .arg(itemName(item), part)
+                               .arg(withoutTex));
+    return restored;
+}
+
 QString FpsReader::text(const Item& item, const QString& part, const QString& html) const
 {
     int images = 0;
-    const QString text = StatementHtml::toText(html, &images);
+    const QString text = StatementHtml::toText(formulasAsTex(item, part, html), &images);
     if (images > 0)
         m_warnings->append(QStringLiteral("%1:%2: %3: the page shows <%4> as text; %5 image(s) "
                                           "left out")

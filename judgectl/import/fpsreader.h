@@ -65,6 +65,7 @@ private:
     bool addTests(const Item& item, ImportedProblem* problem, QString* error) const;
     bool inlineImages(const Item& item, const QString& html, QString* result, QString* error) const;
     QString text(const Item& item, const QString& part, const QString& html) const;
+    QString formulasAsTex(const Item& item, const QString& part, const QString& html) const;
 
     QString where(const QXmlStreamReader& xml) const;
     QString itemName(const Item& item) const;

@@ -44,6 +44,120 @@ void collectImages(xmlNode* node, QList<xmlNode*>* images)
         collectImages(child, images);
 }
 
+bool hasClass(const xmlNode* node, const QString& name)
+{
+    if (node->type != XML_ELEMENT_NODE)
+        return false;
+    xmlChar* value = xmlGetProp(node, reinterpret_cast<const xmlChar*>("class"));
+    const QStringList classes = fromXml(value).split(QLatin1Char(' '), Qt::SkipEmptyParts);
+    xmlFree(value);
+    return classes.contains(name);
+}
+
+QString attribute(const xmlNode* node, const char* name)
+{
+    xmlChar* value = xmlGetProp(node, reinterpret_cast<const xmlChar*>(name));
+    const QString text = fromXml(value);
+    xmlFree(value);
+    return text;
+}
+
+// The TeX of a rendered formula: its MathML's TeX annotation.
+bool texAnnotation(xmlNode* node, QString* tex)
+{
+    if (node->type != XML_ELEMENT_NODE)
+        return false;
+    if (nameOf(node) == QLatin1String("annotation")
+        && attribute(node, "encoding").contains(QLatin1String("tex"), Qt::CaseInsensitive)) {
+        *tex = textContent(node).trimmed();
+        return true;
+    }
+    for (xmlNode* child = node->children; child; child = child->next) {
+        if (texAnnotation(child, tex))
+            return true;
+    }
+    return false;
+}
+
+// One formula a site rendered: the node that holds all of its renderings.
+struct RenderedFormula
+{
+    xmlNode* node = nullptr;
+    bool display = false;
+    bool script = false; // MathJax's <script type="math/tex">, its renderings before it
+};
+
+void collectFormulas(xmlNode* node, QList<RenderedFormula>* formulas)
+{
+    if (node->type != XML_ELEMENT_NODE)
+        return;
+    const QString name = nameOf(node);
+    if (hasClass(node, QStringLiteral("katex-display"))) {
+        formulas->append(RenderedFormula{node, true, false});
+        return;
+    }
+    if (hasClass(node, QStringLiteral("katex")) || name == QLatin1String("mjx-container")) {
+        formulas->append(
+            RenderedFormula{node, attribute(node, "display") == QLatin1String("true"), false});
+        return;
+    }
+    if (name == QLatin1String("math")) {
+        formulas->append(
+            RenderedFormula{node, attribute(node, "display") == QLatin1String("block"), false});
+        return;
+    }
+    if (name == QLatin1String("script")
+        && attribute(node, "type").startsWith(QLatin1String("math/tex"))) {
+        formulas->append(RenderedFormula{
+            node, attribute(node, "type").contains(QLatin1String("display")), true});
+        return;
+    }
+    for (xmlNode* child = node->children; child; child = child->next)
+        collectFormulas(child, formulas);
+}
+
+void replaceByText(xmlNode* node, const QString& text)
+{
+    xmlNode* replacement = xmlNewText(reinterpret_cast<const xmlChar*>(text.toUtf8().constData()));
+    xmlReplaceNode(node, replacement);
+    xmlFreeNode(node);
+}
+
+// MathJax puts its preview and its rendering before the script that holds
+// the TeX.
+void removeMathJaxRenderings(xmlNode* script)
+{
+    xmlNode* previous = script->prev;
+    while (previous) {
+        xmlNode* before = previous->prev;
+        const QString classes = attribute(previous, "class");
+        if (previous->type == XML_ELEMENT_NODE && classes.startsWith(QLatin1String("MathJax"))) {
+            xmlUnlinkNode(previous);
+            xmlFreeNode(previous);
+        } else if (previous->type != XML_TEXT_NODE || !textContent(previous).trimmed().isEmpty()) {
+            break;
+        }
+        previous = before;
+    }
+}
+
+// A formula without its TeX keeps what the reader saw: KaTeX's HTML
+// rendering, not the MathML beside it.
+void keepVisibleRendering(xmlNode* node)
+{
+    for (xmlNode* child = node->children; child;) {
+        xmlNode* next = child->next;
+        if (hasClass(child, QStringLiteral("katex-mathml"))
+            || nameOf(child) == QLatin1String("mjx-assistive-mml")) {
+            xmlUnlinkNode(child);
+            xmlFreeNode(child);
+        } else {
+            keepVisibleRendering(child);
+        }
+        child = next;
+    }
+}
+
 // Turns a node tree into text: the state of the text being written.
 class TextWriter
 {
@@ -248,6 +362,32 @@ bool HtmlFragment::rewriteImages(const ImageResolver& resolver, int* rewritten, 
     return true;
 }
 
+int HtmlFragment::restoreFormulas(int* withoutTex)
+{
+    *withoutTex = 0;
+    QList<RenderedFormula> formulas;
+    for (xmlNode* node : topNodes())
+        collectFormulas(node, &formulas);
+    int restored = 0;
+    for (const RenderedFormula& formula : qAsConst(formulas)) {
+        QString tex;
+        if (formula.script)
+            tex = textContent(formula.node).trimmed();
+        else if (!texAnnotation(formula.node, &tex)) {
+            ++*withoutTex;
+            keepVisibleRendering(formula.node);
+            replaceByText(formula.node, textContent(formula.node));
+            continue;
+        }
+        if (formula.script)
+            removeMathJaxRenderings(formula.node);
+        const QString dollars = formula.display ? QStringLiteral("$$") : QStringLiteral("$");
+        replaceByText(formula.node, dollars + tex + dollars);
+        ++restored;
+    }
+    return restored;
+}
+
 QString HtmlFragment::toHtml() const
 {
     QString html;
@@ -311,4 +451,19 @@ QString StatementHtml::fromText(const QString& text)
             + QLatin1String("</p>\n");
     }
     return html;
+}
+
+QString StatementHtml::withFormulasAsTex(const QString& html, int* formulas, int* withoutTex)
+{
+    HtmlFragment fragment;
+    QString error;
+    *formulas = 0;
+    *withoutTex = 0;
+    if (!html.contains(QLatin1String("katex")) && !html.contains(QLatin1String("<math"))
+        && !html.contains(QLatin1String("math/tex")) && !html.contains(QLatin1String("mjx-")))
+        return html;
+    if (!fragment.parse(html, &error))
+        return html;
+    *formulas = fragment.restoreFormulas(withoutTex);
+    return *formulas > 0 || *withoutTex > 0 ? fragment.toHtml() : html;
 }

@@ -38,6 +38,12 @@ public:
     bool parse(const QString& html, QString* error);
 
     bool rewriteImages(const ImageResolver& resolver, int* rewritten, QString* error);
+    // Formulas a site rendered before exporting (KaTeX's HTML beside its
+    // MathML, MathML with a TeX annotation, MathJax's scripts) become their
+    // TeX between dollars again, for the page's renderer: one formula, not
+    // its two or three renderings. A rendering without its TeX keeps its
+    // visible text only; `withoutTex` counts those.
+    int restoreFormulas(int* withoutTex);
     QString toHtml() const;
     // Cut before every top-level h1 … h4.
     QList<Section> sections() const;
@@ -71,6 +77,10 @@ QString toText(const QString& html, int* images);
 // HTML for a plain-text description: escaped, a paragraph per block of
 // lines, line breaks kept.
 QString fromText(const QString& text);
+
+// The HTML with its pre-rendered formulas as TeX (HtmlFragment::
+// restoreFormulas); the text itself when it has none.
+QString withFormulasAsTex(const QString& html, int* formulas, int* withoutTex);
 
 } // namespace StatementHtml
 

@@ -4,6 +4,7 @@
 #include "testdataarchive.h"
 
 #include <QByteArray>
+#include <QList>
 #include <QString>
 
 // The statement as the problem page shows it: the description is HTML,
@@ -24,6 +25,13 @@ constexpr int timeLimitMs = 1000;
 constexpr int memoryLimitMb = 256;
 } // namespace ImportDefaults
 
+// One sample as the package gives it.
+struct Sample
+{
+    QByteArray input;
+    QByteArray output;
+};
+
 // One problem read from a package, ready to be stored. Every reader
 // (own folder format, ICPC/Kattis package, FPS XML) produces these; none
 // of them touches the database.
@@ -32,8 +40,7 @@ struct ImportedProblem
     QString origin; // where it came from, for messages
     QString title;
     Statement statement;
-    QByteArray sampleInput; // the first sample, shown on the page
-    QByteArray sampleOutput;
+    QList<Sample> samples; // shown on the page, in this order
     int timeLimitMs = ImportDefaults::timeLimitMs;
     int memoryLimitMb = ImportDefaults::memoryLimitMb;
     bool timeLimitMissing = false; // the package gave none: the default applies

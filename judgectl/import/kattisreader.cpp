@@ -25,9 +25,11 @@ bool secondsToMs(double seconds, int* ms)
 
 } // namespace
 
-KattisReader::KattisReader(const PackageDir& dir, const QString& shortName, QStringList* warnings)
+KattisReader::KattisReader(const PackageDir& dir, const QString& shortName, const QString& language,
+                           QStringList* warnings)
     : m_dir(dir),
       m_shortName(shortName),
+      m_language(language),
       m_warnings(warnings)
 {
 }
@@ -51,7 +53,7 @@ bool KattisReader::read(ImportedProblem* problem, QString* error) const
         m_warnings->append(QStringLiteral("%1: a scoring problem; the judge scores the share of "
                                           "passed tests instead")
                                .arg(m_dir.display(QStringLiteral("problem.yaml"))));
-    const KattisStatement statement(m_dir, m_warnings);
+    const KattisStatement statement(m_dir, m_language, m_warnings);
     QString latexTitle;
     problem->origin = m_dir.display(QString());
     if (!statement.read(&problem->statement, &latexTitle, error)
@@ -135,10 +137,8 @@ bool KattisReader::addTests(const QString& folder, bool sample, ImportedProblem*
         if (!m_dir.readBytes(base + QLatin1String(".in"), &input, error)
             || !m_dir.readBytes(base + QLatin1String(".ans"), &answer, error))
             return false;
-        if (sample && problem->data.manifest().tests.isEmpty()) {
-            problem->sampleInput = input;
-            problem->sampleOutput = answer;
-        }
+        if (sample)
+            problem->samples.append(Sample{input, answer});
         const QString name = sample ? TestNames::sample(stem) : TestNames::secret(stem);
         problem->data.addTest(TestCase{name, 1, sample}, input, answer);
     }

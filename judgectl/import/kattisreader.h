@@ -24,7 +24,10 @@ class KattisReader
 public:
     static constexpr int kattisMemoryMb = 1024;
 
-    KattisReader(const PackageDir& dir, const QString& shortName, QStringList* warnings);
+    // language: the statement language wanted, empty for the usual order
+    // (KattisStatement).
+    KattisReader(const PackageDir& dir, const QString& shortName, const QString& language,
+                 QStringList* warnings);
 
     static bool recognises(const PackageDir& dir);
     bool read(ImportedProblem* problem, QString* error) const;
@@ -45,6 +48,7 @@ private:
 
     const PackageDir& m_dir;
     QString m_shortName;
+    QString m_language;
     QStringList* m_warnings;
 };
 

@@ -32,30 +32,57 @@ bool parseName(const QString& relative, Candidate* candidate)
     return true;
 }
 
-int languageRank(const QString& language)
+// "en" matches "en", "en-US" and "en_GB".
+bool sameLanguage(const QString& language, const QString& wanted)
 {
-    if (language.startsWith(QLatin1String("zh")))
-        return 0;
-    if (language == QLatin1String("en"))
-        return 1;
-    if (language.isEmpty())
-        return 2;
-    return 3;
+    const QString primary = language.section(QRegularExpression(QStringLiteral("[-_]")), 0, 0);
+    return language == wanted || primary == wanted;
 }
 
-bool better(const Candidate& a, const Candidate& b)
+int languageRank(const QString& language, const QString& wanted)
 {
-    if (a.latex != b.latex)
-        return !a.latex;
-    if (languageRank(a.language) != languageRank(b.language))
-        return languageRank(a.language) < languageRank(b.language);
-    return a.relative < b.relative;
+    if (!wanted.isEmpty() && sameLanguage(language, wanted))
+        return 0;
+    if (sameLanguage(language, QStringLiteral("zh")))
+        return 1;
+    if (sameLanguage(language, QStringLiteral("en")))
+        return 2;
+    if (language.isEmpty())
+        return 3;
+    return 4;
+}
+
+// The statement to show: by language first, so an English LaTeX statement
+// wins over a Swedish Markdown one; then the format the page shows best.
+struct Ranking
+{
+    QString wanted;
+
+    bool operator()(const Candidate& a, const Candidate& b) const
+    {
+        const int rankA = languageRank(a.language, wanted);
+        const int rankB = languageRank(b.language, wanted);
+        if (rankA != rankB)
+            return rankA < rankB;
+        if (rankA == 4 && a.language != b.language)
+            return a.language < b.language;
+        if (a.latex != b.latex)
+            return !a.latex;
+        return a.relative < b.relative;
+    }
+};
+
+QString folderOf(const QString& relative)
+{
+    return relative.left(relative.lastIndexOf(QLatin1Char('/')));
 }
 
 } // namespace
 
-KattisStatement::KattisStatement(const PackageDir& dir, QStringList* warnings)
+KattisStatement::KattisStatement(const PackageDir& dir, const QString& language,
+                                 QStringList* warnings)
     : m_dir(dir),
+      m_wanted(language.trimmed().toLower()),
       m_warnings(warnings)
 {
 }
@@ -73,8 +100,12 @@ QString KattisStatement::chooseFile() const
     }
     if (candidates.isEmpty())
         return QString();
-    std::sort(candidates.begin(), candidates.end(), better);
+    std::sort(candidates.begin(), candidates.end(), Ranking{m_wanted});
     m_language = candidates.first().language;
+    if (!m_wanted.isEmpty() && !sameLanguage(m_language, m_wanted))
+        m_warnings->append(QStringLiteral("%1: no statement in the language \"%2\"; %3 is used")
+                               .arg(m_dir.display(QString()), m_wanted,
+                                    m_dir.display(candidates.first().relative)));
     return candidates.first().relative;
 }
 
@@ -117,12 +148,42 @@ bool KattisStatement::readLatex(const QString& relative, Statement* statement, Q
     QString content;
     if (!m_dir.readText(relative, &content, error))
         return false;
-    const LatexStatement fallback = latexFallback(content);
-    *statement = fallback.statement;
-    *latexTitle = fallback.title;
-    m_warnings->append(QStringLiteral("%1: the statement exists only as LaTeX, which is not "
-                                      "typeset; it is stored as plain text (add "
-                                      "statement/problem.<language>.md for a formatted one)")
-                           .arg(m_dir.display(relative)));
+    const QString folder = folderOf(relative);
+    const LatexStatement latex = convertLatex(
+        content, [this, &folder](const QString& name) { return imageFile(folder, name); });
+    const StatementConverter converter(m_dir, m_warnings);
+    if (!converter.description(relative, latex.description, &statement->description, error))
+        return false;
+    statement->input = converter.text(relative, latex.input);
+    statement->output = converter.text(relative, latex.output);
+    statement->hint = converter.text(relative, latex.hint);
+    *latexTitle = latex.title;
+    if (!latex.unconverted.isEmpty())
+        m_warnings->append(
+            QStringLiteral("%1: not converted from LaTeX (their text is kept as "
+                           "written): %2")
+                .arg(m_dir.display(relative), latex.unconverted.join(QStringLiteral(", "))));
     return true;
+}
+
+// An image a LaTeX statement names, often without its extension: the file
+// beside the statement that the page can show.
+QString KattisStatement::imageFile(const QString& folder, const QString& name) const
+{
+    static const QStringList shown = {QStringLiteral("png"),  QStringLiteral("jpg"),
+                                      QStringLiteral("jpeg"), QStringLiteral("gif"),
+                                      QStringLiteral("svg"),  QStringLiteral("webp")};
+    if (name.isEmpty() || name.contains(QLatin1String("..")))
+        return QString();
+    const QString suffix = QFileInfo(name).suffix().toLower();
+    QStringList candidates;
+    if (shown.contains(suffix))
+        candidates << name;
+    for (const QString& extension : shown)
+        candidates << name + QLatin1Char('.') + extension;
+    for (const QString& candidate : qAsConst(candidates)) {
+        if (m_dir.isFile(folder + QLatin1Char('/') + candidate))
+            return candidate;
+    }
+    return QString();
 }

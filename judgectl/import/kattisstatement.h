@@ -10,13 +10,15 @@ class PackageDir;
 
 // The statement of an ICPC/Kattis package: statement/ (newer versions) or
 // problem_statement/ (legacy), files problem.<language>.<md|html|tex> or
-// problem.<md|html|tex>. Markdown and HTML win over LaTeX; among them
-// Chinese, then English, then a file without language, then the others
-// in name order. A LaTeX-only statement becomes plain text, with a warning.
+// problem.<md|html|tex>. The language comes first: the one asked for,
+// else Chinese, then English, then a file without language, then the
+// others in name order; within a language Markdown and HTML win over
+// LaTeX. A LaTeX statement is converted for the common subset
+// (latexstatement.h); what could not be converted is named in a warning.
 class KattisStatement
 {
 public:
-    KattisStatement(const PackageDir& dir, QStringList* warnings);
+    KattisStatement(const PackageDir& dir, const QString& language, QStringList* warnings);
 
     // The statement, and the title its LaTeX gives (empty otherwise).
     bool read(Statement* statement, QString* latexTitle, QString* error) const;
@@ -28,8 +30,10 @@ private:
     bool readFormatted(const QString& relative, Statement* statement, QString* error) const;
     bool readLatex(const QString& relative, Statement* statement, QString* latexTitle,
                    QString* error) const;
+    QString imageFile(const QString& folder, const QString& name) const;
 
     const PackageDir& m_dir;
+    QString m_wanted;
     QStringList* m_warnings;
     mutable QString m_language;
 };

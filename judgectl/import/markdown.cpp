@@ -1,5 +1,6 @@
 #include "markdown.h"
 
+#include "markdownfootnotes.h"
 #include "mathspans.h"
 
 #include <md4c-html.h>
@@ -16,7 +17,7 @@ void appendOutput(const MD_CHAR* text, MD_SIZE size, void* buffer)
 bool Markdown::toHtml(const QString& markdown, QString* html)
 {
     MathSpans formulas;
-    const QByteArray source = formulas.protect(markdown).toUtf8();
+    const QByteArray source = formulas.protect(MarkdownFootnotes::resolve(markdown)).toUtf8();
     QByteArray output;
     const unsigned parserFlags = MD_FLAG_TABLES | MD_FLAG_STRIKETHROUGH;
     if (md_html(source.constData(), MD_SIZE(source.size()), appendOutput, &output, parserFlags,

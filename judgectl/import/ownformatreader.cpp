@@ -111,11 +111,9 @@ bool OwnFormatReader::readTests(ImportedProblem* problem, QString* error) const
         m_warnings->append(QStringLiteral("%1: no tests; submissions will be judged as a data "
                                           "error until the problem is imported again with tests")
                                .arg(m_dir.display(QString())));
-    bool sampleShown = false;
     for (const TestCase& test : qAsConst(tests)) {
-        if (!addTest(test, test.sample && !sampleShown, problem, error))
+        if (!addTest(test, test.sample, problem, error))
             return false;
-        sampleShown = sampleShown || test.sample;
     }
     return true;
 }
@@ -158,10 +156,8 @@ bool OwnFormatReader::addTest(const TestCase& test, bool showAsSample, ImportedP
     if (!m_dir.readBytes(test.name + QLatin1String(".in"), &input, error)
         || !m_dir.readBytes(test.name + QLatin1String(".ans"), &answer, error))
         return false;
-    if (showAsSample) {
-        problem->sampleInput = input;
-        problem->sampleOutput = answer;
-    }
+    if (showAsSample)
+        problem->samples.append(Sample{input, answer});
     problem->data.addTest(test, input, answer);
     return true;
 }

@@ -67,7 +67,8 @@ QString packageFolder(const QString& directory)
     return QString();
 }
 
-bool readFolder(const PackageDir& dir, const QString& shortName, QList<ImportedProblem>* problems,
+bool readFolder(const PackageDir& dir, const QString& shortName,
+                const ProblemSource::Choices& choices, QList<ImportedProblem>* problems,
                 QStringList* warnings, QString* error)
 {
     ImportedProblem problem;
@@ -75,7 +76,7 @@ bool readFolder(const PackageDir& dir, const QString& shortName, QList<ImportedP
     if (OwnFormatReader::recognises(dir))
         ok = OwnFormatReader(dir, warnings).read(&problem, error);
     else if (KattisReader::recognises(dir))
-        ok = KattisReader(dir, shortName, warnings).read(&problem, error);
+        ok = KattisReader(dir, shortName, choices.language, warnings).read(&problem, error);
     else
         *error = QStringLiteral("%1: neither problem.ini (the problem folder format) nor "
                                 "problem.yaml (an ICPC/Kattis package)")
@@ -85,8 +86,8 @@ bool readFolder(const PackageDir& dir, const QString& shortName, QList<ImportedP
     return ok;
 }
 
-bool readZip(const QString& path, QList<ImportedProblem>* problems, QStringList* warnings,
-             QString* error)
+bool readZip(const QString& path, const ProblemSource::Choices& choices,
+             QList<ImportedProblem>* problems, QStringList* warnings, QString* error)
 {
     QTemporaryDir unpacked;
     if (!unpacked.isValid()) {
@@ -100,7 +101,7 @@ bool readZip(const QString& path, QList<ImportedProblem>* problems, QStringList*
         inner.isEmpty() ? unpacked.path() : unpacked.path() + QLatin1Char('/') + inner;
     const QString display = inner.isEmpty() ? path : path + QLatin1Char('/') + inner;
     const QString shortName = inner.isEmpty() ? QFileInfo(path).completeBaseName() : inner;
-    return readFolder(PackageDir(root, display), shortName, problems, warnings, error);
+    return readFolder(PackageDir(root, display), shortName, choices, problems, warnings, error);
 }
 
 } // namespace
@@ -108,17 +109,23 @@ bool readZip(const QString& path, QList<ImportedProblem>* problems, QStringList*
 bool ProblemSource::read(const QString& path, QList<ImportedProblem>* problems,
                          QStringList* warnings, QString* error)
 {
+    return read(path, Choices(), problems, warnings, error);
+}
+
+bool ProblemSource::read(const QString& path, const Choices& choices,
+                         QList<ImportedProblem>* problems, QStringList* warnings, QString* error)
+{
     const QFileInfo info(path);
     problems->clear();
     if (info.isDir())
-        return readFolder(PackageDir(path, path), QDir(info.absoluteFilePath()).dirName(), problems,
-                          warnings, error);
+        return readFolder(PackageDir(path, path), QDir(info.absoluteFilePath()).dirName(), choices,
+                          problems, warnings, error);
     if (!info.exists()) {
         *error = QStringLiteral("%1 does not exist").arg(path);
         return false;
     }
     if (isZip(path))
-        return readZip(path, problems, warnings, error);
+        return readZip(path, choices, problems, warnings, error);
     if (FpsReader::recognises(path)
         || info.suffix().compare(QLatin1String("xml"), Qt::CaseInsensitive) == 0)
         return FpsReader(path, warnings).read(problems, error);

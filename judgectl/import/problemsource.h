@@ -19,6 +19,16 @@
 // one command in one transaction.
 namespace ProblemSource {
 
+// What the organiser chose for every problem of one command.
+struct Choices
+{
+    // The statement language wanted ("en", "sv", ...) where a package has
+    // several; empty: Chinese, then English, then the package's first.
+    QString language;
+};
+
+bool read(const QString& path, const Choices& choices, QList<ImportedProblem>* problems,
+          QStringList* warnings, QString* error);
 bool read(const QString& path, QList<ImportedProblem>* problems, QStringList* warnings,
           QString* error);
 

@@ -22,10 +22,30 @@ const QHash<QString, StatementPart>& headingParts()
         {QStringLiteral("hint"), StatementPart::Hint},
         {QStringLiteral("hints"), StatementPart::Hint},
         {QStringLiteral("note"), StatementPart::Hint},
-        {QStringLiteral("notes"), StatementPart::Hint},
         {QStringLiteral("提示"), StatementPart::Hint},
         {QStringLiteral("说明"), StatementPart::Hint},
         {QStringLiteral("注释"), StatementPart::Hint},
+        // The other languages of ICPC/Kattis packages.
+        {QStringLiteral("indata"), StatementPart::Input},    // Swedish
+        {QStringLiteral("utdata"), StatementPart::Output},   // Swedish, Norwegian
+        {QStringLiteral("inndata"), StatementPart::Input},   // Norwegian
+        {QStringLiteral("inddata"), StatementPart::Input},   // Danish
+        {QStringLiteral("uddata"), StatementPart::Output},   // Danish
+        {QStringLiteral("eingabe"), StatementPart::Input},   // German
+        {QStringLiteral("ausgabe"), StatementPart::Output},  // German
+        {QStringLiteral("invoer"), StatementPart::Input},    // Dutch
+        {QStringLiteral("uitvoer"), StatementPart::Output},  // Dutch
+        {QStringLiteral("entrada"), StatementPart::Input},   // Spanish, Portuguese
+        {QStringLiteral("salida"), StatementPart::Output},   // Spanish
+        {QStringLiteral("saída"), StatementPart::Output},    // Portuguese
+        {QStringLiteral("entrée"), StatementPart::Input},    // French
+        {QStringLiteral("sortie"), StatementPart::Output},   // French
+        {QStringLiteral("syöte"), StatementPart::Input},     // Finnish
+        {QStringLiteral("tuloste"), StatementPart::Output},  // Finnish
+        {QStringLiteral("anmärkning"), StatementPart::Hint}, // Swedish
+        {QStringLiteral("anmärkningar"), StatementPart::Hint},
+        {QStringLiteral("förklaring"), StatementPart::Hint},
+        {QStringLiteral("notes"), StatementPart::Hint},
     };
     return parts;
 }

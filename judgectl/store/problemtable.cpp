@@ -52,6 +52,35 @@ bool ProblemTable::load(int id, ProblemRow* row, bool* found, QString* error)
     *found = query.next();
     if (*found)
         *row = rowFrom(query);
+    return !*found || loadSamples(id, &row->samples, error);
+}
+
+bool ProblemTable::loadSamples(int id, QList<SampleRow>* samples, QString* error)
+{
+    QSqlQuery query(m_db);
+    if (!Sql::run(query,
+                  QStringLiteral("select input, output from problem_samples where problem=?"
+                                 " order by position"),
+                  {id}, error))
+        return false;
+    samples->clear();
+    while (query.next())
+        samples->append(SampleRow{query.value(0).toString(), query.value(1).toString()});
+    return true;
+}
+
+bool ProblemTable::writeSamples(const ProblemRow& row, QString* error)
+{
+    if (!Sql::run(m_db, QStringLiteral("delete from problem_samples where problem=?"), {row.id},
+                  error))
+        return false;
+    for (int i = 0; i < row.samples.size(); ++i) {
+        if (!Sql::run(m_db,
+                      QStringLiteral("insert into problem_samples (problem, position, input,"
+                                     " output) values (?, ?, ?, ?)"),
+                      {row.id, i + 1, row.samples.at(i).input, row.samples.at(i).output}, error))
+            return false;
+    }
     return true;
 }
 
@@ -102,21 +131,23 @@ bool ProblemTable::submissionCount(int id, int* count, QString* error)
 
 bool ProblemTable::insert(const ProblemRow& row, QString* error)
 {
-    return Sql::run(m_db,
-                    QStringLiteral("insert into problem (id, title, \"desc\", input, output,"
-                                   " sampleinput, sampleoutput, tips, memorylimit, timelimit,"
-                                   " data, accepted, submitted) values"
-                                   " (?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, 0, 0)"),
-                    QVariantList{row.id} + contentValues(row), error);
+    return writeSamples(row, error)
+           && Sql::run(m_db,
+                       QStringLiteral("insert into problem (id, title, \"desc\", input, output,"
+                                      " sampleinput, sampleoutput, tips, memorylimit, timelimit,"
+                                      " data, accepted, submitted) values"
+                                      " (?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, 0, 0)"),
+                       QVariantList{row.id} + contentValues(row), error);
 }
 
 bool ProblemTable::update(const ProblemRow& row, QString* error)
 {
-    return Sql::run(m_db,
-                    QStringLiteral("update problem set title=?, \"desc\"=?, input=?, output=?,"
-                                   " sampleinput=?, sampleoutput=?, tips=?, memorylimit=?,"
-                                   " timelimit=?, data=? where id=?"),
-                    contentValues(row) + QVariantList{row.id}, error);
+    return writeSamples(row, error)
+           && Sql::run(m_db,
+                       QStringLiteral("update problem set title=?, \"desc\"=?, input=?, output=?,"
+                                      " sampleinput=?, sampleoutput=?, tips=?, memorylimit=?,"
+                                      " timelimit=?, data=? where id=?"),
+                       contentValues(row) + QVariantList{row.id}, error);
 }
 
 bool ProblemTable::remove(int id, QString* error)
@@ -131,5 +162,7 @@ bool ProblemTable::remove(int id, QString* error)
                      {id}, error))
         return false;
     return Sql::run(m_db, QStringLiteral("delete from solution where pid=?"), {id}, error)
+           && Sql::run(m_db, QStringLiteral("delete from problem_samples where problem=?"), {id},
+                       error)
            && Sql::run(m_db, QStringLiteral("delete from problem where id=?"), {id}, error);
 }

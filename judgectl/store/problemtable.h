@@ -7,8 +7,16 @@
 
 class QSqlDatabase;
 
-// One row of table "problem". Limits in the units the pages show: time in
-// milliseconds, memory in MB. `data` is the test data archive.
+// One sample as the page places it inside <pre> (escaped HTML).
+struct SampleRow
+{
+    QString input;
+    QString output;
+};
+
+// One row of table "problem", with its rows of "problem_samples". Limits in
+// the units the pages show: time in milliseconds, memory in MB. `data` is
+// the test data archive.
 struct ProblemRow
 {
     int id = 0;
@@ -16,8 +24,9 @@ struct ProblemRow
     QString description; // HTML
     QString input;       // the pages show input, output and tips as text
     QString output;
-    QString sampleInput; // placed as stored inside <pre> by the pages
+    QString sampleInput; // the first sample, placed as stored inside <pre> by the pages
     QString sampleOutput;
+    QList<SampleRow> samples; // every sample, the first included
     QString tips;
     int memoryLimit = 0;
     int timeLimit = 0;
@@ -58,6 +67,9 @@ public:
     bool remove(int id, QString* error);
 
 private:
+    bool loadSamples(int id, QList<SampleRow>* samples, QString* error);
+    bool writeSamples(const ProblemRow& row, QString* error);
+
     QSqlDatabase& m_db;
 };
 

@@ -91,6 +91,8 @@ void TestJudgeSchema::columnsKeepTheirOrder_data()
                                                                      "penalty_minutes",
                                                                      "compile_error_penalty"};
     QTest::newRow("rejudges") << "rejudges" << QStringList{"solution", "requested"};
+    QTest::newRow("problem_samples")
+        << "problem_samples" << QStringList{"problem", "position", "input", "output"};
 }
 
 void TestJudgeSchema::columnsKeepTheirOrder()
@@ -188,7 +190,8 @@ void TestJudgeSchema::webTablesAndAccountColumnsAreAddedToAnOlderDatabase()
     QString error;
     QVERIFY2(JudgeSchema::ensureWebTables(query, &error), qPrintable(error));
     QVERIFY2(JudgeSchema::ensureWebTables(query, &error), qPrintable(error));
-    for (const char* table : {"announcements", "match_records", "rejudges", "judge_messages"})
+    for (const char* table :
+         {"announcements", "match_records", "rejudges", "judge_messages", "problem_samples"})
         QVERIFY2(m_db.tables().contains(QLatin1String(table)), table);
     QCOMPARE(columnsOf(QStringLiteral("users")),
              (QStringList{"id", "user", "pass", "ip", "disabled", "stamp"}));

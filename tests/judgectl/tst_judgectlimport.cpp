@@ -220,9 +220,8 @@ void TestJudgectlImport::kattisLatexOnlyStatement()
     const CommandResult result =
         import(harness, {JudgectlHarness::fixture(QStringLiteral("kattis-latex"))});
     QCOMPARE(result.exitCode, 0);
-    QVERIFY2(
-        result.err.contains(QStringLiteral("problem.en.tex: the statement exists only as LaTeX")),
-        qPrintable(result.err));
+    // Everything in it is converted: no warning about LaTeX.
+    QVERIFY2(!result.err.contains(QStringLiteral("LaTeX")), qPrintable(result.err));
     QVERIFY(result.err.contains(QStringLiteral("no time limit given; 1000 ms (give --time MS)")));
     const QVariantList row = problem(harness, 1001);
     QCOMPARE(row.value(ProblemTitle).toString(), QStringLiteral("Old Problem"));
