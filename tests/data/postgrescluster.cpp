@@ -348,6 +348,10 @@ bool PostgresCluster::createTestRole()
     if (!db.open())
         return fail(
             QStringLiteral("cannot connect to the new server: %1").arg(db.lastError().text()));
+    QSqlQuery version(db);
+    if (!version.exec(QStringLiteral("show server_version_num")) || !version.next())
+        return fail(version.lastError().text());
+    m_serverVersion = version.value(0).toInt();
     return runAdmin(QStringLiteral("create role %1 login").arg(testRole()));
 }
 
@@ -364,7 +368,13 @@ QString PostgresCluster::createDatabase()
     if (!isRunning() && !start())
         return QString();
     const QString name = QStringLiteral("test_%1").arg(++m_databases);
-    return runAdmin(QStringLiteral("create database %1 owner %2").arg(name, testRole()))
+    // template0 takes no connections, so nobody can hold the copy up; a
+    // file copy is the quicker way for a small template where nothing is
+    // synced (from version 15 on, which can choose).
+    const QString strategy =
+        m_serverVersion >= 150000 ? QStringLiteral(" strategy file_copy") : QString();
+    return runAdmin(QStringLiteral("create database %1 owner %2 template template0%3")
+                        .arg(name, testRole(), strategy))
                ? name
                : QString();
 }
@@ -418,4 +428,5 @@ void PostgresCluster::stop()
     m_folder.clear();
     m_port = 0;
     m_databases = 0;
+    m_serverVersion = 0;
 }

@@ -99,6 +99,7 @@ private:
     pid_t m_serverPid = 0;
     int m_port = 0;
     int m_databases = 0;
+    int m_serverVersion = 0; // 150004 for 15.4
     bool m_failed = false;
 };
 
