@@ -3,14 +3,35 @@
    filters, the program overlay on the status list, copy buttons, the
    highlighting of the visitor's own line in the standings, and a question
    before a button that cannot be undone (ending or restarting a match);
-   the home page's address and title following the content frame, and
-   drafts of programs kept in the browser. */
+   the home page's address and title following the content frame, drafts
+   of programs kept in the browser, formulas typeset with KaTeX, a file
+   picker for programs, line numbers of programs, and the status list and
+   the submission's verdict following the judge. */
 (function () {
   'use strict';
 
   var framed = false;
   try { framed = window.top !== window.self; } catch (e) { framed = true; }
   if (framed) document.documentElement.className += ' framed';
+
+  /* The script's own words, in the language of the page (the English
+     twins say lang="en"; everything else is the Chinese original). */
+  var TEXTS = {
+    zh: {
+      pages: '分页', previous: '‹ 上一页', next: '下一页 ›', close: '关闭',
+      copy: '复制', copied: '已复制', passwordsDiffer: '两次输入的密码不一致',
+      backToProblem: '返回题目（程序已保留）', unreadable: '无法读取这个文件'
+    },
+    en: {
+      pages: 'Pages', previous: '‹ Previous', next: 'Next ›', close: 'Close',
+      copy: 'Copy', copied: 'Copied', passwordsDiffer: 'The two passwords differ',
+      backToProblem: 'Back to the problem (your program is kept)', unreadable: 'This file cannot be read'
+    }
+  };
+  function text(name) {
+    var english = /^en\b/.test(document.documentElement.lang || '');
+    return TEXTS[english ? 'en' : 'zh'][name];
+  }
 
   function $(selector, root) { return (root || document).querySelector(selector); }
   function $all(selector, root) {
@@ -21,10 +42,6 @@
     var s = Math.max(0, Math.floor(ms / 1000));
     var h = Math.floor(s / 3600);
     return pad(h) + ':' + pad(Math.floor(s / 60) % 60) + ':' + pad(s % 60);
-  }
-  function formatTime(date) {
-    return date.getFullYear() + '-' + pad(date.getMonth() + 1) + '-' + pad(date.getDate()) +
-      ' ' + pad(date.getHours()) + ':' + pad(date.getMinutes());
   }
 
   /* ---- side panel ---- */
@@ -39,11 +56,6 @@
       var tick = function () { clock.textContent = formatDuration(Date.now() - start); };
       tick();
       window.setInterval(tick, 1000);
-    }
-    var last = $('.last-start');
-    if (last && start > 0) {
-      last.textContent = '上次比赛开始于 ' + formatTime(new Date(start));
-      last.hidden = false;
     }
 
     if (!framed) {
@@ -136,7 +148,7 @@
     if (total > 1) {
       var nav = document.createElement('nav');
       nav.className = 'pager';
-      nav.setAttribute('aria-label', '分页');
+      nav.setAttribute('aria-label', text('pages'));
       var add = function (page, text) {
         var el;
         if (page === current && !text) {
@@ -147,33 +159,34 @@
         el.textContent = text || String(page);
         nav.appendChild(el);
       };
-      if (current > 1) add(current - 1, '‹ 上一页');
+      if (current > 1) add(current - 1, text('previous'));
       var from = Math.max(1, current - 3), to = Math.min(total, current + 3);
       if (from > 1) add(1);
       for (var p = from; p <= to; ++p) add(p);
       if (to < total) add(total);
-      if (current < total) add(current + 1, '下一页 ›');
+      if (current < total) add(current + 1, text('next'));
       pager.parentNode.insertBefore(nav, pager);
     }
 
-    // A submission still in the queue has no score yet, whatever the
-    // number in the score column says.
-    var pending = ['等待测评', '准备测评', '编译', '运行'];
-    $all('table.status tbody tr').forEach(function (row) {
-      var result = $('.result', row);
-      var score = $('td.score', row);
-      if (!result || !score) return;
-      var text = score.textContent.trim();
-      if (pending.indexOf(result.textContent.trim()) >= 0) score.textContent = '—';
-      else if (text === '+1' || text === '100') score.classList.add('score-ok');
-      else if (text === '-1') score.classList.add('score-bad');
-    });
-    // Before the first match of this server run the minutes count from
-    // 1970; such a number says nothing to a contestant.
-    $all('td.minute').forEach(function (td) {
-      var minutes = Number(td.textContent.trim());
-      if (!isNaN(minutes) && Math.abs(minutes) > 525600) td.textContent = '-';
-    });
+    $all('table.status tbody tr').forEach(markRow);
+  }
+
+  // A submission still being judged has no score yet, whatever the number
+  // in the score column says; before the first match of this server run
+  // the minutes count from 1970, which says nothing to a contestant.
+  function markRow(row) {
+    var score = $('td.score', row);
+    var minute = $('td.minute', row);
+    if (score) {
+      var value = score.textContent.trim();
+      if (row.getAttribute('data-state') === 'pending') score.textContent = '—';
+      score.classList.toggle('score-ok', value === '+1' || value === '100');
+      score.classList.toggle('score-bad', value === '-1');
+    }
+    if (minute) {
+      var minutes = Number(minute.textContent.trim());
+      if (!isNaN(minutes) && Math.abs(minutes) > 525600) minute.textContent = '-';
+    }
   }
 
   /* ---- program overlay ---- */
@@ -193,11 +206,12 @@
     var close = document.createElement('button');
     close.type = 'button';
     close.className = 'overlay-close';
-    close.setAttribute('aria-label', '关闭');
+    close.setAttribute('aria-label', text('close'));
     close.textContent = '×';
     close.addEventListener('click', closeOverlay);
     box.appendChild(close);
     box.appendChild(content);
+    $all('pre.code:not(.message)', content).forEach(numberLines);
     overlay.appendChild(box);
     overlay.addEventListener('click', function (event) { if (event.target === overlay) closeOverlay(); });
     document.body.appendChild(overlay);
@@ -225,6 +239,7 @@
 
   /* ---- problem page ---- */
 
+  // Every sample's input and output has a button of its own.
   function copyButtons() {
     if (!navigator.clipboard) return;
     $all('.sample').forEach(function (sample) {
@@ -233,15 +248,135 @@
       var button = document.createElement('button');
       button.type = 'button';
       button.className = 'copy';
-      button.textContent = '复制';
+      button.textContent = text('copy');
       button.addEventListener('click', function () {
         navigator.clipboard.writeText(pre.textContent).then(function () {
-          button.textContent = '已复制';
-          window.setTimeout(function () { button.textContent = '复制'; }, 1500);
+          button.textContent = text('copied');
+          window.setTimeout(function () { button.textContent = text('copy'); }, 1500);
         });
       });
       sample.appendChild(button);
     });
+  }
+
+  // A program file fills the text area, so it can be checked before it
+  // goes; only its text is sent, as typed text is.
+  function filePicker() {
+    var form = $('form.submit-card');
+    var pick = form && $('.file-pick', form);
+    if (!pick || !window.FileReader) return;
+    var input = $('input[type=file]', pick);
+    pick.hidden = false;
+    input.addEventListener('change', function () {
+      var file = input.files && input.files[0];
+      if (!file) return;
+      var reader = new FileReader();
+      reader.onload = function () {
+        form.elements.program.value = String(reader.result);
+        form.elements.program.dispatchEvent(new Event('input'));
+      };
+      reader.onerror = function () { window.alert(text('unreadable')); };
+      reader.readAsText(file);
+    });
+  }
+
+  /* ---- formulas ---- */
+
+  // Finds the formulas of a text: $…$ (opened by a dollar before a
+  // non-blank, closed by one after a non-blank that no digit follows, so
+  // "costs $5 and $6" stays text), $$…$$, \(…\) and \[…\]. A dollar that
+  // closes nothing stays text.
+  function formulaSpans(value) {
+    var spans = [];
+    var i = 0;
+    while (i < value.length) {
+      var found = null;
+      if (value.charAt(i) === '\\' && (value.charAt(i + 1) === '(' || value.charAt(i + 1) === '[')) {
+        var close = value.charAt(i + 1) === '(' ? '\\)' : '\\]';
+        var end = value.indexOf(close, i + 2);
+        if (end > i + 2) found = { from: i, to: end + 2, tex: value.slice(i + 2, end), display: close === '\\]' };
+      } else if (value.charAt(i) === '\\') {
+        i += 2;
+        continue;
+      } else if (value.substr(i, 2) === '$$') {
+        var close2 = value.indexOf('$$', i + 2);
+        if (close2 > i + 2) found = { from: i, to: close2 + 2, tex: value.slice(i + 2, close2), display: true };
+      } else if (value.charAt(i) === '$' && /\S/.test(value.charAt(i + 1))) {
+        for (var j = i + 2; j < value.length; ++j) {
+          if (value.charAt(j) === '\\') { ++j; continue; }
+          if (value.substr(j, 2) === '\n\n') break;
+          if (value.charAt(j) === '$' && /\S/.test(value.charAt(j - 1)) && !/\d/.test(value.charAt(j + 1))) {
+            found = { from: i, to: j + 1, tex: value.slice(i + 1, j), display: false };
+            break;
+          }
+        }
+      }
+      if (found) { spans.push(found); i = found.to; } else { ++i; }
+    }
+    return spans;
+  }
+
+  function typesetText(node) {
+    var value = node.nodeValue;
+    var spans = formulaSpans(value);
+    if (!spans.length) return;
+    var fragment = document.createDocumentFragment();
+    var at = 0;
+    spans.forEach(function (span) {
+      fragment.appendChild(document.createTextNode(value.slice(at, span.from)));
+      var holder = document.createElement('span');
+      holder.className = 'formula';
+      try {
+        window.katex.render(span.tex, holder, { displayMode: span.display, throwOnError: false });
+      } catch (e) {
+        holder.textContent = value.slice(span.from, span.to);
+      }
+      fragment.appendChild(holder);
+      at = span.to;
+    });
+    fragment.appendChild(document.createTextNode(value.slice(at)));
+    node.parentNode.replaceChild(fragment, node);
+  }
+
+  // The statement's formulas, typeset where they stand; samples, code and
+  // what is already typeset are left alone.
+  function formulas() {
+    if (!window.katex) return;
+    $all('.statement').forEach(function (root) {
+      var walker = document.createTreeWalker(root, NodeFilter.SHOW_TEXT, {
+        acceptNode: function (node) {
+          var skip = node.parentNode.closest('pre, code, script, style, textarea, .katex, .dollar');
+          return skip ? NodeFilter.FILTER_REJECT : NodeFilter.FILTER_ACCEPT;
+        }
+      });
+      var nodes = [];
+      while (walker.nextNode()) nodes.push(walker.currentNode);
+      nodes.forEach(typesetText);
+    });
+  }
+
+  /* ---- program view ---- */
+
+  // Line numbers beside a program, outside its text: copying the program
+  // copies the program only.
+  function numberLines(pre) {
+    if (pre.classList.contains('numbered')) return;
+    var target = $('code', pre) || pre;
+    var lines = target.textContent.split('\n');
+    var finalBreak = lines.length > 1 && lines[lines.length - 1] === '';
+    if (finalBreak) lines.pop();
+    target.textContent = '';
+    lines.forEach(function (line, index) {
+      var span = document.createElement('span');
+      span.className = 'line';
+      span.textContent = line + (index < lines.length - 1 || finalBreak ? '\n' : '');
+      target.appendChild(span);
+    });
+    pre.classList.add('numbered');
+  }
+
+  function programLines() {
+    $all('#program pre.code:not(.message)').forEach(numberLines);
   }
 
   /* ---- standings ---- */
@@ -271,7 +406,7 @@
     if (!form || !form.elements.pass2) return;
     var check = function () {
       form.elements.pass2.setCustomValidity(
-        form.elements.pass.value === form.elements.pass2.value ? '' : '两次输入的密码不一致');
+        form.elements.pass.value === form.elements.pass2.value ? '' : text('passwordsDiffer'));
     };
     form.elements.pass.addEventListener('input', check);
     form.elements.pass2.addEventListener('input', check);
@@ -381,12 +516,11 @@
     try { from = new URL(document.referrer); } catch (e) { return; }
     if (from.origin !== window.location.origin || from.pathname !== '/problem') return;
     if (window.location.pathname !== '/submit') return;
-    var english = document.documentElement.lang === 'en';
     var p = document.createElement('p');
     var link = document.createElement('a');
     link.href = from.pathname + from.search;
     link.className = 'back-to-problem';
-    link.textContent = english ? 'Back to the problem (your program is kept)' : '返回题目（程序已保留）';
+    link.textContent = text('backToProblem');
     p.appendChild(link);
     notice.appendChild(p);
   }
@@ -416,10 +550,10 @@
     return now > 0 ? now - Date.now() : 0;
   }
 
-  function getLive(ids) {
+  function getLive(ids, extra) {
     if (!window.fetch) return Promise.reject(new Error('no fetch'));
     // The browser revalidates with If-None-Match; an unchanged answer is a 304.
-    return window.fetch('/live?ids=' + ids.join(','), { credentials: 'same-origin' })
+    return window.fetch('/live?ids=' + ids.join(',') + (extra || ''), { credentials: 'same-origin' })
       .then(function (response) {
         if (!response.ok) throw new Error('live ' + response.status);
         return response.json();
@@ -479,7 +613,6 @@
     var result = $('.result', row);
     var queue = $('.queue', row);
     var score = $('td.score', row);
-    var cells = row.cells;
     if (result) {
       result.textContent = data.result;
       result.style.color = data.color;
@@ -493,12 +626,70 @@
       score.classList.toggle('score-ok', data.score === '100' || data.score === '+1');
       score.classList.toggle('score-bad', data.score === '-1');
     }
-    // Run time and memory are the sixth and seventh cells.
-    if (cells.length > 6 && data.etime !== undefined) {
-      cells[5].textContent = data.etime;
-      cells[6].textContent = data.mem;
-    }
+    var etime = $('[data-cell=etime]', row);
+    var mem = $('[data-cell=mem]', row);
+    if (etime) etime.textContent = data.etime || '';
+    if (mem) mem.textContent = data.mem || '';
     row.classList.add('updated');
+  }
+
+  // A new submission's row, made from the page's model row and filled
+  // with the cells the server computed for this visitor.
+  function newRow(model, data) {
+    var row = model.content.firstElementChild.cloneNode(true);
+    var cell = function (name) { return $('[data-cell=' + name + ']', row); };
+    row.className = (data.row || '') + ' fresh';
+    row.setAttribute('data-id', String(data.id));
+    cell('id').textContent = String(data.id);
+    cell('user').textContent = data.user;
+    cell('user').href = '/status?id=' + encodeURIComponent(data.user);
+    cell('pid').textContent = data.pid;
+    cell('pid').href = '/problem?id=' + encodeURIComponent(data.pid);
+    cell('probName').textContent = data.probName;
+    if (data.program) {
+      var link = document.createElement('a');
+      link.className = 'showprog fancybox.ajax';
+      link.href = 'showprog?id=' + data.id;
+      link.textContent = data.lang;
+      cell('lang').appendChild(link);
+    } else {
+      cell('lang').textContent = data.lang;
+    }
+    cell('time').textContent = data.time;
+    cell('m').textContent = data.m;
+    updateRow(row, data);
+    row.classList.remove('updated');
+    markRow(row);
+    return row;
+  }
+
+  // New submissions of the list's filter go on top of the first page; the
+  // page keeps its length.
+  function addFreshRows(table, rows) {
+    var model = document.getElementById('status-row');
+    var body = $('tbody', table);
+    if (!model || !model.content || !body || !rows.length) return;
+    // Under the withheld list's message row, if there is one; newest first.
+    var note = $('tr[data-id=""]', body);
+    var anchor = note ? note.nextSibling : body.firstChild;
+    rows.forEach(function (data) {
+      if (!$('tr[data-id="' + data.id + '"]', body)) body.insertBefore(newRow(model, data), anchor);
+    });
+    var listed = $all('tr[data-id]:not([data-id=""])', body);
+    for (var i = listed.length - 1; i >= 40; --i) body.removeChild(listed[i]);
+  }
+
+  // The newest submission the page lists (0 for none), when it is the
+  // first page, else -1: the live answer brings those that came after it.
+  function newestListed(table) {
+    var pager = $('form.pager');
+    var current = pager ? pager.getAttribute('data-current') : '';
+    if (current !== '1' && current !== '0') return -1;
+    var newest = 0;
+    $all('tr[data-id]', table).forEach(function (row) {
+      newest = Math.max(newest, Number(row.getAttribute('data-id')) || 0);
+    });
+    return newest;
   }
 
   function showJudgeState(judge) {
@@ -512,6 +703,19 @@
     $('.judge-waiting', badge).textContent = String(judge.waiting);
   }
 
+  function liveQuery(table) {
+    var params = query();
+    var extra = '';
+    var since = newestListed(table);
+    if (since >= 0) {
+      extra = '&since=' + since;
+      ['id', 'p', 'res'].forEach(function (name) {
+        if (params[name]) extra += '&' + name + '=' + encodeURIComponent(params[name]);
+      });
+    }
+    return extra;
+  }
+
   function liveStatus() {
     var table = $('table.status');
     if (!table || !$('.judge-state')) return;
@@ -520,9 +724,10 @@
       var pending = $all('tr[data-state=pending]', table);
       var ids = pending.map(function (row) { return row.getAttribute('data-id'); });
       if (document.hidden) { window.setTimeout(poll, delay); return; }
-      getLive(ids).then(function (live) {
+      getLive(ids, liveQuery(table)).then(function (live) {
         showJudgeState(live.judge);
-        var changed = false;
+        var changed = (live.fresh || []).length > 0;
+        addFreshRows(table, live.fresh || []);
         live.rows.forEach(function (data) {
           var row = $('tr[data-id="' + data.id + '"]', table);
           if (!row) return;
@@ -530,14 +735,36 @@
           if (before !== data.result + '|' + (data.queue || '')) changed = true;
           updateRow(row, data);
         });
-        // Quick while something moves, slower while nothing does; once
-        // every row is final only the judge's state is refreshed.
+        // Quick while something moves, slower while nothing does; the
+        // first page keeps asking for new submissions every few seconds.
         delay = changed ? 1000 : Math.min(delay * 2, 8000);
-        if (!$all('tr[data-state=pending]', table).length) delay = 20000;
+        if (!$all('tr[data-state=pending]', table).length && newestListed(table) < 0) delay = 20000;
         window.setTimeout(poll, delay);
       }).catch(function () { window.setTimeout(poll, 20000); });
     };
     poll();
+  }
+
+  // The confirmation of a submission follows its verdict until it is final.
+  function liveVerdict() {
+    var line = $('.live-verdict[data-id]');
+    if (!line || line.getAttribute('data-state') === 'final') return;
+    var id = line.getAttribute('data-id');
+    var delay = 1000;
+    var poll = function () {
+      if (document.hidden) { window.setTimeout(poll, delay); return; }
+      getLive([id], '').then(function (live) {
+        var data = live.rows.filter(function (row) { return String(row.id) === id; })[0];
+        if (data) {
+          updateRow(line, data);
+          line.classList.remove('updated');
+        }
+        if (data && data.state === 'final') return;
+        delay = Math.min(delay * 2, 4000);
+        window.setTimeout(poll, delay);
+      }).catch(function () { window.setTimeout(poll, 10000); });
+    };
+    window.setTimeout(poll, delay);
   }
 
   function ready() {
@@ -557,6 +784,10 @@
     matchCountdown();
     sideNotices();
     liveStatus();
+    liveVerdict();
+    filePicker();
+    programLines();
+    formulas();
   }
   if (document.readyState === 'loading') document.addEventListener('DOMContentLoaded', ready);
   else ready();

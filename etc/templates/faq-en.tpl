@@ -23,19 +23,19 @@
 
 <section class="card">
 <h2>Verdicts</h2>
-<p>The status list shows every submission with one of these results (as the judge names them):</p>
+<p>The status list shows every submission with one of these results:</p>
 <ul class="legend">
-<li><span class="result" data-color="#909090" style="color:#909090">等待测评</span> received, waiting in the queue</li>
-<li><span class="result" data-color="#909090" style="color:#909090">准备测评</span> / <span class="result" data-color="#909090" style="color:#909090">编译</span> / <span class="result" data-color="#909090" style="color:#909090">运行</span> being judged</li>
-<li><span class="result" data-color="green" style="color:green">正确</span> accepted: every test passed</li>
-<li><span class="result" data-color="red" style="color:red">答案错误</span> wrong answer</li>
-<li><span class="result" data-color="red" style="color:red">格式错误</span> presentation error: right answer, wrong spaces or line breaks</li>
-<li><span class="result" data-color="orange" style="color:orange">时间超限</span> time limit exceeded</li>
-<li><span class="result" data-color="orange" style="color:orange">内存超限</span> memory limit exceeded</li>
-<li><span class="result" data-color="orange" style="color:orange">运行时错误</span> runtime error: the program crashed</li>
-<li><span class="result" data-color="orange" style="color:orange">编译错误</span> compilation error</li>
-<li><span class="result" data-color="#909090" style="color:#909090">数据错误</span> test data error: please tell the organisers</li>
-<li><span class="result" data-color="cyan4" style="color:darkcyan">不符要求</span> the program breaks the rules of the problem</li>
+<li><span class="result" data-color="#909090" style="color:#909090">Waiting</span> received, waiting in the queue</li>
+<li><span class="result" data-color="#909090" style="color:#909090">Preparing</span> / <span class="result" data-color="#909090" style="color:#909090">Compiling</span> / <span class="result" data-color="#909090" style="color:#909090">Running</span> being judged</li>
+<li><span class="result" data-color="green" style="color:green">Accepted</span> accepted: every test passed</li>
+<li><span class="result" data-color="red" style="color:red">Wrong answer</span> wrong answer</li>
+<li><span class="result" data-color="red" style="color:red">Presentation error</span> presentation error: right answer, wrong spaces or line breaks</li>
+<li><span class="result" data-color="orange" style="color:orange">Time limit exceeded</span> time limit exceeded</li>
+<li><span class="result" data-color="orange" style="color:orange">Memory limit exceeded</span> memory limit exceeded</li>
+<li><span class="result" data-color="orange" style="color:orange">Runtime error</span> runtime error: the program crashed</li>
+<li><span class="result" data-color="orange" style="color:orange">Compile error</span> compilation error</li>
+<li><span class="result" data-color="#909090" style="color:#909090">Test data error</span> test data error: please tell the organisers</li>
+<li><span class="result" data-color="cyan4" style="color:darkcyan">Requirements not met</span> the program breaks the rules of the problem</li>
 </ul>
 </section>
 

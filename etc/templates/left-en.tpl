@@ -23,8 +23,8 @@
 <p class="note match-times">Started {StartTime} · no end time</p>
 {end HasEnd}
 {else IsMatchStart}
-<p class="match-state"><span class="dot"></span>{if HasEnd}Match over{else HasEnd}No match running{end HasEnd}</p>
-<p class="note last-start" hidden></p>
+<p class="match-state"><span class="dot"></span>{if IsMatchOver}The match has ended{else IsMatchOver}No match running{end IsMatchOver}</p>
+{if IsMatchOver}<p class="note last-start">Last match started {StartTime}</p>{end IsMatchOver}
 {end IsMatchStart}
 {if HasFreeze}<p class="note freeze{if IsFrozen} frozen{end IsFrozen}">{if IsFrozen}Standings frozen since {FreezeTime}{else IsFrozen}Standings freeze at {FreezeTime}{end IsFrozen}</p>{end HasFreeze}
 </section>
@@ -75,11 +75,11 @@
 <button class="button go" type="submit" name="startmatch" value="1" data-confirm="Start the match? The clock starts now.">Start match</button>
 </form>
 {end IsMatchStart}
-{if HasFreeze}
+{if IsFrozen}
 <form method="post" action="/left">
 <button class="button ghost" type="submit" name="unfreeze" value="1" data-confirm="Lift the freeze? Contestants see the live standings at once.">Lift the freeze</button>
 </form>
-{end HasFreeze}
+{end IsFrozen}
 <form method="post" action="/left" class="notice-form">
 <label>Announcement <textarea name="notice" rows="2" maxlength="500" required placeholder="Shown in every contestant's side panel"></textarea></label>
 <button class="button" type="submit" name="announce" value="1">Post</button>

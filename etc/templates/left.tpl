@@ -23,8 +23,8 @@
 <p class="note match-times">开始 {StartTime} · 不限时</p>
 {end HasEnd}
 {else IsMatchStart}
-<p class="match-state"><span class="dot"></span>{if HasEnd}比赛已结束{else HasEnd}比赛未开始{end HasEnd}</p>
-<p class="note last-start" hidden></p>
+<p class="match-state"><span class="dot"></span>{if IsMatchOver}比赛已结束{else IsMatchOver}比赛未开始{end IsMatchOver}</p>
+{if IsMatchOver}<p class="note last-start">上次比赛开始于 {StartTime}</p>{end IsMatchOver}
 {end IsMatchStart}
 {if HasFreeze}<p class="note freeze{if IsFrozen} frozen{end IsFrozen}">{if IsFrozen}已封榜（{FreezeTime} 起），排名停在封榜时刻{else IsFrozen}{FreezeTime} 起封榜{end IsFrozen}</p>{end HasFreeze}
 </section>
@@ -75,11 +75,11 @@
 <button class="button go" type="submit" name="startmatch" value="1" data-confirm="确定要开始比赛吗？比赛从现在起计时。">开始比赛</button>
 </form>
 {end IsMatchStart}
-{if HasFreeze}
+{if IsFrozen}
 <form method="post" action="/left">
 <button class="button ghost" type="submit" name="unfreeze" value="1" data-confirm="确定要解除封榜吗？选手将立即看到实时排名。">解除封榜</button>
 </form>
-{end HasFreeze}
+{end IsFrozen}
 <form method="post" action="/left" class="notice-form">
 <label>发布公告 <textarea name="notice" rows="2" maxlength="500" required placeholder="所有选手的侧栏都会显示"></textarea></label>
 <button class="button" type="submit" name="announce" value="1">发布</button>

@@ -6,6 +6,8 @@
 <title>{if IsHidden}Problem {ProbID}{else IsHidden}{if IsMissing}No such problem{else IsMissing}{ProbID} {ProbName}{end IsMissing}{end IsHidden} · Orvak Judge</title>
 <link rel="icon" href="/logo.svg" type="image/svg+xml">
 <link rel="stylesheet" href="/style.css">
+<link rel="stylesheet" href="/katex/katex.min.css">
+<script src="/katex/katex.min.js" defer></script>
 <script src="/judge.js" defer></script>
 </head>
 <body class="page">
@@ -47,12 +49,12 @@
 <p>{Input}</p>
 <h2>Output</h2>
 <p>{Output}</p>
-<div class="samples">
-<div class="sample"><h2>Sample input</h2>
-<pre>{InputSample}</pre></div>
-<div class="sample"><h2>Sample output</h2>
-<pre>{OutputSample}</pre></div>
-</div>
+{if HasSamples}<div class="samples">
+{loop sample}<div class="sample"><h2>Sample input {sample.number}</h2>
+<pre>{sample.input}</pre></div>
+<div class="sample"><h2>Sample output {sample.number}</h2>
+<pre>{sample.output}</pre></div>
+{end sample}</div>{end HasSamples}
 <h2>Notes</h2>
 <p>{Tip}</p>
 </article>
@@ -68,10 +70,11 @@
 <label class="field">Source code
 <textarea name="program" rows="16" cols="80" required spellcheck="false" autocapitalize="off" autocomplete="off" placeholder="Paste your source code here"></textarea>
 </label>
+<label class="field file-pick" hidden>or choose a source file <input type="file" class="program-file"></label>
 <div class="actions">
 <button type="submit">Submit</button>
 {ifnot IsLogin}<span class="muted">Log in in the side panel before submitting.</span>{end IsLogin}
-{ifnot IsMatchStart}<span class="muted">The match has not started.</span>{end IsMatchStart}
+{ifnot IsMatchStart}<span class="muted">{if IsMatchOver}The match has ended.{else IsMatchOver}The match has not started.{end IsMatchOver}</span>{end IsMatchStart}
 </div>
 </form>
 {end IsMissing}

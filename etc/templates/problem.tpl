@@ -6,6 +6,8 @@
 <title>{if IsHidden}题目 {ProbID}{else IsHidden}{if IsMissing}题目不存在{else IsMissing}{ProbID} {ProbName}{end IsMissing}{end IsHidden} · Orvak 评测系统</title>
 <link rel="icon" href="/logo.svg" type="image/svg+xml">
 <link rel="stylesheet" href="/style.css">
+<link rel="stylesheet" href="/katex/katex.min.css">
+<script src="/katex/katex.min.js" defer></script>
 <script src="/judge.js" defer></script>
 </head>
 <body class="page">
@@ -47,12 +49,12 @@
 <p>{Input}</p>
 <h2>输出格式</h2>
 <p>{Output}</p>
-<div class="samples">
-<div class="sample"><h2>样例输入</h2>
-<pre>{InputSample}</pre></div>
-<div class="sample"><h2>样例输出</h2>
-<pre>{OutputSample}</pre></div>
-</div>
+{if HasSamples}<div class="samples">
+{loop sample}<div class="sample"><h2>样例输入 {sample.number}</h2>
+<pre>{sample.input}</pre></div>
+<div class="sample"><h2>样例输出 {sample.number}</h2>
+<pre>{sample.output}</pre></div>
+{end sample}</div>{end HasSamples}
 <h2>提示</h2>
 <p>{Tip}</p>
 </article>
@@ -68,10 +70,11 @@
 <label class="field">源代码
 <textarea name="program" rows="16" cols="80" required spellcheck="false" autocapitalize="off" autocomplete="off" placeholder="在此粘贴源代码"></textarea>
 </label>
+<label class="field file-pick" hidden>或选择源文件 <input type="file" class="program-file"></label>
 <div class="actions">
 <button type="submit">提交</button>
 {ifnot IsLogin}<span class="muted">提交前请先在侧栏登录。</span>{end IsLogin}
-{ifnot IsMatchStart}<span class="muted">比赛尚未开始。</span>{end IsMatchStart}
+{ifnot IsMatchStart}<span class="muted">{if IsMatchOver}比赛已结束。{else IsMatchOver}比赛尚未开始。{end IsMatchOver}</span>{end IsMatchStart}
 </div>
 </form>
 {end IsMissing}

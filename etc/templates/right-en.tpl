@@ -41,7 +41,7 @@
 <li><b>Register and log in.</b> User names may use letters, digits, underscores and Chinese characters, no spaces or punctuation.</li>
 <li><b>Read the problems.</b> Each gives its time limit, memory limit and sample input and output.</li>
 <li><b>Submit.</b> Below the statement choose the language, paste your source code and submit; programs read standard input and write standard output.</li>
-<li><b>See the verdict.</b> A new submission shows as "等待测评" (waiting); once judged the status list gives its result, score, time and memory.</li>
+<li><b>See the verdict.</b> A new submission shows as "Waiting"; once judged the status list gives its result, score, time and memory.</li>
 </ol>
 {if IsMatchStart}
 <p class="notice ok">The match is running. Good luck!</p>

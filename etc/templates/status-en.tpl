@@ -42,8 +42,8 @@
 <td class="lead" data-label="Problem"><a href="/problem?id={status.pid}" hid{status.id}den>{status.pid}</a> {status.probName}</td>
 <td data-label="Result"><span class="result" data-color="{status.color}" style="color:{status.color}" hid{status.id}den>{status.result}</span> <small class="queue">{status.queue}</small></td>
 <td class="num score" data-label="Score">{status.score}</td>
-<td class="num" data-label="Time"><span hid{status.id}den>{status.etime}</span></td>
-<td class="num" data-label="Memory"><span hid{status.id}den>{status.mem}</span></td>
+<td class="num" data-label="Time"><span data-cell="etime" hid{status.id}den>{status.etime}</span></td>
+<td class="num" data-label="Memory"><span data-cell="mem" hid{status.id}den>{status.mem}</span></td>
 <td class="nowrap" data-label="Language">{status.lang}</td>
 <td class="num minute" data-label="Match minute">{status.time}</td>
 <td class="nowrap" data-label="Submitted"><span hid{status.id}den>{status.m}</span></td>
@@ -51,6 +51,20 @@
 {end status}
 </tbody>
 </table>
+<template id="status-row">
+<tr class="" data-id="" data-state="">
+<td class="nowrap" data-cell="id" data-label="No."></td>
+<td data-label="User"><a data-cell="user"></a></td>
+<td class="lead" data-label="Problem"><a data-cell="pid"></a> <span data-cell="probName"></span></td>
+<td data-label="Result"><span class="result"></span> <small class="queue"></small></td>
+<td class="num score" data-label="Score"></td>
+<td class="num" data-label="Time"><span data-cell="etime"></span></td>
+<td class="num" data-label="Memory"><span data-cell="mem"></span></td>
+<td class="nowrap" data-cell="lang" data-label="Language"></td>
+<td class="num minute" data-cell="time" data-label="Match minute"></td>
+<td class="nowrap" data-label="Submitted"><span data-cell="m"></span></td>
+</tr>
+</template>
 </div>
 <form class="pager" method="get" action="/status" data-current="{curpage}" data-total="{totpage}">
 <label>Page <input type="text" name="page" value="{curpage}" inputmode="numeric" aria-label="Page number"> of {totpage}</label>

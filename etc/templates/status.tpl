@@ -42,8 +42,8 @@
 <td class="lead" data-label="题目"><a href="/problem?id={status.pid}" hid{status.id}den>{status.pid}</a> {status.probName}</td>
 <td data-label="结果"><span class="result" data-color="{status.color}" style="color:{status.color}" hid{status.id}den>{status.result}</span> <small class="queue">{status.queue}</small></td>
 <td class="num score" data-label="得分">{status.score}</td>
-<td class="num" data-label="用时"><span hid{status.id}den>{status.etime}</span></td>
-<td class="num" data-label="内存"><span hid{status.id}den>{status.mem}</span></td>
+<td class="num" data-label="用时"><span data-cell="etime" hid{status.id}den>{status.etime}</span></td>
+<td class="num" data-label="内存"><span data-cell="mem" hid{status.id}den>{status.mem}</span></td>
 <td class="nowrap" data-label="语言">{status.lang}</td>
 <td class="num minute" data-label="比赛时间(分)">{status.time}</td>
 <td class="nowrap" data-label="提交时间"><span hid{status.id}den>{status.m}</span></td>
@@ -51,6 +51,20 @@
 {end status}
 </tbody>
 </table>
+<template id="status-row">
+<tr class="" data-id="" data-state="">
+<td class="nowrap" data-cell="id" data-label="编号"></td>
+<td data-label="用户"><a data-cell="user"></a></td>
+<td class="lead" data-label="题目"><a data-cell="pid"></a> <span data-cell="probName"></span></td>
+<td data-label="结果"><span class="result"></span> <small class="queue"></small></td>
+<td class="num score" data-label="得分"></td>
+<td class="num" data-label="用时"><span data-cell="etime"></span></td>
+<td class="num" data-label="内存"><span data-cell="mem"></span></td>
+<td class="nowrap" data-cell="lang" data-label="语言"></td>
+<td class="num minute" data-cell="time" data-label="比赛时间(分)"></td>
+<td class="nowrap" data-label="提交时间"><span data-cell="m"></span></td>
+</tr>
+</template>
 </div>
 <form class="pager" method="get" action="/status" data-current="{curpage}" data-total="{totpage}">
 <label>第 <input type="text" name="page" value="{curpage}" inputmode="numeric" aria-label="页码"> 页，共 {totpage} 页</label>

@@ -39,7 +39,7 @@
 <div class="notice ok">
 <h2>Submitted</h2>
 <p class="confirmation">Submission <a href="/showprog?id={SubmissionId}"><b>{SubmissionId}</b></a> · problem <a href="/problem?id={ProblemId}">{ProblemId} {ProblemTitle}</a> · {LangName}</p>
-<p>The program was received; its state is "等待测评" (waiting to be judged). <a href="/showprog?id={SubmissionId}">See this submission's program</a></p>
+<p class="live-verdict" data-id="{SubmissionId}" data-state="{VerdictState}">The program was received; its state: <span class="result" data-color="{VerdictColor}" style="color:{VerdictColor}">{Verdict}</span> <small class="queue"></small> <a href="/showprog?id={SubmissionId}">See this submission's program</a></p>
 {if NotNOI}
 <p><a href="/status">See the verdict in the status list</a> · <a href="/problemset">Back to the problems</a></p>
 {else NotNOI}
@@ -74,7 +74,7 @@
 <p>Log in in the side panel to submit; without an account, <a href="/reg">register</a> first. Your program was not stored.</p>
 </div>
 {end IsLogin}
-{if IsMatchStart}<p class="muted">The match is running.</p>{else IsMatchStart}<p class="muted">The match has not started.</p>{end IsMatchStart}
+{if IsMatchStart}<p class="muted">The match is running.</p>{else IsMatchStart}<p class="muted">{if IsMatchOver}The match has ended.{else IsMatchOver}The match has not started.{end IsMatchOver}</p>{end IsMatchStart}
 </main>
 <footer class="foot">Orvak Judge · Programming contest</footer>
 </body>

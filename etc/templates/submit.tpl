@@ -39,7 +39,7 @@
 <div class="notice ok">
 <h2>提交成功</h2>
 <p class="confirmation">第 <a href="/showprog?id={SubmissionId}"><b>{SubmissionId}</b></a> 号提交 · 题目 <a href="/problem?id={ProblemId}">{ProblemId} {ProblemTitle}</a> · {LangName}</p>
-<p>程序已收到，状态为“等待测评”。<a href="/showprog?id={SubmissionId}">查看这次提交的程序</a></p>
+<p class="live-verdict" data-id="{SubmissionId}" data-state="{VerdictState}">程序已收到，当前状态：<span class="result" data-color="{VerdictColor}" style="color:{VerdictColor}">{Verdict}</span> <small class="queue"></small> <a href="/showprog?id={SubmissionId}">查看这次提交的程序</a></p>
 {if NotNOI}
 <p><a href="/status">到状态页查看评测结果</a> · <a href="/problemset">返回题目列表</a></p>
 {else NotNOI}
@@ -74,7 +74,7 @@
 <p>提交程序需要先在侧栏登录；还没有账号可以 <a href="/reg">注册</a>。你的程序没有被保存。</p>
 </div>
 {end IsLogin}
-{if IsMatchStart}<p class="muted">比赛正在进行。</p>{else IsMatchStart}<p class="muted">比赛尚未开始。</p>{end IsMatchStart}
+{if IsMatchStart}<p class="muted">比赛正在进行。</p>{else IsMatchStart}<p class="muted">{if IsMatchOver}比赛已结束。{else IsMatchOver}比赛尚未开始。{end IsMatchOver}</p>{end IsMatchStart}
 </main>
 <footer class="foot">Orvak 评测系统 · 程序设计竞赛</footer>
 </body>

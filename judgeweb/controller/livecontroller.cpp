@@ -34,16 +34,17 @@ QList<int> requestedIds(const QByteArray& text)
     return ids;
 }
 
-// The newest submissions of the visitor's filter above "since", the
-// newest the open page shows, newest first: taken from the first page of
+// The newest submissions of the visitor's filter above "since" (the
+// newest the open first page shows, 0 for none), newest first: taken from the first page of
 // the status list that every viewer shares, so new rows cost no query of
 // their own. A withheld list shows the visitor's own submissions only.
 QList<StatusEntry> freshEntries(tarnvik::HttpRequest& request, const PageContext& page,
                                 const VerdictPolicy& policy)
 {
     QList<StatusEntry> fresh;
-    const int since = request.getParameter("since").toInt();
-    if (since <= 0)
+    bool first = false;
+    const int since = request.getParameter("since").toInt(&first);
+    if (!first || since < 0)
         return fresh;
     StatusListFilter filter = StatusListFilter::of(
         request.getParameter("id"), request.getParameter("p"), request.getParameter("res"));

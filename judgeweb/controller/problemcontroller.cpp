@@ -45,6 +45,22 @@ void setLanguages(tarnvik::Template& t)
     }
 }
 
+// Every sample, each with its number; last, so nothing set afterwards can
+// read a sample's text as a tag, and with braces as references so one
+// sample's text never names another's field.
+void setSamples(tarnvik::Template& t, const QList<ProblemSample>& samples)
+{
+    t.setCondition("HasSamples", !samples.isEmpty());
+    t.loop("sample", samples.size());
+    for (int i = 0; i < samples.size(); ++i) {
+        const QString item = QStringLiteral("sample%1.").arg(i);
+        t.setVariable(item + "number", QString::number(i + 1));
+        t.setVariable(item + "input", PageContext::visitorText(textFromBytes(samples.at(i).input)));
+        t.setVariable(item + "output",
+                      PageContext::visitorText(textFromBytes(samples.at(i).output)));
+    }
+}
+
 QString render(tarnvik::Template t, int id, const ProblemCache::Entry& entry,
                const Visitor& visitor)
 {
@@ -67,6 +83,7 @@ QString render(tarnvik::Template t, int id, const ProblemCache::Entry& entry,
     t.setVariable("TimLimit", QString::number(problem.timeLimit));
     t.setVariable("MemLimit", QString::number(problem.memoryLimit));
     setLanguages(t);
+    setSamples(t, problem.samples);
     return t;
 }
 

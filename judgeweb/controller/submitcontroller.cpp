@@ -9,7 +9,12 @@
 #include "matchclock.h"
 #include "matchmode.h"
 #include "pagecontext.h"
+#include "global.h"
 #include "pagehelpers.h"
+#include "problemcache.h"
+#include "resultcode.h"
+#include "statuscells.h"
+#include "verdictpolicy.h"
 
 namespace {
 
@@ -41,16 +46,25 @@ QString refusal(const QByteArray& program, int problemId, const PageContext& pag
 // What the confirmation names: the submission's number, its problem and
 // language, for the link to it.
 void setConfirmation(tarnvik::Template& t, int submissionId, int problemId, int language,
-                     PageLanguage pageLanguage)
+                     const PageContext& page)
 {
-    ProblemRecord problem;
-    JudgeDatabase::instance().loadProblem(problemId, problem);
-    QByteArray title = problem.title;
+    QByteArray title = problemCache->problem(problemId).record.title;
     htmlEscape(title);
     t.setVariable("SubmissionId", QString::number(submissionId));
     t.setVariable("ProblemId", QString::number(problemId));
-    t.setVariable("LangName", languageName(language, pageLanguage));
+    t.setVariable("LangName", languageName(language, page.language()));
     t.setVariable("ProblemTitle", PageContext::visitorText(textFromBytes(title)));
+    // The verdict as the status list shows it (the page's script follows
+    // it): waiting, or only "received" in a running olympiad.
+    StatusEntry entry;
+    entry.id = submissionId;
+    entry.user = page.userNameBytes();
+    entry.result = ResultCode::Waiting;
+    const StatusCells cells =
+        statusCells(entry, VerdictPolicy(page.isAdmin(), page.userNameBytes()), page.language());
+    t.setVariable("Verdict", cells.result);
+    t.setVariable("VerdictColor", cells.color);
+    t.setVariable("VerdictState", cells.state);
 }
 
 void processProgram(tarnvik::Template& t, PageContext& page, tarnvik::HttpRequest& request,
@@ -68,7 +82,7 @@ void processProgram(tarnvik::Template& t, PageContext& page, tarnvik::HttpReques
                                      page.clientAddress(), &submissionId);
     }
     if (stored)
-        setConfirmation(t, submissionId, problemId, language, page.language());
+        setConfirmation(t, submissionId, problemId, language, page);
     t.setCondition("IsBrush", false);
     t.setCondition("IsRefused", !refused.isEmpty());
     t.setVariable("RefuseMsg", refused);

@@ -47,6 +47,23 @@ ProblemRecord readProblem(const QSqlQuery& query)
     return record;
 }
 
+// Every sample of the problem, in order; a database from before the
+// samples table (or a problem stored without its rows) shows the one
+// sample of the problem row.
+void readSamples(QSqlQuery& query, int number, ProblemRecord& record)
+{
+    query.prepare(QStringLiteral(
+        "select input, output from problem_samples where problem=:id order by position;"));
+    query.bindValue(QStringLiteral(":id"), number);
+    if (query.exec()) {
+        while (query.next())
+            record.samples.append({query.value(0).toByteArray(), query.value(1).toByteArray()});
+    }
+    if (record.samples.isEmpty()
+        && !(record.sampleinput.isEmpty() && record.sampleoutput.isEmpty()))
+        record.samples.append({record.sampleinput, record.sampleoutput});
+}
+
 void appendRows(QSqlQuery& query, int columns, QList<QByteArray>& list)
 {
     while (query.next()) {
@@ -277,6 +294,7 @@ bool JudgeDatabase::loadProblem(int number, ProblemRecord& record)
     if (!query.exec() || !query.next())
         return false;
     record = readProblem(query);
+    readSamples(query, number, record);
     return true;
 }
 

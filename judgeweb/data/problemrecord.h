@@ -2,6 +2,14 @@
 #define DATA_PROBLEMRECORD_H
 
 #include <QByteArray>
+#include <QList>
+
+// One sample as the page places it inside <pre> (stored escaped).
+struct ProblemSample
+{
+    QByteArray input;
+    QByteArray output;
+};
 
 // One problem as the pages show it; a default record stands for a problem
 // that does not exist.
@@ -14,6 +22,7 @@ struct ProblemRecord
     QByteArray output;
     QByteArray sampleinput;
     QByteArray sampleoutput;
+    QList<ProblemSample> samples; // every sample, the first included
     QByteArray tips;
     int memoryLimit = 0;
     int timeLimit = 0;

@@ -29,7 +29,7 @@ const TIMEOUT = 30000;           // generous: the machine is shared and slow
 const JUDGE_TIMEOUT = 120000;    // compiling and judging on a busy machine
 const FINAL_RESULTS = ['正确', '格式错误', '答案错误', '时间超限', '内存超限', '运行时错误',
   '编译错误', '数据错误', '不符要求'];
-const DESKTOP = { width: 1366, height: 860 };
+const DESKTOP = { width: 1366, height: 900 };
 /* Addresses the walk opens on purpose to see them missing (status 404). */
 const EXPECTED_MISSING = ['/no-such-page', '/problem?id=9999'];
 const PHONE = { width: 390, height: 844 };
@@ -775,7 +775,7 @@ async function matchControlAsksFirst({ page, checks }) {
   await Promise.all([side.waitForNavigation(), side.click('button[name=endmatch]')]);
   side = await frameAt(page, 'side', '/left');
   await side.waitForSelector('button[name=startmatch]');
-  checks.ok((await visibleText(side)).includes('比赛未开始'), 'confirmed: the match has ended');
+  checks.ok((await visibleText(side)).includes('比赛已结束'), 'confirmed: the match has ended');
   let asked = '';
   page.once('dialog', (dialog) => { asked = dialog.message(); return dialog.accept(); });
   await Promise.all([side.waitForNavigation(), side.click('button[name=startmatch]')]);
