@@ -39,6 +39,9 @@ bool addAccountColumns(QSqlQuery& query, QString* error)
     }
     while (query.next())
         present << query.value(1).toString();
+    // No table "users" at all: not a judge database, nothing to add to.
+    if (present.isEmpty())
+        return true;
     QStringList statements;
     for (const auto& column : accountColumns) {
         if (!present.contains(QLatin1String(column[0])))
@@ -213,7 +216,14 @@ bool JudgeSchema::ensureWebTables(QSqlQuery& query, QString* error)
     return runInTransaction(
         query,
         [&](QSqlQuery& q) {
-            return runAll(q, judgeTableStatements() + indexStatements(), error)
+            // A file without the shared tables (not a judge database) gets
+            // no indexes on them.
+            const bool shared =
+                q.exec(QStringLiteral("select count(*) from sqlite_master where type = 'table'"
+                                      " and name = 'solution'"))
+                && q.next() && q.value(0).toInt() == 1;
+            return runAll(q, judgeTableStatements() + (shared ? indexStatements() : QStringList()),
+                          error)
                    && addAccountColumns(q, error);
         },
         error);

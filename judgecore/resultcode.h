@@ -39,6 +39,26 @@ constexpr bool isFinal(int code)
     return code >= Accepted;
 }
 
+// A verdict that counts as a wrong try in the accepted-or-not contest: the
+// contestant's program was judged and rejected. A compile error counts
+// only where the contest says so; the judge's own failures (no usable
+// test data, a language it cannot run) never count.
+constexpr bool isRejection(int code, bool compileErrorsCount)
+{
+    switch (code) {
+    case PresentationError:
+    case WrongAnswer:
+    case TimeLimitExceeded:
+    case MemoryLimitExceeded:
+    case RuntimeError:
+        return true;
+    case CompileError:
+        return compileErrorsCount;
+    default:
+        return false;
+    }
+}
+
 // Display name (Chinese, and English for the English pages) and colour;
 // empty for a code outside the table or unused.
 QString name(int code);

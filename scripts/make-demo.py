@@ -6,8 +6,9 @@ The folder is built by scripts/demo-setup.sh with judgectl alone, as
 `make demo` builds it. The page tests also need a contest that has been
 going on for a while (a status list with verdicts, standings with every
 user), which only a judge could produce; this script inserts those
-submissions directly, once, and sets the counters of the problems to
-match. It also applies --match-mode and --interval, and offers exactly C,
+submissions directly, once, with the record of the match they were made in
+(an hour long, ended by hand a minute ago), and sets the counters of the problems
+to match. It also applies --match-mode and --interval, and offers exactly C,
 C++ and Python 3, the languages the page tests choose from. The strict
 contest rules the demo runs with are off here (--strict-rules turns them
 on): the past submissions were made before any match start.
@@ -174,7 +175,7 @@ def judgectl(folder, *arguments):
                    stdout=subprocess.DEVNULL, stderr=sys.stderr)
 
 
-def add_submissions(database, contestants):
+def add_submissions(database, contestants, match_mode):
     now = datetime.now()
     con = sqlite3.connect(database)
     try:
@@ -187,6 +188,12 @@ def add_submissions(database, contestants):
         con.execute("update problem set submitted = (select count(*) from solution s"
                     " where s.pid = problem.id), accepted = (select count(*) from solution s"
                     " where s.pid = problem.id and s.result = 4)")
+        # The match these submissions were made in: an hour, ended by hand a
+        # minute ago.
+        ms = int(now.timestamp() * 1000)
+        con.execute("insert into match_records (started, ended, problems, mode)"
+                    " values (?, ?, coalesce((select orderid from match limit 1), ''), ?)",
+                    (ms - 60 * 60000, ms - 60000, match_mode))
         con.commit()
     finally:
         con.close()
@@ -218,7 +225,8 @@ def main():
     judgectl(folder, "compilers", "offer", "0,1,2")
     marker = os.path.join(folder, ".sample-submissions")
     if not os.path.exists(marker):
-        add_submissions(os.path.join(folder, "judge.db"), logins["contestants"].split(","))
+        add_submissions(os.path.join(folder, "judge.db"), logins["contestants"].split(","),
+                        args.match_mode)
         open(marker, "w").close()
     sys.stdout.write(summary)
     return 0

@@ -117,7 +117,7 @@
 
   function statusLink(params, page) {
     var parts = [];
-    ['id', 'p', 'res'].forEach(function (name) {
+    ['id', 'p', 'res', 'match'].forEach(function (name) {
       if (params[name]) parts.push(name + '=' + encodeURIComponent(params[name]));
     });
     parts.push('page=' + page);
@@ -709,7 +709,7 @@
     var since = newestListed(table);
     if (since >= 0) {
       extra = '&since=' + since;
-      ['id', 'p', 'res'].forEach(function (name) {
+      ['id', 'p', 'res', 'match'].forEach(function (name) {
         if (params[name]) extra += '&' + name + '=' + encodeURIComponent(params[name]);
       });
     }

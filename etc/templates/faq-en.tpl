@@ -49,7 +49,7 @@
 <dt>Why was my submission refused as "too many submissions"?</dt>
 <dd>Submissions must be some time apart; the page says how many seconds. Your program stays in the problem page: go back and submit again a little later.</dd>
 <dt>How are the standings ranked?</dt>
-<dd>In the ACM mode by accepted problems, then by less penalty time; every try not accepted adds 20 minutes. Other modes rank by the sum of the best score of each problem.</dd>
+<dd>In the ACM mode by problems solved, most first; then by time, least first; then by the earlier last solve; entries equal in all three share a rank. The time is, over the solved problems, the minute of the solve (from the start of the match) plus {PenaltyMinutes} minutes per wrong try before it; tries after the solve and problems not solved add nothing, and a compile error {if CompileErrorCounts}counts{else CompileErrorCounts}does not count{end CompileErrorCounts} as a wrong try. Other modes rank by the sum of the best score of each problem. Only submissions from the start to the end of the match count; the administrator is never ranked.</dd>
 <dt>Why can I not see my results?</dt>
 <dd>In the NOI (OI) mode results and standings are withheld while the match runs and published when it is over.</dd>
 {if IsMatchStart}

@@ -25,6 +25,7 @@
 </div>
 {if IsLogin}<p class="muted">Signed in as <b>{UserName}</b>{if IsAdmin}. As the administrator you see the full standings in every match mode.{end IsAdmin}<span class="own-row-hint" hidden>; your row is highlighted.</span></p>{end IsLogin}
 {if IsFrozen}<p class="notice info frozen-note">{if IsAdmin}Standings frozen since {FreezeTime}: contestants see them as they were then, you see them live. Lift the freeze in the side panel.{else IsAdmin}Standings frozen at {FreezeTime}; later submissions count once the freeze is lifted.{end IsAdmin}</p>{end IsFrozen}
+{if HasMatch}<p class="muted match-info">Match {MatchId}: started {MatchStart}{if MatchEnded}, ended {MatchEnd}{end MatchEnded}.{if CanDownload} <a class="download" href="/results?match={MatchId}" download>Download the standings (CSV)</a>{end CanDownload}</p>{end HasMatch}
 <div class="card flush table-wrap standings">
 {sortUsers}
 </div>
@@ -34,9 +35,13 @@
 <li><span class="cell-sample cell-ok">+2</span> accepted after 2 wrong tries</li>
 <li><span class="cell-sample cell-bad">-3</span> 3 wrong tries, not accepted yet</li>
 <li><span class="cell-sample">-</span> nothing submitted, or no wrong try and not accepted</li>
+{if IsFrozen}<li><span class="cell-sample">?2</span> 2 tries after the freeze, shown once it is lifted</li>{end IsFrozen}
 </ul>
+<p class="muted">Ranked by problems solved, most first; on a tie by time, least first; then by the earlier last solve; entries equal in all three share a rank. The time is, over the solved problems, the minute of the solve (from the start of the match) plus {PenaltyMinutes} minutes per wrong try before it; tries after the solve and problems not solved add nothing, and a compile error {if CompileErrorCounts}counts{else CompileErrorCounts}does not count{end CompileErrorCounts} as a wrong try. Only submissions from the start to the end of the match count.</p>
+{else IsAcm}
+<p class="muted">Ranked by the sum of the best scores, highest first; on a tie by time, least first; equal entries share a rank. Only submissions from the start to the end of the match count.</p>
 {end IsAcm}
-<p class="muted">Ranked by total score (accepted problems in the ACM mode), highest first; on a tie by time, lowest first. Every try not accepted adds 20 minutes.</p>
+{if HasMatchList}<nav class="match-list" aria-label="Matches"><h2>Matches</h2>{loop match}<a class="{match.shown}" href="/standing?match={match.id}">Match {match.id} · {match.start} · {match.state}</a>{end match}</nav>{end HasMatchList}
 </main>
 <footer class="foot">Orvak Judge · Programming contest</footer>
 </body>

@@ -25,6 +25,7 @@
 </div>
 {if IsLogin}<p class="muted">当前用户：<b>{UserName}</b>{if IsAdmin}。你是管理员，任何赛制下都能看到完整排名。{end IsAdmin}<span class="own-row-hint" hidden>，你所在的行已高亮。</span></p>{end IsLogin}
 {if IsFrozen}<p class="notice info frozen-note">{if IsAdmin}已封榜（{FreezeTime} 起）：选手看到的是封榜时的排名，你看到的是实时排名。可在侧栏解除封榜。{else IsAdmin}已封榜：排名停在 {FreezeTime}，之后的提交在解除封榜后计入。{end IsAdmin}</p>{end IsFrozen}
+{if HasMatch}<p class="muted match-info">第 {MatchId} 场比赛：{MatchStart} 开始{if MatchEnded}，{MatchEnd} 结束{end MatchEnded}。{if CanDownload} <a class="download" href="/results?match={MatchId}" download>下载排名（CSV）</a>{end CanDownload}</p>{end HasMatch}
 <div class="card flush table-wrap standings">
 {sortUsers}
 </div>
@@ -34,9 +35,13 @@
 <li><span class="cell-sample cell-ok">+2</span> 错误提交 2 次后通过</li>
 <li><span class="cell-sample cell-bad">-3</span> 错误提交 3 次，尚未通过</li>
 <li><span class="cell-sample">-</span> 没有提交，或没有错误提交也未通过</li>
+{if IsFrozen}<li><span class="cell-sample">?2</span> 封榜后提交了 2 次，解除封榜后揭晓</li>{end IsFrozen}
 </ul>
+<p class="muted">按通过题数从多到少排名，相同时按用时从少到多，再相同时最后一题通过得早者在前；各项都相同的并列。用时为每道通过的题的通过时间（比赛开始后的分钟数）加上通过前每次错误提交 {PenaltyMinutes} 分钟；通过之后的提交和没有通过的题不计用时，编译错误{if CompileErrorCounts}算作{else CompileErrorCounts}不算{end CompileErrorCounts}错误提交。只计比赛开始到结束之间的提交。</p>
+{else IsAcm}
+<p class="muted">排名按各题最高得分之和从高到低，相同时按用时从少到多；各项都相同的并列。只计比赛开始到结束之间的提交。</p>
 {end IsAcm}
-<p class="muted">排名按总分（ACM 赛制为通过题数）从高到低，相同时按用时从少到多；每次未通过的评测计 20 分钟。</p>
+{if HasMatchList}<nav class="match-list" aria-label="历次比赛"><h2>历次比赛</h2>{loop match}<a class="{match.shown}" href="/standing?match={match.id}">第 {match.id} 场 · {match.start} · {match.state}</a>{end match}</nav>{end HasMatchList}
 </main>
 <footer class="foot">Orvak 评测系统 · 程序设计竞赛</footer>
 </body>

@@ -24,7 +24,9 @@
 <p class="judge-state {JudgeState}" role="status" data-online="Judge online" data-offline="Judge offline"><span class="dot"></span><span class="judge-text">{if JudgeOnline}Judge online{else JudgeOnline}Judge offline{end JudgeOnline}</span> · waiting <span class="judge-waiting">{Waiting}</span></p>
 {if IsLogin}<a class="button ghost" href="/status?id={UserName}">Only my submissions</a>{end IsLogin}
 </div>
+{if HasMatchFilter}<p class="muted match-info">Only the submissions to the problems of match {MatchFilter} made while it ran; match minutes count from its start. <a href="/status">See every submission</a></p>{end HasMatchFilter}
 <form class="card filters" method="get" action="/status">
+{if HasMatchFilter}<input type="hidden" name="match" value="{MatchFilter}">{end HasMatchFilter}
 <label>User <input type="text" name="id" placeholder="User name"></label>
 <label>Problem <input type="text" name="p" inputmode="numeric" placeholder="e.g. 1001"></label>
 <label class="check"><input type="checkbox" name="res" value="4"> Accepted only</label>
@@ -67,6 +69,7 @@
 </template>
 </div>
 <form class="pager" method="get" action="/status" data-current="{curpage}" data-total="{totpage}">
+{if HasMatchFilter}<input type="hidden" name="match" value="{MatchFilter}">{end HasMatchFilter}
 <label>Page <input type="text" name="page" value="{curpage}" inputmode="numeric" aria-label="Page number"> of {totpage}</label>
 <button type="submit" class="ghost">Go</button>
 </form>

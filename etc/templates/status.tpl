@@ -24,7 +24,9 @@
 <p class="judge-state {JudgeState}" role="status" data-online="评测机在线" data-offline="评测机离线"><span class="dot"></span><span class="judge-text">{JudgeText}</span> · 排队 <span class="judge-waiting">{Waiting}</span></p>
 {if IsLogin}<a class="button ghost" href="/status?id={UserName}">只看我的提交</a>{end IsLogin}
 </div>
+{if HasMatchFilter}<p class="muted match-info">只列出第 {MatchFilter} 场比赛期间对其题目的提交，比赛时间从这场比赛开始算起。<a href="/status">查看全部提交</a></p>{end HasMatchFilter}
 <form class="card filters" method="get" action="/status">
+{if HasMatchFilter}<input type="hidden" name="match" value="{MatchFilter}">{end HasMatchFilter}
 <label>用户 <input type="text" name="id" placeholder="用户名"></label>
 <label>题号 <input type="text" name="p" inputmode="numeric" placeholder="如 1001"></label>
 <label class="check"><input type="checkbox" name="res" value="4"> 只看通过</label>
@@ -67,6 +69,7 @@
 </template>
 </div>
 <form class="pager" method="get" action="/status" data-current="{curpage}" data-total="{totpage}">
+{if HasMatchFilter}<input type="hidden" name="match" value="{MatchFilter}">{end HasMatchFilter}
 <label>第 <input type="text" name="page" value="{curpage}" inputmode="numeric" aria-label="页码"> 页，共 {totpage} 页</label>
 <button type="submit" class="ghost">跳转</button>
 </form>

@@ -3,10 +3,13 @@
 #include "commands.h"
 #include "console.h"
 #include "judgedb.h"
+#include "matchrecord.h"
 #include "matchtable.h"
 #include "problemtable.h"
 
+#include <QDateTime>
 #include <QRegularExpression>
+#include <QSqlQuery>
 #include <QTextStream>
 
 namespace {
@@ -68,7 +71,12 @@ int setMatch(CommandContext& context)
     if (!missing.isEmpty())
         return context.fail(QStringLiteral("there is no problem %1; the match list is unchanged")
                                 .arg(missing.join(QStringLiteral(", "))));
-    if (!MatchTable(db.connection()).setProblems(ids, &error) || !transaction.commit(&error))
+    // A match that runs takes the new list into its record, so its
+    // standings show the problems its contestants see.
+    QSqlQuery record(db.connection());
+    if (!MatchTable(db.connection()).setProblems(ids, &error)
+        || !MatchRecords::followMatchList(record, QDateTime::currentMSecsSinceEpoch(), &error)
+        || !transaction.commit(&error))
         return context.fail(error);
     Console::note(QStringLiteral("the match has %1 problem(s): %2")
                       .arg(ids.size())
@@ -116,6 +124,70 @@ int clearMatch(CommandContext& context)
     return ExitSuccess;
 }
 
+QString localTime(qint64 ms)
+{
+    return ms > 0
+               ? QDateTime::fromMSecsSinceEpoch(ms).toString(QStringLiteral("yyyy-MM-dd hh:mm:ss"))
+               : QStringLiteral("-");
+}
+
+QString stateOf(const MatchRecord& record, qint64 now)
+{
+    if (record.runningAt(now))
+        return QStringLiteral("running");
+    return record.endedMs != 0 ? QStringLiteral("ended") : QStringLiteral("ended as planned");
+}
+
+int listMatches(CommandContext& context)
+{
+    JudgeDb db;
+    if (!context.openDatabase(&db))
+        return ExitFailure;
+    QSqlQuery query(db.connection());
+    QList<MatchRecord> records;
+    QString error;
+    if (!MatchRecords::list(query, &records, &error))
+        return context.fail(error);
+    const qint64 now = QDateTime::currentMSecsSinceEpoch();
+    Console::out() << "id\tstart\tplanned end\tend\tfreeze\tmode\tproblems\tstate\n";
+    for (const MatchRecord& r : qAsConst(records)) {
+        const QString freeze =
+            r.freezeMs == 0 ? QStringLiteral("-")
+                            : localTime(r.freezeMs)
+                                  + (r.freezeLifted ? QStringLiteral(" (lifted)") : QString());
+        Console::out() << r.id << '\t' << localTime(r.startMs) << '\t' << localTime(r.plannedEndMs)
+                       << '\t' << localTime(r.endMs()) << '\t' << freeze << '\t' << r.mode << '\t'
+                       << MatchRecords::problemText(r.problems) << '\t' << stateOf(r, now) << '\n';
+    }
+    if (records.isEmpty())
+        Console::note(QStringLiteral("no match was started yet (the administrator starts one in "
+                                     "the side panel of the pages)"));
+    return ExitSuccess;
+}
+
+int unfreezeMatch(CommandContext& context)
+{
+    bool ok = false;
+    const qint64 id = context.argument(0).toLongLong(&ok);
+    if (!ok || id < 1)
+        return context.usageError(
+            QStringLiteral("\"%1\" is not a match number").arg(context.argument(0)));
+    JudgeDb db;
+    if (!context.openDatabase(&db))
+        return ExitFailure;
+    QSqlQuery query(db.connection());
+    MatchRecord record;
+    QString error;
+    if (!MatchRecords::load(query, id, &record, &error))
+        return context.fail(error);
+    if (!record.exists())
+        return context.fail(QStringLiteral("there is no match %1 (judgectl match list)").arg(id));
+    if (!MatchRecords::liftFreeze(query, id, &error))
+        return context.fail(error);
+    Console::note(QStringLiteral("the standings of match %1 are no longer frozen").arg(id));
+    return ExitSuccess;
+}
+
 } // namespace
 
 void addMatchCommands(CommandLine& commandLine)
@@ -142,4 +214,22 @@ void addMatchCommands(CommandLine& commandLine)
     clear.summary = QStringLiteral("remove the match problem list");
     clear.run = clearMatch;
     commandLine.add(clear);
+
+    Command list = Command::withArguments(
+        {QStringLiteral("match"), QStringLiteral("list")}, QString(),
+        QStringLiteral("list every match started so far (tab-separated), newest first"), 0,
+        listMatches);
+    list.description = QStringLiteral(
+        "One line per start of a match in the pages: its number (the N of /standing?match=N\n"
+        "and of 'judgectl results export --match N'), start, planned end, end (by hand, else\n"
+        "the planned one), freeze, match mode, problems and state. Times are local.");
+    commandLine.add(list);
+
+    Command unfreeze = Command::withArguments(
+        {QStringLiteral("match"), QStringLiteral("unfreeze")}, QStringLiteral("N"),
+        QStringLiteral("lift the freeze of match N's standings"), 1, unfreezeMatch);
+    unfreeze.description = QStringLiteral(
+        "The side panel lifts the freeze of the current match; this lifts it for any match,\n"
+        "for instance one followed by another before the results were announced.");
+    commandLine.add(unfreeze);
 }

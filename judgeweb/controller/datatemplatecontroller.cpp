@@ -1,5 +1,6 @@
 #include "datatemplatecontroller.h"
 
+#include "judgevalues.h"
 #include "pagecontext.h"
 
 DataTemplateController::DataTemplateController(QObject* parent)
@@ -17,5 +18,8 @@ void DataTemplateController::render(tarnvik::HttpRequest& request, tarnvik::Http
     t.setCondition("IsMatchStart", false);
     // The organiser's sections are for the administrator only.
     t.setCondition("IsAdmin", page.isAdmin());
+    // The help page states the contest's scoring rules.
+    t.setVariable("PenaltyMinutes", QString::number(penaltyMinutes));
+    t.setCondition("CompileErrorCounts", compileErrorPenalty);
     page.writePage(t);
 }

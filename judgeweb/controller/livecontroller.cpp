@@ -44,7 +44,8 @@ QList<StatusEntry> freshEntries(tarnvik::HttpRequest& request, const PageContext
     QList<StatusEntry> fresh;
     bool first = false;
     const int since = request.getParameter("since").toInt(&first);
-    if (!first || since < 0)
+    // The list of one match ("match=N") takes no new rows.
+    if (!first || since < 0 || !request.getParameter("match").isEmpty())
         return fresh;
     StatusListFilter filter = StatusListFilter::of(
         request.getParameter("id"), request.getParameter("p"), request.getParameter("res"));

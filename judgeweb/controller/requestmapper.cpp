@@ -59,6 +59,7 @@ RequestMapper::RequestMapper(QObject* parent)
     addPage("/adminproblem", m_problemset, TakesATurn); // the same page
     addPage("/showprog", m_showprog, TakesATurn);
     addPage("/live", m_live, TakesATurn);
+    addPage("/results", m_results, TakesATurn);
     // Informational pages render the template named after their path.
     for (const QByteArray& name : {QByteArray("right"), QByteArray("faq")}) {
         m_routes.insert('/' + name, [this, name](tarnvik::HttpRequest& request,

@@ -19,6 +19,7 @@
 #include "problemsetcontroller.h"
 #include "regcontroller.h"
 #include "rejudgecontroller.h"
+#include "resultscontroller.h"
 #include "showprogcontroller.h"
 #include "standingcontroller.h"
 #include "statuscontroller.h"
@@ -71,6 +72,7 @@ private:
     NotFoundController m_notFound;
     LiveController m_live;
     RejudgeController m_rejudge;
+    ResultsController m_results;
 
     // Exact path → page; filled by the constructor and only read afterwards,
     // so every connection thread may look up at once.

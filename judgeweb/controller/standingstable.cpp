@@ -1,170 +1,119 @@
 #include "standingstable.h"
 
-#include <algorithm>
-
 #include "judgedatabase.h"
 #include "judgevalues.h"
-#include "sharedresults.h"
+#include "matchclock.h"
 #include "matchmode.h"
 #include "pagehelpers.h"
-#include "resultcode.h"
+#include "sharedresults.h"
+#include "standingssource.h"
 
 namespace {
 
-int tableWidth(const QList<ProblemRecord>& problems)
-{
-    int width = 0;
-    for (const ProblemRecord& p : problems)
-        width = std::max(width, p.id + 1);
-    return width;
-}
-
-StandingEntry newEntry(const QByteArray& name, int width)
-{
-    StandingEntry entry;
-    entry.name = name;
-    entry.scores.fill(0, width);
-    entry.minutes.fill(0, width);
-    entry.wrong.fill(0, width);
-    return entry;
-}
-
-// Folds the per-user, per-problem rows into one entry per user. The rows of
-// one user are adjacent. A problem number without a column in the table
-// means nothing here and is skipped.
-QVector<StandingEntry> collectEntries(const QList<QByteArray>& rows, int width, bool acCounting,
-                                      qint64 matchStartMs)
-{
-    using namespace StandingRow;
-    QVector<StandingEntry> entries;
-    for (int base = 0; base + ColumnCount <= rows.size(); base += ColumnCount) {
-        const QByteArray& user = rows.at(base + User);
-        if (entries.isEmpty() || entries.last().name != user)
-            entries.append(newEntry(user, width));
-        const int problem = rows.at(base + ProblemId).toInt();
-        if (problem < 0 || problem >= width)
-            continue;
-        const bool accepted = rows.at(base + Result).toInt() == ResultCode::Accepted;
-        const int best = rows.at(base + BestScore).toInt();
-        const int count = rows.at(base + SubmissionCount).toInt();
-
-        StandingEntry& e = entries.last();
-        e.scores[problem] = best;
-        e.total += acCounting ? (accepted ? 1 : 0) : best;
-        e.minutes[problem] = minutesSince(matchStartMs, textFromBytes(rows.at(base + SubmitTime)));
-        e.wrong[problem] = accepted ? count - 1 : count;
-        e.penalty += e.wrong[problem] * 20 + e.minutes[problem];
-    }
-    return entries;
-}
-
-bool ranksBefore(const StandingEntry& a, const StandingEntry& b)
-{
-    if (a.total != b.total)
-        return a.total > b.total;
-    return a.penalty < b.penalty;
-}
-
-QString cellText(const StandingEntry& e, int problem, bool acCounting)
-{
-    if (!acCounting)
-        return QString::number(e.scores.at(problem));
-    QString cell = e.scores.at(problem) == 100 ? QStringLiteral("+") : QStringLiteral("-");
-    if (e.wrong.at(problem) != 0)
-        cell += QString::number(e.wrong.at(problem));
-    return cell;
-}
-
-QString headerRow(const QList<ProblemRecord>& problems, bool acCounting, PageLanguage language)
+QString headerRow(const QList<int>& problems, const QHash<int, QByteArray>& titles, int mode,
+                  PageLanguage language)
 {
     const auto text = [language](PageText id) { return pageText(id, language); };
     QString html = QStringLiteral("<table id=\"table1\" cellspacing=\"1\" cellpadding=\"5\" "
                                   "width=\"100%%\" border=\"1\"><thead><tr><th>")
                    + text(PageText::StandingsRank) + QStringLiteral("</th><th>")
                    + text(PageText::StandingsName) + QStringLiteral("</th>");
-    for (const ProblemRecord& p : problems) {
-        html += QStringLiteral("<th><a href=\"/problem?id=") + QString::number(p.id) + "\">"
-                + textFromBytes(p.title) + "</a></th>";
+    for (const int id : problems) {
+        html += QStringLiteral("<th><a href=\"/problem?id=") + QString::number(id) + "\">"
+                + textFromBytes(titles.value(id)) + "</a></th>";
     }
     html += QStringLiteral("<th>")
-            + text(acCounting ? PageText::StandingsSolved : PageText::StandingsScore)
+            + text(mode == MatchMode::Acm ? PageText::StandingsSolved : PageText::StandingsScore)
             + QStringLiteral("</th><th>") + text(PageText::StandingsTime)
             + QStringLiteral("</th></tr></thead><tbody>");
     return html;
 }
 
-QString entryRow(const StandingEntry& e, int rank, const QList<ProblemRecord>& problems,
-                 bool acCounting, bool hidePenalty)
+// The shared tables: one per rules and language.
+struct TableKey
 {
-    const QString name = textFromBytes(e.name);
-    QString html = QStringLiteral("<tr><td>") + QString::number(rank) + "</td>"
-                   + "<td><a href='/status?id=" + name + "'>" + name + "</a></td>";
-    for (const ProblemRecord& p : problems)
-        html += QStringLiteral("<td>") + cellText(e, p.id, acCounting) + "</td>";
-    html += QStringLiteral("<td>") + QString::number(e.total) + "</td>";
+    Standings::Rules rules;
+    PageLanguage language;
+
+    bool operator==(const TableKey& other) const
+    {
+        return rules == other.rules && language == other.language;
+    }
+};
+
+uint qHash(const TableKey& key, uint seed = 0)
+{
+    return ::qHash(key.rules, seed) ^ (uint(key.language) << 1);
+}
+
+QString lineRow(const Standings::Line& line, int mode)
+{
+    QString html = QStringLiteral("<tr><td>") + QString::number(line.rank) + "</td>"
+                   + "<td><a href='/status?id=" + line.user + "'>" + line.user + "</a></td>";
+    for (const Standings::Cell& cell : line.cells)
+        html += QStringLiteral("<td>") + Standings::cellText(cell, mode) + "</td>";
+    html += QStringLiteral("<td>") + QString::number(line.total) + "</td>";
     html += QStringLiteral("<td>")
-            + (hidePenalty ? QStringLiteral("-") : QString::number(e.penalty)) + "</td></tr>";
+            + (mode == MatchMode::Noi ? QStringLiteral("-") : QString::number(line.penalty))
+            + "</td></tr>";
     return html;
 }
 
 } // namespace
 
-uint qHash(const StandingsKey& key, uint seed)
+uint qHash(const Standings::Rules& rules, uint seed)
 {
-    return qHash(qMakePair(key.matchMode, key.matchStartMs), seed)
-           ^ qHash(key.strictStartText, seed) ^ qHash(key.frozenBeforeText, seed + 1)
-           ^ uint(key.strictRules) ^ (uint(key.language) << 1);
+    return qHash(qMakePair(rules.mode, rules.startMs), seed) ^ qHash(rules.endMs, seed + 1)
+           ^ qHash(rules.frozenFromMs, seed + 2) ^ qHash(rules.problems.size(), seed + 3)
+           ^ qHash(rules.administrator, seed + 4) ^ uint(rules.countNothing);
 }
 
-StandingsKey currentStandingsKey(PageLanguage language)
+StandingsView standingsView(const MatchRecord& match, bool forAdministrator)
 {
-    StandingsKey key;
-    key.language = language;
-    key.matchMode = matchMode;
-    key.matchStartMs = matchStartMs();
-    key.strictRules = strictContestRules;
-    if (key.strictRules)
-        key.strictStartText = matchStartText();
-    return key;
-}
-
-QString buildStandingsTable(const StandingsKey& key)
-{
-    const bool acCounting = key.matchMode == MatchMode::Acm;
-    JudgeDatabase& db = JudgeDatabase::instance();
-
-    QList<ProblemRecord> problems;
-    db.loadMatchProblems(problems);
-    const int width = tableWidth(problems);
-
-    QList<QByteArray> rows;
-    if (!key.strictRules && key.frozenBeforeText.isEmpty()) {
-        db.loadStandingRows(rows);
-    } else if (!key.strictRules) {
-        db.loadStandingRowsWithin(QString(), key.frozenBeforeText, rows);
-    } else if (!key.strictStartText.isEmpty()) {
-        // Only what was submitted since the start; before any start, nothing.
-        db.loadStandingRowsWithin(key.strictStartText, key.frozenBeforeText, rows);
+    StandingsView view;
+    view.match = match;
+    const QString administrator = QString::fromUtf8(adminName);
+    if (match.exists()) {
+        const bool frozen = !forAdministrator && match.frozenAt(MatchClock::instance().now());
+        view.rules = StandingsSource::rulesOf(match, administrator, frozen);
+        return view;
     }
-    QVector<StandingEntry> entries = collectEntries(rows, width, acCounting, key.matchStartMs);
-    // Entries equal in both keys keep the order of the rows, so equal data
-    // always give the same table.
-    std::stable_sort(entries.begin(), entries.end(), ranksBefore);
+    view.rules.mode = matchMode;
+    view.rules.problems = JudgeDatabase::instance().loadMatchOrder();
+    view.rules.penaltyMinutes = penaltyMinutes;
+    view.rules.compileErrorPenalty = compileErrorPenalty;
+    view.rules.administrator = administrator;
+    view.rules.countNothing = strictContestRules;
+    return view;
+}
 
-    QString html = headerRow(problems, acCounting, key.language);
-    for (int i = 0; i < entries.size(); ++i)
-        html +=
-            entryRow(entries.at(i), i + 1, problems, acCounting, key.matchMode == MatchMode::Noi);
+QVector<Standings::Line> standingsLines(const Standings::Rules& rules)
+{
+    QVector<Standings::Submission> submissions;
+    JudgeDatabase::instance().loadStandingsSubmissions(rules, &submissions);
+    return Standings::compute(submissions, rules);
+}
+
+QString buildStandingsTable(const Standings::Rules& rules, PageLanguage language)
+{
+    const QVector<Standings::Line> lines = standingsLines(rules);
+    QString html =
+        headerRow(rules.problems, JudgeDatabase::instance().loadProblemTitles(rules.problems),
+                  rules.mode, language);
+    for (const Standings::Line& line : lines)
+        html += lineRow(line, rules.mode);
     html += QStringLiteral("</tbody></table>");
     return html;
 }
 
-QString sharedStandingsTable(const StandingsKey& key)
+QString sharedStandingsTable(const Standings::Rules& rules, PageLanguage language)
 {
-    // A few keys at most are in use at once (one per match start).
-    static SharedResults<StandingsKey, QString> tables(
+    // A few tables are in use at once (the current match live and frozen,
+    // an earlier match or two, in two languages).
+    static SharedResults<TableKey, QString> tables(
         [] { return JudgeDatabase::instance().changeVersion(); },
-        [] { return JudgeDatabase::instance().now(); }, 8);
-    return tables.get(key, JudgeDatabase::instance().options().resultsMaxAgeMs,
-                      [&key] { return buildStandingsTable(key); });
+        [] { return JudgeDatabase::instance().now(); }, 16);
+    return tables.get(TableKey{rules, language},
+                      JudgeDatabase::instance().options().resultsMaxAgeMs,
+                      [&rules, language] { return buildStandingsTable(rules, language); });
 }

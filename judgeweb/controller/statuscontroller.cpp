@@ -10,10 +10,37 @@
 #include "pagehelpers.h"
 #include "resultcode.h"
 #include "statuscells.h"
+#include "standingssource.h"
 #include "statuslist.h"
 #include "verdictpolicy.h"
 
 namespace {
+
+// The match the list is narrowed to ("match=N": the submissions of its
+// window, their minutes counted from its start); without one, every
+// submission.
+struct ShownMatch
+{
+    MatchRecord record;
+    StatusWindow window;
+};
+
+ShownMatch shownMatch(const tarnvik::HttpRequest& request)
+{
+    ShownMatch shown;
+    const QByteArray asked = request.getParameter("match");
+    if (asked.isEmpty())
+        return shown;
+    shown.window.active = true; // an unknown match selects nothing
+    if (!JudgeDatabase::instance().loadMatch(asked.toLongLong(), &shown.record)
+        || !shown.record.exists())
+        return shown;
+    const Standings::Rules rules = StandingsSource::rulesOf(shown.record, QString(), false);
+    shown.window.problems = rules.problems;
+    shown.window.from = StandingsSource::windowFrom(rules);
+    shown.window.before = StandingsSource::windowBefore(rules);
+    return shown;
+}
 
 // The queue positions of the waiting submissions among the rows.
 QHash<int, int> queuePositions(const QList<QByteArray>& values)
@@ -37,6 +64,7 @@ struct RowSource
     const VerdictPolicy& policy;
     const QHash<int, int>& queue;
     PageLanguage language;
+    const MatchRecord& match; // of "match=N"; none for the whole list
 };
 
 // Item k of the loop shows row `row` of the values.
@@ -51,7 +79,11 @@ void setRow(tarnvik::Template& t, int k, int row, const RowSource& rows)
     t.setVariable(item + "probName", cells.problemTitle);
     t.setVariable(item + "lang", cells.languageHtml());
     t.setVariable(item + "user", cells.user);
-    t.setVariable(item + "time", cells.minute);
+    // The list of one match counts its minutes from that match's start.
+    const bool ownMinutes = rows.match.exists() && cells.minute != QLatin1String("-");
+    t.setVariable(item + "time",
+                  ownMinutes ? QString::number(minutesSince(rows.match.startMs, cells.submitted))
+                             : cells.minute);
     t.setVariable(item + "m", cells.submitted);
     t.setVariable(item + "pid", cells.problemId);
     t.setVariable(item + "result", cells.result);
@@ -99,7 +131,8 @@ void writeWithheld(tarnvik::Template& t, const PageContext& page, const VerdictP
     t.loop("status", 1 + ownCount);
     setWithheld(t, page.language());
     const QHash<int, int> noQueue;
-    const RowSource rows{own, policy, noQueue, page.language()};
+    const MatchRecord wholeList;
+    const RowSource rows{own, policy, noQueue, page.language(), wholeList};
     for (int k = 1; k <= ownCount; ++k)
         setRow(t, k, k - 1, rows);
 }
@@ -114,7 +147,7 @@ QList<QByteArray> pageRows(const StatusListFilter& filter, const QByteArray& pag
         return sharedFirstPage(filter);
     QList<QByteArray> rows;
     JudgeDatabase::instance().loadStatusRows(statusPageSize, number, rows, filter.user,
-                                             filter.problem, filter.result);
+                                             filter.problem, filter.result, filter.window);
     return rows;
 }
 
@@ -146,8 +179,13 @@ void StatusController::service(tarnvik::HttpRequest& request, tarnvik::HttpRespo
     QByteArray pageText = request.getParameter("page");
     if (pageText.isEmpty())
         pageText = "1";
-    const StatusListFilter filter = StatusListFilter::of(
+    StatusListFilter filter = StatusListFilter::of(
         request.getParameter("id"), request.getParameter("p"), request.getParameter("res"));
+    const ShownMatch match = shownMatch(request);
+    filter.window = match.window;
+    t.setCondition("HasMatchFilter", match.window.active);
+    t.setVariable("MatchFilter",
+                  match.record.exists() ? QString::number(match.record.id) : QString());
 
     // The page number is echoed into the page; a crafted link must not be
     // able to carry markup with it, nor tags for the values set below.
@@ -163,7 +201,7 @@ void StatusController::service(tarnvik::HttpRequest& request, tarnvik::HttpRespo
     const int rowCount = rows.size() / StatusRow::ColumnCount;
     t.loop("status", rowCount);
     const QHash<int, int> queue = queuePositions(rows);
-    const RowSource source{rows, policy, queue, page.language()};
+    const RowSource source{rows, policy, queue, page.language(), match.record};
     for (int k = 0; k < rowCount; ++k)
         setRow(t, k, k, source);
 

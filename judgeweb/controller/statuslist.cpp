@@ -24,14 +24,15 @@ SharedResults<StatusListFilter, Value>& sharedBy(int capacity)
 
 int countOf(const StatusListFilter& filter)
 {
-    return JudgeDatabase::instance().countSubmissions(filter.user, filter.problem, filter.result);
+    return JudgeDatabase::instance().countSubmissions(filter.user, filter.problem, filter.result,
+                                                      filter.window);
 }
 
 QList<QByteArray> firstPageOf(const StatusListFilter& filter)
 {
     QList<QByteArray> rows;
     JudgeDatabase::instance().loadStatusRows(statusPageSize, 1, rows, filter.user, filter.problem,
-                                             filter.result);
+                                             filter.result, filter.window);
     return rows;
 }
 
@@ -41,13 +42,13 @@ StatusListFilter StatusListFilter::of(const QByteArray& user, const QByteArray& 
                                       const QByteArray& result)
 {
     const QByteArray accepted = QByteArray::number(ResultCode::Accepted);
-    return StatusListFilter{user, problem, result == accepted ? accepted : QByteArray()};
+    return StatusListFilter{user, problem, result == accepted ? accepted : QByteArray(), {}};
 }
 
 uint qHash(const StatusListFilter& filter, uint seed)
 {
     return qHash(filter.user, seed) ^ qHash(filter.problem, seed + 1)
-           ^ qHash(filter.result, seed + 2);
+           ^ qHash(filter.result, seed + 2) ^ qHash(filter.window.from, seed + 3);
 }
 
 int sharedStatusCount(const StatusListFilter& filter)

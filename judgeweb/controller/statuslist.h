@@ -4,12 +4,16 @@
 #include <QByteArray>
 #include <QList>
 
-// The filters of the status list: a user, a problem, accepted only.
+#include "judgedatabase.h"
+
+// The filters of the status list: a user, a problem, accepted only, and
+// the window of one match ("match=N").
 struct StatusListFilter
 {
     QByteArray user;
     QByteArray problem;
     QByteArray result; // "4" (accepted only) or empty: no other value filters
+    StatusWindow window;
 
     // The filter a request names; any "res" but "4" filters nothing.
     static StatusListFilter of(const QByteArray& user, const QByteArray& problem,
@@ -17,7 +21,8 @@ struct StatusListFilter
 
     bool operator==(const StatusListFilter& other) const
     {
-        return user == other.user && problem == other.problem && result == other.result;
+        return user == other.user && problem == other.problem && result == other.result
+               && window == other.window;
     }
 };
 

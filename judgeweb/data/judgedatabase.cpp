@@ -6,6 +6,7 @@
 #include "pagehelpers.h"
 #include "passwordhash.h"
 #include "rejudge.h"
+#include "standingssource.h"
 #include "resultcode.h"
 
 #include <QCoreApplication>
@@ -83,10 +84,12 @@ bool insertedOneRow(QSqlQuery& query)
 // joined into each statement in its own spelling.
 struct StatusFilter
 {
-    StatusFilter(const QByteArray& user, const QByteArray& problem, const QByteArray& result)
+    StatusFilter(const QByteArray& user, const QByteArray& problem, const QByteArray& result,
+                 const StatusWindow& window)
         : user(user),
           problem(problem),
-          acceptedOnly(result == QByteArray::number(ResultCode::Accepted))
+          acceptedOnly(result == QByteArray::number(ResultCode::Accepted)),
+          window(window)
     {
     }
 
@@ -101,19 +104,38 @@ struct StatusFilter
             list << prefix + QStringLiteral("pid=:pid");
         if (acceptedOnly)
             list << prefix + QStringLiteral("result=%1").arg(ResultCode::Accepted);
+        if (window.active)
+            list << windowConditions(prefix);
         return list;
     }
 
-    // Binds both names whether or not the statement uses them.
+    // Binds every name whether or not the statement uses them.
     void bind(QSqlQuery& query) const
     {
         query.bindValue(QStringLiteral(":uid"), textFromBytes(user));
         query.bindValue(QStringLiteral(":pid"), problem.toInt());
+        query.bindValue(QStringLiteral(":from"), window.from);
+        query.bindValue(QStringLiteral(":before"), window.before);
+    }
+
+    QStringList windowConditions(const QString& prefix) const
+    {
+        QStringList numbers;
+        for (const int id : window.problems)
+            numbers << QString::number(id);
+        QStringList list{prefix
+                         + QStringLiteral("pid in (%1)").arg(numbers.join(QLatin1Char(',')))};
+        if (!window.from.isEmpty())
+            list << prefix + QStringLiteral("submitime>=:from");
+        if (!window.before.isEmpty())
+            list << prefix + QStringLiteral("submitime<:before");
+        return list;
     }
 
     const QByteArray& user;
     const QByteArray& problem;
     const bool acceptedOnly;
+    const StatusWindow& window;
 };
 
 // The match order as stored by the judging program: comma-separated problem
@@ -313,11 +335,11 @@ bool JudgeDatabase::hasSubmissionSince(const QByteArray& user, int offsetSeconds
 }
 
 int JudgeDatabase::countSubmissions(const QByteArray& userFilter, const QByteArray& problemFilter,
-                                    const QByteArray& resultFilter)
+                                    const QByteArray& resultFilter, const StatusWindow& window)
 {
     if (!m_pool)
         return 0;
-    const StatusFilter filter(userFilter, problemFilter, resultFilter);
+    const StatusFilter filter(userFilter, problemFilter, resultFilter, window);
     QString sql = QStringLiteral("select count(*) from solution where 1");
     for (const QString& condition : filter.conditions(QString()))
         sql += QStringLiteral(" and ") + condition;
@@ -394,11 +416,11 @@ QString JudgeDatabase::loadMatchProblems(QList<ProblemRecord>& list)
 
 void JudgeDatabase::loadStatusRows(int pageSize, int pageNumber, QList<QByteArray>& list,
                                    const QByteArray& userFilter, const QByteArray& problemFilter,
-                                   const QByteArray& resultFilter)
+                                   const QByteArray& resultFilter, const StatusWindow& window)
 {
     if (!m_pool)
         return;
-    const StatusFilter filter(userFilter, problemFilter, resultFilter);
+    const StatusFilter filter(userFilter, problemFilter, resultFilter, window);
     QString sql = QStringLiteral(
         "select s.id,p.title,s.lang,s.uid,s.result,s.submitime,s.pid,s.score,s.time,s.memory "
         "from solution as s inner join problem as p where s.pid=p.id ");
@@ -426,34 +448,6 @@ void JudgeDatabase::loadStandingRows(QList<QByteArray>& list)
     QSqlQuery& query = handle.query();
     if (query.exec(QStringLiteral("select submitime,result,max(score),uid,pid,count(id) from "
                                   "solution where result>=4 group by uid,pid;")))
-        appendRows(query, StandingRow::ColumnCount, list);
-}
-
-void JudgeDatabase::loadStandingRowsSince(const QString& startTime, QList<QByteArray>& list)
-{
-    loadStandingRowsWithin(startTime, QString(), list);
-}
-
-void JudgeDatabase::loadStandingRowsWithin(const QString& from, const QString& before,
-                                           QList<QByteArray>& list)
-{
-    if (!m_pool)
-        return;
-    QString sql = QStringLiteral("select submitime,result,max(score),uid,pid,count(id) from "
-                                 "solution where result>=4 ");
-    if (!from.isEmpty())
-        sql += QStringLiteral("and submitime>=:from ");
-    if (!before.isEmpty())
-        sql += QStringLiteral("and submitime<:before ");
-    sql += QStringLiteral("group by uid,pid;");
-    QueryHandle handle = acquire();
-    QSqlQuery& query = handle.query();
-    query.prepare(sql);
-    if (!from.isEmpty())
-        query.bindValue(QStringLiteral(":from"), from);
-    if (!before.isEmpty())
-        query.bindValue(QStringLiteral(":before"), before);
-    if (query.exec())
         appendRows(query, StandingRow::ColumnCount, list);
 }
 
@@ -638,4 +632,117 @@ bool JudgeDatabase::rejudge(int number)
         return false;
     }
     return outcome.sent == 1;
+}
+
+namespace {
+
+// The match statements log what the database said and report only whether
+// they worked: the pages keep what they knew.
+bool logged(bool ok, const char* what, const QString& error)
+{
+    if (!ok)
+        qWarning("JudgeDatabase: %s: %s", what, qPrintable(error));
+    return ok;
+}
+
+} // namespace
+
+bool JudgeDatabase::loadLatestMatch(MatchRecord* record)
+{
+    if (!m_pool)
+        return false;
+    QueryHandle handle = acquire();
+    QString error;
+    return logged(MatchRecords::latest(handle.query(), record, &error), "cannot read the match",
+                  error);
+}
+
+bool JudgeDatabase::loadMatch(qint64 id, MatchRecord* record)
+{
+    if (!m_pool)
+        return false;
+    QueryHandle handle = acquire();
+    QString error;
+    return logged(MatchRecords::load(handle.query(), id, record, &error), "cannot read a match",
+                  error);
+}
+
+QList<MatchRecord> JudgeDatabase::loadMatches()
+{
+    QList<MatchRecord> records;
+    if (!m_pool)
+        return records;
+    QueryHandle handle = acquire();
+    QString error;
+    logged(MatchRecords::list(handle.query(), &records, &error), "cannot list the matches", error);
+    return records;
+}
+
+bool JudgeDatabase::startMatch(MatchRecord* record, qint64 nowMs)
+{
+    if (!m_pool)
+        return false;
+    QueryHandle handle = acquire();
+    QString error;
+    return logged(MatchRecords::start(handle.query(), record, nowMs, &error),
+                  "cannot start the match", error);
+}
+
+bool JudgeDatabase::endMatch(qint64 id, qint64 nowMs)
+{
+    if (!m_pool)
+        return false;
+    QueryHandle handle = acquire();
+    QString error;
+    return logged(MatchRecords::end(handle.query(), id, nowMs, &error), "cannot end the match",
+                  error);
+}
+
+bool JudgeDatabase::liftMatchFreeze(qint64 id)
+{
+    if (!m_pool)
+        return false;
+    QueryHandle handle = acquire();
+    QString error;
+    return logged(MatchRecords::liftFreeze(handle.query(), id, &error), "cannot lift the freeze",
+                  error);
+}
+
+bool JudgeDatabase::insertMatch(MatchRecord* record)
+{
+    if (!m_pool)
+        return false;
+    QueryHandle handle = acquire();
+    QString error;
+    return logged(MatchRecords::insert(handle.query(), record, &error), "cannot store a match",
+                  error);
+}
+
+bool JudgeDatabase::loadStandingsSubmissions(const Standings::Rules& rules,
+                                             QVector<Standings::Submission>* rows)
+{
+    if (!m_pool)
+        return false;
+    QueryHandle handle = acquire();
+    QString error;
+    return logged(StandingsSource::load(handle.query(), rules, rows, &error),
+                  "cannot read the submissions of the standings", error);
+}
+
+QHash<int, QByteArray> JudgeDatabase::loadProblemTitles(const QList<int>& ids)
+{
+    QHash<int, QByteArray> titles;
+    if (!m_pool || ids.isEmpty())
+        return titles;
+    QStringList numbers;
+    for (const int id : ids)
+        numbers << QString::number(id);
+    QueryHandle handle = acquire();
+    QSqlQuery& query = handle.query();
+    if (!query.exec(QStringLiteral("select id, title from problem where id in (%1);")
+                        .arg(numbers.join(QLatin1Char(',')))))
+        return titles;
+    while (query.next())
+        titles.insert(query.value(0).toInt(), query.value(1).toByteArray());
+    return titles;
 }

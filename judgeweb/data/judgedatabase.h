@@ -3,11 +3,15 @@
 
 #include "clock.h"
 #include "databaseoptions.h"
+#include "matchrecord.h"
 #include "problemrecord.h"
+#include "standings.h"
 
 #include <QByteArray>
+#include <QHash>
 #include <QList>
 #include <QString>
+#include <QVector>
 
 #include <memory>
 
@@ -82,6 +86,23 @@ struct SubmissionState
     int queuePosition = 0; // 1 = judged next; 0 when not waiting
 };
 
+// The submissions of one match in the status list: to its problems,
+// made from `from` up to before `before` ("yyyy-MM-dd hh:mm:ss" local
+// time as stored; empty: no bound). An empty window selects everything.
+struct StatusWindow
+{
+    bool active = false;
+    QList<int> problems;
+    QString from;
+    QString before;
+
+    bool operator==(const StatusWindow& other) const
+    {
+        return active == other.active && problems == other.problems && from == other.from
+               && before == other.before;
+    }
+};
+
 // One announcement of the organiser.
 struct Announcement
 {
@@ -133,7 +154,8 @@ public:
     bool loadProblem(int number, ProblemRecord& record);
     bool hasSubmissionSince(const QByteArray& user, int offsetSeconds);
     int countSubmissions(const QByteArray& userFilter, const QByteArray& problemFilter,
-                         const QByteArray& resultFilter);
+                         const QByteArray& resultFilter,
+                         const StatusWindow& window = StatusWindow());
     bool insertSubmission(const QByteArray& code, const QByteArray& user, int problem, int language,
                           const QString& address);
     // As above; newId receives the number of the stored submission (0 when
@@ -143,17 +165,9 @@ public:
     QString loadMatchProblems(QList<ProblemRecord>& list);
     void loadStatusRows(int pageSize, int pageNumber, QList<QByteArray>& list,
                         const QByteArray& userFilter, const QByteArray& problemFilter,
-                        const QByteArray& resultFilter);
+                        const QByteArray& resultFilter,
+                        const StatusWindow& window = StatusWindow());
     void loadStandingRows(QList<QByteArray>& list);
-    // The rows of loadStandingRows counting only submissions made at or
-    // after startTime ("yyyy-MM-dd hh:mm:ss", local time as stored): the
-    // standings of the strict contest rules.
-    void loadStandingRowsSince(const QString& startTime, QList<QByteArray>& list);
-    // The rows of loadStandingRows counting only submissions made at or
-    // after from and before before (either empty: no bound); both
-    // "yyyy-MM-dd hh:mm:ss" local time as stored. A frozen scoreboard.
-    void loadStandingRowsWithin(const QString& from, const QString& before,
-                                QList<QByteArray>& list);
     void loadSubmission(int number, QList<QByteArray>& list);
     // The submission with its judge message; false when it does not exist.
     bool loadSubmissionDetail(int number, SubmissionDetail& detail);
@@ -176,6 +190,23 @@ public:
     bool rejudge(int number);
     // The problem numbers of the match, in its order; empty without one.
     QList<int> loadMatchOrder();
+
+    // The titles of these problems (none for a number without a problem).
+    QHash<int, QByteArray> loadProblemTitles(const QList<int>& ids);
+
+    // The records of the matches (MatchRecords). Loading one that does not
+    // exist gives a record that does not exist; false: the database failed.
+    bool loadLatestMatch(MatchRecord* record);
+    bool loadMatch(qint64 id, MatchRecord* record);
+    QList<MatchRecord> loadMatches();
+    bool startMatch(MatchRecord* record, qint64 nowMs);
+    bool endMatch(qint64 id, qint64 nowMs);
+    bool liftMatchFreeze(qint64 id);
+    bool insertMatch(MatchRecord* record);
+    // The submissions the standings under these rules are computed from
+    // (StandingsSource::load).
+    bool loadStandingsSubmissions(const Standings::Rules& rules,
+                                  QVector<Standings::Submission>* rows);
 
 private:
     static void releaseInstancePool();

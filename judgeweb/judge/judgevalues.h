@@ -26,8 +26,14 @@ extern int intervalSeconds;
 //                   not bound by them.
 //   maxProgramSize  bytes of the largest program taken (262144; a value
 //                   that is not a positive number means the default)
+//   penaltyMinutes  minutes of penalty per wrong try in the accepted-or-
+//                   not contest (20); a match keeps the value of its start
+//   compileErrorPenalty  whether a compile error counts as a wrong try
+//                   (false); likewise kept by each match
 extern bool strictContestRules;
 extern int maxProgramSize;
+extern int penaltyMinutes;
+extern bool compileErrorPenalty;
 void loadContestRules(const QSettings* contest);
 
 // The match state: written by the administrator's side-panel request on

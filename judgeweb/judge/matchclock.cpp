@@ -1,19 +1,22 @@
 #include "matchclock.h"
 
-#include <QDebug>
-#include <QFile>
-#include <QJsonDocument>
-#include <QJsonObject>
 #include <QMutexLocker>
-#include <QSaveFile>
 
 #include "judgevalues.h"
+#include "matchstore.h"
 
 MatchClock& MatchClock::instance()
 {
     static MatchClock clock;
     return clock;
 }
+
+MatchClock::MatchClock()
+    : m_store(std::make_unique<MemoryMatchStore>())
+{
+}
+
+MatchClock::~MatchClock() = default;
 
 void MatchClock::setClock(tarnvik::Clock clock)
 {
@@ -27,136 +30,117 @@ qint64 MatchClock::now() const
     return m_clock();
 }
 
-void MatchClock::setStateFile(const QString& path)
+void MatchClock::setStore(std::unique_ptr<MatchStore> store)
 {
     QMutexLocker locker(&m_lock);
-    m_stateFile = path;
+    m_store = std::move(store);
+    m_read = false;
 }
 
-bool MatchClock::load(QString* error)
+void MatchClock::setRefreshInterval(int ms)
 {
     QMutexLocker locker(&m_lock);
-    if (m_stateFile.isEmpty() || !QFile::exists(m_stateFile))
-        return true;
-    QFile file(m_stateFile);
-    QJsonParseError parseError{};
-    const QJsonDocument document = file.open(QIODevice::ReadOnly)
-                                       ? QJsonDocument::fromJson(file.readAll(), &parseError)
-                                       : QJsonDocument();
-    if (!document.isObject()) {
-        if (error)
-            *error = QStringLiteral("%1: not a match state (%2)")
-                         .arg(m_stateFile,
-                              file.isOpen() ? parseError.errorString() : file.errorString());
-        return false;
-    }
-    const QJsonObject state = document.object();
-    MatchPlan plan;
-    plan.startMs = qint64(state.value(QStringLiteral("start")).toDouble());
-    plan.running = state.value(QStringLiteral("running")).toBool() && plan.startMs > 0;
-    plan.endMs = qint64(state.value(QStringLiteral("end")).toDouble());
-    plan.freezeMs = qint64(state.value(QStringLiteral("freeze")).toDouble());
-    plan.freezeLifted = state.value(QStringLiteral("freezeLifted")).toBool();
-    m_plan = plan;
-    publish(m_plan);
-    return true;
+    m_refreshMs = ms;
 }
 
 bool MatchClock::start(qint64 startMs, qint64 endMs, qint64 freezeMs)
 {
     QMutexLocker locker(&m_lock);
-    MatchPlan plan;
-    plan.running = true;
-    plan.startMs = startMs;
-    plan.endMs = endMs > plan.startMs ? endMs : 0;
-    plan.freezeMs =
-        plan.endMs != 0 && freezeMs >= plan.startMs && freezeMs < plan.endMs ? freezeMs : 0;
-    m_plan = plan;
-    publish(m_plan);
-    return save(m_plan);
+    MatchRecord record;
+    record.startMs = startMs;
+    record.plannedEndMs = endMs > startMs ? endMs : 0;
+    record.freezeMs =
+        record.plannedEndMs != 0 && freezeMs >= startMs && freezeMs < endMs ? freezeMs : 0;
+    record.mode = matchMode;
+    record.penaltyMinutes = penaltyMinutes;
+    record.compileErrorPenalty = compileErrorPenalty;
+    const bool stored = m_store->start(&record, startMs);
+    reread();
+    return stored;
 }
 
 bool MatchClock::end()
 {
     QMutexLocker locker(&m_lock);
-    m_plan = settledPlan();
-    m_plan.running = false;
-    publish(m_plan);
-    return save(m_plan);
+    const MatchRecord record = refreshed();
+    const bool stored = !record.exists() || m_store->end(record.id, m_clock());
+    reread();
+    return stored;
 }
 
 bool MatchClock::liftFreeze()
 {
     QMutexLocker locker(&m_lock);
-    m_plan.freezeLifted = true;
-    return save(m_plan);
+    const MatchRecord record = refreshed();
+    const bool stored = !record.exists() || m_store->liftFreeze(record.id);
+    reread();
+    return stored;
 }
 
 void MatchClock::reset()
 {
     QMutexLocker locker(&m_lock);
-    m_plan = MatchPlan();
-    publish(m_plan);
+    m_read = false;
+    m_record = MatchRecord();
+    publish(m_record, m_clock());
+}
+
+MatchRecord MatchClock::current()
+{
+    QMutexLocker locker(&m_lock);
+    return refreshed();
 }
 
 bool MatchClock::isRunning()
 {
-    // The common case reads one atomic flag and takes no lock.
-    if (!matchStarted)
-        return false;
     QMutexLocker locker(&m_lock);
-    return settledPlan().running;
+    return refreshed().runningAt(m_clock());
 }
 
 MatchPlan MatchClock::plan()
 {
     QMutexLocker locker(&m_lock);
-    return settledPlan();
+    const MatchRecord record = refreshed();
+    MatchPlan plan;
+    plan.running = record.runningAt(m_clock());
+    plan.startMs = record.startMs;
+    plan.endMs = record.plannedEndMs;
+    plan.freezeMs = record.freezeMs;
+    plan.freezeLifted = record.freezeLifted;
+    return plan;
 }
 
 bool MatchClock::scoreboardFrozen()
 {
     QMutexLocker locker(&m_lock);
-    const MatchPlan plan = settledPlan();
-    return plan.freezeMs != 0 && !plan.freezeLifted && m_clock() >= plan.freezeMs;
+    return refreshed().frozenAt(m_clock());
 }
 
-MatchPlan MatchClock::settledPlan()
+MatchRecord MatchClock::refreshed()
 {
-    // A test (or an older caller) may have set the published flag directly;
-    // the flag is what the pages have been told.
-    m_plan.running = matchStarted;
-    if (m_plan.running && m_plan.endMs != 0 && m_clock() >= m_plan.endMs) {
-        m_plan.running = false;
-        publish(m_plan);
-        save(m_plan);
-    }
-    return m_plan;
+    if (!m_read || m_sinceRead.hasExpired(m_refreshMs))
+        reread();
+    // The planned end may have come since the last reading.
+    publish(m_record, m_clock());
+    return m_record;
 }
 
-void MatchClock::publish(const MatchPlan& plan)
+void MatchClock::reread()
 {
-    matchStartTime = plan.startMs > 0 ? QString::number(plan.startMs) : QString();
-    matchStarted = plan.running;
+    MatchRecord record;
+    // A store that cannot be read leaves what was known (a busy database
+    // must not end the match for the pages).
+    if (m_store->latest(&record))
+        m_record = record;
+    m_read = true;
+    m_sinceRead.start();
+    publish(m_record, m_clock());
 }
 
-bool MatchClock::save(const MatchPlan& plan) const
+void MatchClock::publish(const MatchRecord& record, qint64 now)
 {
-    if (m_stateFile.isEmpty())
-        return true;
-    QJsonObject state;
-    state.insert(QStringLiteral("running"), plan.running);
-    state.insert(QStringLiteral("start"), double(plan.startMs));
-    state.insert(QStringLiteral("end"), double(plan.endMs));
-    state.insert(QStringLiteral("freeze"), double(plan.freezeMs));
-    state.insert(QStringLiteral("freezeLifted"), plan.freezeLifted);
-    QSaveFile file(m_stateFile);
-    if (file.open(QIODevice::WriteOnly)
-        && file.write(QJsonDocument(state).toJson(QJsonDocument::Compact)) >= 0 && file.commit())
-        return true;
-    qWarning("MatchClock: cannot write the match state to %s: %s", qPrintable(m_stateFile),
-             qPrintable(file.errorString()));
-    return false;
+    matchStartTime = record.exists() ? QString::number(record.startMs) : QString();
+    matchStarted = record.runningAt(now);
 }
 
 bool matchRunning()

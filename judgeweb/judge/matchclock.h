@@ -1,13 +1,19 @@
 #ifndef JUDGE_MATCHCLOCK_H
 #define JUDGE_MATCHCLOCK_H
 
+#include <QElapsedTimer>
 #include <QMutex>
 #include <QString>
 
-#include "clock.h"
+#include <memory>
 
-// What the administrator decided about the current (or last) match.
-// Times are milliseconds since the epoch; 0 means "none".
+#include "clock.h"
+#include "matchrecord.h"
+
+class MatchStore;
+
+// What the side panel shows of the current (or last) match. Times are
+// milliseconds since the epoch; 0 means "none".
 struct MatchPlan
 {
     bool running = false;
@@ -17,53 +23,57 @@ struct MatchPlan
     bool freezeLifted = false;
 };
 
-// The match clock: starts, ends and freezes the match, ends it by itself
-// when its end time has come, and keeps all of it in a small state file so
-// a restart of the server continues the match. It publishes the running
-// flag and the start time in matchStarted and matchStartTime, which every
-// page reads; the end and the freeze are read here.
-//
-// State file: JSON, written whole to a temporary file and renamed over the
-// old one (QSaveFile), so a crash leaves the old state or the new one:
-//   {"running":true,"start":MS,"end":MS,"freeze":MS,"freezeLifted":false}
+// The match clock: starts, ends and freezes the match, which ends by itself
+// when its planned end has come. The matches live in a MatchStore - the
+// judge database in the server - which is the truth: the clock keeps the
+// newest record for at most refreshMs (500) and reads it again, so a start
+// or an end made by another front end on the same database shows within
+// that time, and a restart continues the match. It publishes the running
+// flag and the start time in matchStarted and matchStartTime.
 class MatchClock
 {
 public:
     static MatchClock& instance();
+    MatchClock();
+    ~MatchClock();
 
     // Where "now" comes from; the system clock unless a test sets one.
     void setClock(tarnvik::Clock clock);
     qint64 now() const;
 
-    // The state file; empty (the default) keeps the state in memory only.
-    void setStateFile(const QString& path);
-    // Takes the state from the file. A missing file is a server that never
-    // ran a match: nothing changes and the result is true.
-    bool load(QString* error = nullptr);
+    // The store; a memory store until start-up gives the database's.
+    void setStore(std::unique_ptr<MatchStore> store);
+    void setRefreshInterval(int ms);
 
-    // Starts (or restarts) the match at startMs (the caller's reading of
-    // now()); endMs and freezeMs as in MatchPlan, 0 or out of order: none.
+    // Starts (or restarts) a match at startMs (the caller's reading of
+    // now()), with the match mode and scoring rules in force; endMs and
+    // freezeMs as in MatchPlan, 0 or out of order: none. False when the
+    // store refused.
     bool start(qint64 startMs, qint64 endMs, qint64 freezeMs);
     bool end();
     bool liftFreeze();
-    // Back to a server that never ran a match, in memory only.
+    // Forgets what was read, so the next question reads the store.
     void reset();
 
-    // Whether the match runs; a match whose end has come is ended here.
+    // The newest match, read again when the last reading is old.
+    MatchRecord current();
     bool isRunning();
     MatchPlan plan();
-    // The freeze time has come and the administrator has not lifted it.
+    // The freeze time of the current match has come and nobody lifted it.
     bool scoreboardFrozen();
 
 private:
-    MatchPlan settledPlan(); // called with m_lock held
-    void publish(const MatchPlan& plan);
-    bool save(const MatchPlan& plan) const;
+    MatchRecord refreshed(); // called with m_lock held
+    void reread();           // likewise
+    void publish(const MatchRecord& record, qint64 now);
 
     mutable QMutex m_lock;
     tarnvik::Clock m_clock = tarnvik::systemClock();
-    QString m_stateFile;
-    MatchPlan m_plan;
+    std::unique_ptr<MatchStore> m_store;
+    int m_refreshMs = 500;
+    bool m_read = false;
+    QElapsedTimer m_sinceRead;
+    MatchRecord m_record;
 };
 
 // Shorthand for the pages: MatchClock::instance().isRunning().

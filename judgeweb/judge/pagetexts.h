@@ -58,6 +58,11 @@ enum class PageText {
     StandingsSolved,
     StandingsScore,
     StandingsTime,
+    // Matches: one that does not exist, and the state of each in the list.
+    NoSuchMatch,
+    MatchStateRunning,
+    MatchStateEnded,
+    ResultsOnlyAdministrator,
     // The side panel.
     Administrator,
     ControlLength, // %1 the longest match in minutes

@@ -4,6 +4,7 @@
 #include "global.h"
 #include "httplistener.h"
 #include "httpsessionstore.h"
+#include "databasematchstore.h"
 #include "databaseoptions.h"
 #include "judgedatabase.h"
 #include "judgesettings.h"
@@ -16,8 +17,12 @@
 #include "templatecache.h"
 #include "webcache.h"
 
+#include <QDateTime>
 #include <QDir>
+#include <QFile>
 #include <QFileInfo>
+#include <QJsonDocument>
+#include <QJsonObject>
 #include <QSettings>
 #include <QStringList>
 
@@ -92,22 +97,72 @@ void Startup::createSharedObjects(const QString& configFile) const
     loginThrottle = new LoginThrottle(openGroup(configFile, QStringLiteral("login")));
     const QSettings* contest = openGroup(configFile, QStringLiteral("contest"));
     loadContestRules(contest);
-    restoreMatch(configFile, contest);
     if (!JudgeDatabase::instance().ensureWebTables())
         qWarning("Startup: the judge database lacks tables the pages use");
+    restoreMatch(configFile, contest);
 }
 
 void Startup::restoreMatch(const QString& configFile, const QSettings* contest) const
 {
-    // The match survives a restart: its state lives in a file of its own,
-    // next to config.ini unless the configuration names another place.
+    // The match lives in the judge database, so a restart - and every front
+    // end on the same database - continues it.
+    MatchClock::instance().setStore(std::make_unique<DatabaseMatchStore>());
+    // Earlier versions kept it in a file beside config.ini: a database
+    // without any match takes that match over once.
     const QString name =
         contest->value(QStringLiteral("stateFile"), QStringLiteral("match-state.json")).toString();
-    MatchClock& clock = MatchClock::instance();
-    clock.setStateFile(QFileInfo(configFile).absoluteDir().absoluteFilePath(name));
+    const QString file = QFileInfo(configFile).absoluteDir().absoluteFilePath(name);
+    if (!QFile::exists(file))
+        return;
+    MatchRecord latest;
+    if (!JudgeDatabase::instance().loadLatestMatch(&latest))
+        return;
+    if (latest.exists()) {
+        qInfo("Startup: %s is not read: the match state lives in the judge database now (the "
+              "file may be removed)",
+              qPrintable(file));
+        return;
+    }
+    MatchRecord record;
     QString error;
-    if (!clock.load(&error))
-        qWarning("Startup: the match state is not restored: %s", qPrintable(error));
+    if (!readStateFile(file, &record, &error)) {
+        qWarning("Startup: the match of %s is not taken over: %s", qPrintable(file),
+                 qPrintable(error));
+        return;
+    }
+    if (JudgeDatabase::instance().insertMatch(&record))
+        qWarning("Startup: the match of %s is taken over into the judge database as match %lld",
+                 qPrintable(file), record.id);
+}
+
+bool Startup::readStateFile(const QString& file, MatchRecord* record, QString* error) const
+{
+    QFile input(file);
+    QJsonParseError parseError{};
+    const QJsonDocument document = input.open(QIODevice::ReadOnly)
+                                       ? QJsonDocument::fromJson(input.readAll(), &parseError)
+                                       : QJsonDocument();
+    const QJsonObject state = document.object();
+    record->startMs = qint64(state.value(QStringLiteral("start")).toDouble());
+    if (!document.isObject() || record->startMs <= 0) {
+        *error = input.isOpen() ? parseError.errorString() : input.errorString();
+        if (error->isEmpty() || parseError.error == QJsonParseError::NoError)
+            *error = QStringLiteral("no match start in it");
+        return false;
+    }
+    record->plannedEndMs = qint64(state.value(QStringLiteral("end")).toDouble());
+    record->freezeMs = qint64(state.value(QStringLiteral("freeze")).toDouble());
+    record->freezeLifted = state.value(QStringLiteral("freezeLifted")).toBool();
+    // A match ended by hand: the file was last written when it ended.
+    const qint64 written = QFileInfo(file).lastModified().toMSecsSinceEpoch();
+    if (!state.value(QStringLiteral("running")).toBool()
+        && (record->plannedEndMs == 0 || record->plannedEndMs > written))
+        record->endedMs = qMax(written, record->startMs);
+    record->problems = JudgeDatabase::instance().loadMatchOrder();
+    record->mode = matchMode;
+    record->penaltyMinutes = penaltyMinutes;
+    record->compileErrorPenalty = compileErrorPenalty;
+    return true;
 }
 
 QString Startup::searchConfigFile() const

@@ -7,6 +7,7 @@
 #include <QString>
 
 class QSettings;
+struct MatchRecord;
 
 namespace tarnvik {
 class HttpListener;
@@ -35,6 +36,8 @@ private:
     void createLogger(const QString& configFile) const;
     void createSharedObjects(const QString& configFile) const;
     void restoreMatch(const QString& configFile, const QSettings* contest) const;
+    // The match of an older server's state file, as a record to store.
+    bool readStateFile(const QString& file, MatchRecord* record, QString* error) const;
 
     tarnvik::HttpListener* listener = nullptr;
 };

@@ -547,15 +547,18 @@ async function visitorContext(browser, base, name, password, register) {
 }
 
 /* The own-row hint only with an own row; name and totals in view on a
-   phone; the legend of "+2" / "-3". */
-async function standingsForEachVisitor({ browser, base, checks, user, password, screenshots }) {
+   phone; the legend of "+2" / "-3". The demo's past contest (match 1)
+   ranks its first contestant. */
+async function standingsForEachVisitor({ browser, base, checks, server, password, screenshots }) {
   const hintShown = async (page) => page.isVisible('.own-row-hint');
   const newcomer = await visitorContext(browser, base, '旁观者', password, true);
-  const ranked = await visitorContext(browser, base, user, password, false);
+  const ranked = await visitorContext(browser, base, server.logins.contestants.split(',')[0],
+    server.logins.contestant_password, false);
   try {
-    await newcomer.page.goto(base + '/standing');
+    await newcomer.page.goto(base + '/standing?match=1');
     checks.ok(!(await hintShown(newcomer.page)), 'a user without a row is not told of a highlighted row');
-    await ranked.page.goto(base + '/standing');
+    checks.ok(!(await newcomer.page.isVisible('.match-info a.download')), 'contestants get no download link');
+    await ranked.page.goto(base + '/standing?match=1');
     checks.ok(await hintShown(ranked.page), 'a user with a row is told it is highlighted');
     checks.equal(await ranked.page.locator('#table1 tr.me').count(), 1, 'and the row is highlighted');
     const legend = await ranked.page.textContent('.cell-legend');
@@ -785,12 +788,21 @@ async function matchControlAsksFirst({ page, checks }) {
   checks.ok((await visibleText(side)).includes('比赛进行中'), 'started again after the question');
 }
 
+/* The standings of the match just restarted, and of the earlier ones: the
+   demo's past contest is the oldest in the list of matches. */
 async function standings({ page, base, checks, screenshots }) {
   await frameByName(page, 'main').goto(base + '/standing');
-  const main = await frameAt(page, 'main', '/standing');
+  let main = await frameAt(page, 'main', '/standing');
+  const matches = await main.locator('.match-list a').count();
+  checks.ok(matches >= 3, `the standings list every match started (${matches})`);
+  checks.equal(await main.locator('.match-list a.shown').count(), 1, 'the match shown is marked');
+  await Promise.all([main.waitForNavigation(), main.locator('.match-list a').last().click()]);
+  main = await frameAt(page, 'main', '/standing');
+  checks.ok((await main.textContent('.match-info')).includes('第 1 场比赛'), 'the earlier match is shown');
   const standingRows = await main.locator('#table1 tbody tr').count();
   checks.ok(standingRows >= 5, `standings rank the demo users (${standingRows} rows)`);
   checks.ok((await main.textContent('#table1 thead')).includes('AC数'), 'standings show the accepted count in this match mode');
+  checks.ok(await main.isVisible('.match-info a.download'), 'the administrator may download the standings');
   await checkPage(checks, main, 'standings');
   await shoot(page, screenshots, 'desktop-standing');
 }

@@ -2,6 +2,7 @@
 
 #include "judgevalues.h"
 #include "pageclient.h"
+#include "matchclock.h"
 #include "pagefixture.h"
 
 using Headers = QList<QPair<QByteArray, QByteArray>>;
@@ -94,9 +95,9 @@ bool TestCrossSite::changed(Action action, PageClient& client)
     case Submit:
         return fixture.queryValue("select count(*) from solution").toInt() == 1;
     case StartMatch:
-        return matchStarted;
+        return matchRunning();
     case EndMatch:
-        return !matchStarted;
+        return !matchRunning();
     }
     return false;
 }
@@ -193,7 +194,7 @@ void TestCrossSite::crossSiteLinksChangeNothing()
     QCOMPARE(reply.values().value("Page"), QString("refused"));
     // Still as logged in (or out) as before.
     QCOMPARE(client.get("/left").values().value("IsLogin"), QString(user.isEmpty() ? "no" : "yes"));
-    QVERIFY(!matchStarted);
+    QVERIFY(!matchRunning());
     QCOMPARE(fixture.queryValue("select count(*) from solution").toInt(), 0);
 }
 

@@ -215,7 +215,7 @@ void TestJudgingFeedback::liveShowsWhatTheVisitorMaySee()
     // A running NOI-mode match: contestants learn that their programs were
     // received, nothing of any verdict.
     matchMode = 3;
-    matchStarted = true;
+    QVERIFY(fixture.startMatch());
     const int mine = add("alice", 4, 100);
     const int other = add("bob", 6);
     PageClient client(fixture.port());
@@ -279,7 +279,7 @@ void TestJudgingFeedback::ownProgramAndCompilerMessage()
 void TestJudgingFeedback::noiMatchShowsOwnProgramWithoutVerdict()
 {
     matchMode = 3;
-    matchStarted = true;
+    QVERIFY(fixture.startMatch());
     SubmissionRow row;
     row.user = "alice";
     row.problem = 1001;
@@ -302,7 +302,7 @@ void TestJudgingFeedback::noiMatchShowsOwnProgramWithoutVerdict()
     QCOMPARE(v.value("Message"), QString("error: nope"));
 
     // Once the match has ended the contestant reads it all.
-    matchStarted = false;
+    QVERIFY(fixture.endMatch());
     v = fixture.htmlPageAs(target, "alice");
     QCOMPARE(v.value("ShowVerdict"), QString("yes"));
     QCOMPARE(v.value("Result"), QString("编译错误"));

@@ -1,8 +1,5 @@
 #include <QtTest>
 
-#include <QJsonDocument>
-#include <QJsonObject>
-
 #include "judgevalues.h"
 #include "manualclock.h"
 #include "matchclock.h"
@@ -10,8 +7,9 @@
 #include "pagefixture.h"
 
 // The administrator's match clock in the side panel: a match with a length
-// or an end time that ends by itself, its state file surviving a restart,
-// the scoreboard freeze, and the announcements every contestant sees.
+// or an end time that ends by itself, its record in the judge database
+// surviving a restart and seen by another front end, the scoreboard
+// freeze, and the announcements every contestant sees.
 class TestMatchClock : public QObject
 {
     Q_OBJECT
@@ -27,7 +25,8 @@ private slots:
     void impossiblePlansAreRefused();
     void matchEndsByItself();
     void stateSurvivesRestart();
-    void unreadableStateFileChangesNothing();
+    void anotherFrontEndSeesTheMatch();
+    void everyStartIsKept();
     void frozenScoreboard();
     void freezeAsLongAsTheMatch();
     void announcements();
@@ -36,7 +35,8 @@ private slots:
 
 private:
     PageReply control(const QByteArray& form, const QList<QPair<QByteArray, QByteArray>>& = {});
-    QJsonObject stateFile() const;
+    // The newest match record: started, planned_end, ended, freeze, freeze_lifted.
+    QVariantList record();
     void restart();
     PageFixture fixture;
     std::unique_ptr<ManualClock> clock;
@@ -56,7 +56,7 @@ void TestMatchClock::init()
     clock = std::make_unique<ManualClock>(QDateTime::currentSecsSinceEpoch() * 1000);
     MatchClock::instance().setClock(clock->clock());
     fixture.resetMatchState();
-    matchMode = 1;
+    matchMode = 2;
     QVERIFY(fixture.exec("delete from solution"));
     QVERIFY(fixture.exec("delete from announcements"));
 }
@@ -76,22 +76,22 @@ PageReply TestMatchClock::control(const QByteArray& form,
     return admin.post("/left", form, headers);
 }
 
-QJsonObject TestMatchClock::stateFile() const
+QVariantList TestMatchClock::record()
 {
-    QFile file(fixture.matchStateFile());
-    if (!file.open(QIODevice::ReadOnly))
-        return QJsonObject();
-    return QJsonDocument::fromJson(file.readAll()).object();
+    QVariantList values;
+    for (const char* column : {"started", "planned_end", "ended", "freeze", "freeze_lifted"})
+        values << fixture.queryValue(
+            QStringLiteral("select %1 from match_records order by id desc limit 1").arg(column));
+    return values;
 }
 
 // What a new server process does with the match: nothing in memory, the
-// state from the file.
+// state from the database.
 void TestMatchClock::restart()
 {
     MatchClock& match = MatchClock::instance();
     match.reset();
     QVERIFY(!matchStarted);
-    QVERIFY(match.load());
 }
 
 void TestMatchClock::startWithLengthAndFreeze()
@@ -112,12 +112,18 @@ void TestMatchClock::startWithLengthAndFreeze()
     QCOMPARE(v.value("IsFrozen"), QString("no"));
     QCOMPARE(v.value("ServerNow"), QString::number(start));
 
-    const QJsonObject state = stateFile();
-    QCOMPARE(state.value("running").toBool(), true);
-    QCOMPARE(qint64(state.value("start").toDouble()), start);
-    QCOMPARE(qint64(state.value("end").toDouble()), start + 90 * 60000);
-    QCOMPARE(qint64(state.value("freeze").toDouble()), start + 60 * 60000);
-    QCOMPARE(state.value("freezeLifted").toBool(), false);
+    const QVariantList stored = record();
+    QCOMPARE(stored.at(0).toLongLong(), start);
+    QCOMPARE(stored.at(1).toLongLong(), start + 90 * 60000);
+    QVERIFY(stored.at(2).isNull());
+    QCOMPARE(stored.at(3).toLongLong(), start + 60 * 60000);
+    QCOMPARE(stored.at(4).toInt(), 0);
+    // The match list and the scoring rules of its start come along.
+    QCOMPARE(fixture
+                 .queryValue("select problems || '/' || mode || '/' || penalty_minutes"
+                             " from match_records")
+                 .toString(),
+             QString("1001,1002/2/20"));
 }
 
 void TestMatchClock::startWithEndTime()
@@ -157,7 +163,7 @@ void TestMatchClock::impossiblePlansAreRefused()
     QCOMPARE(reply.status, 303);
     QCOMPARE(reply.header("location"), "/left?refused=" + code);
     QVERIFY(!matchStarted);
-    QVERIFY(!QFile::exists(fixture.matchStateFile()));
+    QCOMPARE(fixture.queryValue("select count(*) from match_records").toInt(), 0);
     const PageValues v = fixture.htmlPageAs("/left?refused=" + code, "admin");
     QCOMPARE(v.value("HasControlMsg"), QString("yes"));
     QVERIFY(!v.value("ControlMsg").isEmpty());
@@ -172,7 +178,6 @@ void TestMatchClock::matchEndsByItself()
     clock->advance(10 * 60000 - 1);
     QCOMPARE(fixture.htmlPageAs("/left", "alice").value("IsMatchStart"), QString("yes"));
     QCOMPARE(fixture.htmlPageAs("/problemset", "alice").value("IsMatchStart"), QString("yes"));
-    QVERIFY(stateFile().value("running").toBool());
 
     clock->advance(1);
     QCOMPARE(fixture.htmlPageAs("/problemset", "alice").value("IsMatchStart"), QString("no"));
@@ -181,7 +186,8 @@ void TestMatchClock::matchEndsByItself()
     // The last start stays, as after ending by hand.
     QVERIFY(!v.value("DurationSeconds").isEmpty());
     QVERIFY(!matchStarted);
-    QCOMPARE(stateFile().value("running").toBool(), false);
+    // Nobody ended it: its window ends at the planned end.
+    QVERIFY(record().at(2).isNull());
 }
 
 void TestMatchClock::stateSurvivesRestart()
@@ -210,17 +216,49 @@ void TestMatchClock::stateSurvivesRestart()
     QCOMPARE(v.value("HasFreeze"), QString("no"));
 }
 
-void TestMatchClock::unreadableStateFileChangesNothing()
+void TestMatchClock::anotherFrontEndSeesTheMatch()
 {
-    QFile file(fixture.matchStateFile());
-    QVERIFY(file.open(QIODevice::WriteOnly));
-    file.write("{\"running\": tr");
-    file.close();
-    QString error;
-    QVERIFY(!MatchClock::instance().load(&error));
-    QVERIFY(error.contains(fixture.matchStateFile()));
-    QVERIFY(!matchStarted);
-    QCOMPARE(fixture.htmlPageAs("/left", "alice").value("IsMatchStart"), QString("no"));
+    // Another front end on the same database starts a match: this one
+    // shows it once it reads the record again (within half a second).
+    MatchClock& match = MatchClock::instance();
+    match.setRefreshInterval(500);
+    struct Restore
+    {
+        ~Restore() { MatchClock::instance().setRefreshInterval(0); }
+    } restore;
+    QVERIFY(!match.isRunning());
+    const qint64 start = clock->now();
+    QVERIFY(fixture.exec("insert into match_records (started, mode, problems) values (?, 1, '')",
+                         {start}));
+    QTRY_VERIFY_WITH_TIMEOUT(match.isRunning(), 5000);
+    QCOMPARE(fixture.htmlPageAs("/left", "alice").value("DurationSeconds"), QString::number(start));
+    // And ends it.
+    QVERIFY(fixture.exec("update match_records set ended = ?", {start + 1000}));
+    QTRY_VERIFY_WITH_TIMEOUT(!match.isRunning(), 5000);
+}
+
+void TestMatchClock::everyStartIsKept()
+{
+    const qint64 first = clock->now();
+    QCOMPARE(control("startmatch=1&length=60").status, 303);
+    clock->advance(5 * 60000);
+    // Starting again ends the running match and makes a new one.
+    QCOMPARE(control("startmatch=1").status, 303);
+    clock->advance(60000);
+    QCOMPARE(control("endmatch=1").status, 303);
+    QCOMPARE(fixture.queryValue("select count(*) from match_records").toInt(), 2);
+    QCOMPARE(fixture.queryValue("select ended from match_records where started = ?", {first})
+                 .toLongLong(),
+             first + 5 * 60000);
+    QCOMPARE(
+        fixture.queryValue("select ended - started from match_records where started > ?", {first})
+            .toLongLong(),
+        qint64(60000));
+    // Ending an ended match changes nothing.
+    clock->advance(60000);
+    QCOMPARE(control("endmatch=1").status, 303);
+    QCOMPARE(fixture.queryValue("select max(ended) from match_records").toLongLong(),
+             first + 6 * 60000);
 }
 
 void TestMatchClock::frozenScoreboard()
@@ -248,28 +286,32 @@ void TestMatchClock::frozenScoreboard()
     clock->advance(45 * 60000);
     PageValues v = fixture.htmlPageAs("/standing", "alice");
     QCOMPARE(v.value("IsFrozen"), QString("yes"));
-    QVERIFY(v.value("sortUsers").contains("alice"));
-    QVERIFY(!v.value("sortUsers").contains("bob"));
-    QVERIFY(!standings(QByteArray()).contains("bob"));
-    QVERIFY(standings("admin").contains("bob"));
+    // bob's solve after the freeze is a pending try for everybody but the
+    // administrator.
+    const QString bobPending = "bob</a></td><td>?1</td><td>-</td><td>0</td>";
+    const QString bobSolved = "bob</a></td><td>+</td><td>-</td><td>1</td>";
+    QVERIFY(v.value("sortUsers").contains("alice</a></td><td>+</td>"));
+    QVERIFY2(v.value("sortUsers").contains(bobPending), qPrintable(v.value("sortUsers")));
+    QVERIFY(standings(QByteArray()).contains(bobPending));
+    QVERIFY(standings("admin").contains(bobSolved));
     QCOMPARE(fixture.htmlPageAs("/left", "bob").value("IsFrozen"), QString("yes"));
 
     // The status list keeps the verdicts after the freeze to their owners.
     v = fixture.htmlPageAs("/status", "alice");
     QCOMPARE(v.values("status.user"), QStringList({"bob", "alice"}));
     QCOMPARE(v.values("status.result"), QStringList({"已封榜", "正确"}));
-    QCOMPARE(v.values("status.score"), QStringList({"", "100"}));
+    QCOMPARE(v.values("status.score"), QStringList({"", "+1"}));
     QCOMPARE(fixture.htmlPageAs("/status", "bob").values("status.result"),
              QStringList({"正确", "正确"}));
 
     // The match ends; the scoreboard stays frozen until the administrator
     // lifts the freeze.
     clock->advance(20 * 60000);
-    QVERIFY(!standings("alice").contains("bob"));
+    QVERIFY(standings("alice").contains(bobPending));
     QCOMPARE(control("unfreeze=1").status, 303);
-    QVERIFY(standings("alice").contains("bob"));
+    QVERIFY(standings("alice").contains(bobSolved));
     QCOMPARE(fixture.htmlPageAs("/standing", "alice").value("IsFrozen"), QString("no"));
-    QVERIFY(stateFile().value("freezeLifted").toBool());
+    QCOMPARE(record().at(4).toInt(), 1);
 }
 
 void TestMatchClock::freezeAsLongAsTheMatch()

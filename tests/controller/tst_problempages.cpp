@@ -146,7 +146,9 @@ void TestProblemPages::statisticsVisibility()
     else if (user == "admin")
         QVERIFY(client.login("admin", "boss"));
     matchMode = mode;
-    matchStarted = running;
+    fixture.resetMatchState();
+    if (running)
+        QVERIFY(fixture.startMatch());
 
     const PageValues v = client.get("/problemset").values();
     QCOMPARE(v.value("IsMatchStart"), QString(running ? "yes" : "no"));
@@ -169,7 +171,7 @@ void TestProblemPages::problemPageFields()
 {
     PageClient client(fixture.port());
     QVERIFY(client.login("alice", "secret"));
-    matchStarted = true;
+    QVERIFY(fixture.startMatch());
     const PageReply reply = client.get("/problem?id=12");
     QCOMPARE(reply.status, 200);
     QCOMPARE(reply.header("content-type"), QByteArray("text/html; charset=UTF-8"));
@@ -243,7 +245,7 @@ void TestProblemPages::problemPageIsSharedForThirtySeconds()
     QCOMPARE(cached.values().value("IsLogin"), QString("no"));
     QVERIFY(cached.headerValues("set-cookie").isEmpty());
     QCOMPARE(alice.get("/problem?id=1001").values().value("IsLogin"), QString("yes"));
-    matchStarted = true;
+    QVERIFY(fixture.startMatch());
     const PageValues running = anonymous.get("/problem?id=1001").values();
     QCOMPARE(running.value("IsMatchStart"), QString("yes"));
     QCOMPARE(running.value("ProbName"), QString("A+B"));

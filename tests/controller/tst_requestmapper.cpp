@@ -193,7 +193,7 @@ void TestRequestMapper::informationPagesShowAdminSectionsToTheAdministratorOnly(
     QFETCH(QByteArray, target);
     QFETCH(QByteArray, user);
     QFETCH(QByteArray, password);
-    matchStarted = true;
+    QVERIFY(fixture.startMatch());
     PageClient client(fixture.port());
     if (!user.isEmpty())
         QVERIFY(client.login(user, password));

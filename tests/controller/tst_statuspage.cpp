@@ -389,7 +389,7 @@ void TestStatusPage::noiMatchWithholdsTheList()
     QFETCH(bool, withheld);
     QFETCH(int, ownRows);
     matchMode = 3;
-    matchStarted = true;
+    QVERIFY(fixture.startMatch());
     QVERIFY(add("alice", 1001) > 0);
     QVERIFY(add("alice", 1002) > 0);
     const PageValues v = status("?page=1&id=alice", user);

@@ -65,7 +65,7 @@ int TestSubmitPage::submissionCount(const QString& user)
 void TestSubmitPage::anonymousGetsTheFormOnly()
 {
     PageClient client(fixture.port());
-    matchStarted = true;
+    QVERIFY(fixture.startMatch());
     const PageReply reply = client.post("/submit", "program=x&probid=1001&lang=0");
     QCOMPARE(reply.status, 200);
     QCOMPARE(reply.header("content-type"), QByteArray("text/html; charset=UTF-8"));

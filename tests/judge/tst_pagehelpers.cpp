@@ -1,4 +1,6 @@
 #include "judgevalues.h"
+#include "matchclock.h"
+#include "matchstore.h"
 #include "matchmode.h"
 #include "pagehelpers.h"
 
@@ -218,31 +220,33 @@ void TestPageHelpers::sinceMatchStart()
 void TestPageHelpers::problemsHiddenByStrictRules_data()
 {
     QTest::addColumn<bool>("strict");
-    QTest::addColumn<bool>("running");
-    QTest::addColumn<QString>("startTime");
+    QTest::addColumn<QString>("match"); // none, running, ended
     QTest::addColumn<bool>("administrator");
     QTest::addColumn<bool>("hidden");
-    QTest::newRow("default rules") << false << false << QString() << false << false;
-    QTest::newRow("before the first start") << true << false << QString() << false << true;
-    QTest::newRow("administrator before the start") << true << false << QString() << true << false;
-    QTest::newRow("running") << true << true << "1700000000000" << false << false;
-    QTest::newRow("after the end") << true << false << "1700000000000" << false << false;
+    QTest::newRow("default rules") << false << "none" << false << false;
+    QTest::newRow("before the first start") << true << "none" << false << true;
+    QTest::newRow("administrator before the start") << true << "none" << true << false;
+    QTest::newRow("running") << true << "running" << false << false;
+    QTest::newRow("after the end") << true << "ended" << false << false;
 }
 
 void TestPageHelpers::problemsHiddenByStrictRules()
 {
     QFETCH(bool, strict);
-    QFETCH(bool, running);
-    QFETCH(QString, startTime);
+    QFETCH(QString, match);
     QFETCH(bool, administrator);
     QFETCH(bool, hidden);
+    MatchClock& clock = MatchClock::instance();
+    clock.setStore(std::make_unique<MemoryMatchStore>());
+    if (match != QLatin1String("none"))
+        QVERIFY(clock.start(clock.now() - 60000, 0, 0));
+    if (match == QLatin1String("ended"))
+        QVERIFY(clock.end());
     strictContestRules = strict;
-    matchStarted = running;
-    matchStartTime = startTime;
     const bool result = problemsHidden(administrator);
     strictContestRules = false;
-    matchStarted = false;
-    matchStartTime = QString();
+    clock.setStore(std::make_unique<MemoryMatchStore>());
+    clock.reset();
     QCOMPARE(result, hidden);
 }
 

@@ -46,7 +46,8 @@ void TestJudgectlCli::everyCommandHasHelp_data()
          {"init",           "problem import",  "problem list",  "problem show", "problem export",
           "problem remove", "match set",       "match show",    "match clear",  "user add",
           "user passwd",    "user remove",     "user import",   "user list",    "compilers detect",
-          "compilers list", "compilers offer", "settings show", "settings set", "rejudge"})
+          "compilers list", "compilers offer", "settings show", "settings set", "rejudge",
+          "match list",     "match unfreeze"})
         QTest::newRow(words) << QString::fromLatin1(words).split(QLatin1Char(' '));
 }
 

@@ -8,6 +8,7 @@
 #include <QSqlQuery>
 #include <QUuid>
 
+#include "databasematchstore.h"
 #include "filelogger.h"
 #include "global.h"
 #include "httpsessionstore.h"
@@ -86,14 +87,16 @@ bool PageFixture::start(const JudgeStore& store, const QVariantMap& config)
     DatabaseOptions options;
     options.resultsMaxAgeMs = 0;
     JudgeDatabase::instance().initialize(QString::fromUtf8(databaseName), options);
-    // As start-up does: the match state file beside config.ini, and the
-    // announcements table.
-    MatchClock::instance().setStateFile(m_dir.filePath("match-state.json"));
-    resetMatchState();
+    // As start-up does: the tables the pages add, and the matches in the
+    // database. The tests change the match between two requests: the clock
+    // reads it every time.
     if (!JudgeDatabase::instance().ensureWebTables()) {
         m_error = QStringLiteral("cannot add the web tables to the judge database");
         return false;
     }
+    MatchClock::instance().setStore(std::make_unique<DatabaseMatchStore>());
+    MatchClock::instance().setRefreshInterval(0);
+    resetMatchState();
 
     createServerObjects();
     QVariantMap listener;
@@ -329,13 +332,19 @@ bool PageFixture::setMatchOrder(const QString& order)
 
 void PageFixture::resetMatchState()
 {
+    exec(QStringLiteral("delete from match_records"));
     MatchClock::instance().reset();
-    QFile::remove(m_dir.filePath("match-state.json"));
 }
 
-QString PageFixture::matchStateFile() const
+bool PageFixture::startMatch(qint64 startMs, qint64 endMs, qint64 freezeMs)
 {
-    return m_dir.filePath("match-state.json");
+    MatchClock& clock = MatchClock::instance();
+    return clock.start(startMs ? startMs : clock.now(), endMs, freezeMs);
+}
+
+bool PageFixture::endMatch()
+{
+    return MatchClock::instance().end();
 }
 
 bool PageFixture::addJudgeTables()

@@ -105,10 +105,12 @@ public:
     PageValues htmlPageAs(const QByteArray& pathAndQuery, const QByteArray& user);
     QVariant queryValue(const QString& sql, const QVariantList& binds = QVariantList());
 
-    // Back to "no match running" as after the first server start: no
-    // match state in memory, no state file.
+    // Back to a judge database where no match was ever started.
     void resetMatchState();
-    QString matchStateFile() const;
+    // A match as the administrator starts it (at the match clock's now
+    // unless startMs is given; endMs and freezeMs 0: none), and its end.
+    bool startMatch(qint64 startMs = 0, qint64 endMs = 0, qint64 freezeMs = 0);
+    bool endMatch();
     // The judge's own tables (messages, worker heartbeats), as judged
     // creates them.
     bool addJudgeTables();

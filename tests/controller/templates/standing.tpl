@@ -8,3 +8,12 @@
 [[IsAcm]]{if IsAcm}yes{else IsAcm}no{end IsAcm}[[/]]
 [[IsFrozen]]{if IsFrozen}yes{else IsFrozen}no{end IsFrozen}[[/]]
 [[FreezeTime]]{FreezeTime}[[/]]
+[[HasMatch]]{if HasMatch}yes{else HasMatch}no{end HasMatch}[[/]]
+[[MatchId]]{MatchId}[[/]]
+[[MatchStart]]{MatchStart}[[/]]
+[[MatchEnd]]{if MatchEnded}{MatchEnd}{end MatchEnded}[[/]]
+[[CanDownload]]{if CanDownload}yes{else CanDownload}no{end CanDownload}[[/]]
+[[PenaltyMinutes]]{PenaltyMinutes}[[/]]
+[[CompileErrorCounts]]{if CompileErrorCounts}yes{else CompileErrorCounts}no{end CompileErrorCounts}[[/]]
+[[HasMatchList]]{if HasMatchList}yes{else HasMatchList}no{end HasMatchList}[[/]]
+{loop match}[[match.id]]{match.id}[[/]][[match.shown]]{match.shown}[[/]][[match.state]]{match.state}[[/]]{end match}

@@ -10,6 +10,8 @@
 [[JudgeText]]{JudgeText}[[/]]
 [[JudgeOnline]]{if JudgeOnline}yes{else JudgeOnline}no{end JudgeOnline}[[/]]
 [[Waiting]]{Waiting}[[/]]
+[[HasMatchFilter]]{if HasMatchFilter}yes{else HasMatchFilter}no{end HasMatchFilter}[[/]]
+[[MatchFilter]]{MatchFilter}[[/]]
 {loop status}
 [[status.item]]x[[/]]
 [[status.id]]{status.id}[[/]]
