@@ -328,7 +328,8 @@ async function homePage({ page, base, checks, screenshots }) {
   await page.goto(base + '/');
   const side = await frameAt(page, 'side', '/left');
   const main = await frameAt(page, 'main', '/right');
-  checks.ok((await visibleText(side)).includes('比赛未开始'), 'side panel shows the match state');
+  // The demo's past contest has ended.
+  checks.ok((await visibleText(side)).includes('比赛已结束'), 'side panel shows the match state');
   await checkPage(checks, main, 'welcome page');
   await shoot(page, screenshots, 'desktop-home');
   await page.setViewportSize(PHONE);
