@@ -15,6 +15,7 @@ int main(int argc, char* argv[])
     addUserCommands(commandLine);
     addCompilerCommands(commandLine);
     addSettingsCommands(commandLine);
+    addResultsCommands(commandLine);
     addRejudgeCommand(commandLine);
     return commandLine.run(app.arguments().mid(1));
 }

@@ -12,6 +12,7 @@ void addUserCommands(CommandLine& commandLine);
 void addCompilerCommands(CommandLine& commandLine);
 void addSettingsCommands(CommandLine& commandLine);
 void addRejudgeCommand(CommandLine& commandLine);
+void addResultsCommands(CommandLine& commandLine);
 
 // Within addProblemCommands.
 void addProblemImportCommand(CommandLine& commandLine);

@@ -42,12 +42,15 @@ private slots:
 void TestJudgectlCli::everyCommandHasHelp_data()
 {
     QTest::addColumn<QStringList>("words");
-    for (const char* words :
-         {"init",           "problem import",  "problem list",  "problem show", "problem export",
-          "problem remove", "match set",       "match show",    "match clear",  "user add",
-          "user passwd",    "user remove",     "user import",   "user list",    "compilers detect",
-          "compilers list", "compilers offer", "settings show", "settings set", "rejudge",
-          "match list",     "match unfreeze"})
+    for (const char* words : {"init",           "problem import",  "problem list",
+                              "problem show",   "problem export",  "problem remove",
+                              "match set",      "match show",      "match clear",
+                              "user add",       "user passwd",     "user remove",
+                              "user import",    "user list",       "compilers detect",
+                              "compilers list", "compilers offer", "settings show",
+                              "settings set",   "rejudge",         "match list",
+                              "match unfreeze", "results export",  "submissions export",
+                              "backup"})
         QTest::newRow(words) << QString::fromLatin1(words).split(QLatin1Char(' '));
 }
 
