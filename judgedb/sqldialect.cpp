@@ -107,6 +107,12 @@ QStringList SqlDialect::moveIdsPast(const QString& table) const
                 .arg(largest)};
 }
 
+QString SqlDialect::matchOrderText() const
+{
+    return isPostgres() ? QStringLiteral("select orderid from match order by orderid limit 1")
+                        : QStringLiteral("select orderid from match order by rowid limit 1");
+}
+
 QString SqlDialect::changeVersion() const
 {
     // Two equal snapshots see the same committed transactions, hence the

@@ -73,6 +73,12 @@ public:
     // :floor, so no copied number is ever given out again.
     QStringList moveIdsPast(const QString& table) const;
 
+    // The match list: the text of the first row of table "match". judgectl
+    // keeps one row; of several (a hand edit), SQLite's first is the one
+    // inserted first, as ever, and PostgreSQL, which keeps no such order,
+    // takes the smallest text, so that the choice is still the same every time.
+    QString matchOrderText() const;
+
     // One value that changes whenever anyone committed a change. SQLite
     // counts only commits of other connections, so ask on a connection that
     // never writes.

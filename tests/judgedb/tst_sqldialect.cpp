@@ -30,6 +30,7 @@ private slots:
     void copiedIdsAreNeverGivenOutAgain_data();
     void copiedIdsAreNeverGivenOutAgain();
     void changeVersionFollowsCommits();
+    void matchOrderIsTheFirstRow();
     void pageWindowsBothAccept_data();
     void pageWindowsBothAccept();
     void setupStatementsRun();
@@ -286,6 +287,29 @@ void TestSqlDialect::changeVersionFollowsCommits()
     QCOMPARE(version(), afterInsert);
     RUN(write, "update t set v = 2");
     QVERIFY(version() != afterInsert);
+}
+
+// One row as judgectl keeps it is read on both; of two rows (a hand edit)
+// each back end takes the same one every time: SQLite the first inserted.
+void TestSqlDialect::matchOrderIsTheFirstRow()
+{
+    QFETCH_GLOBAL(QString, backend);
+    ScratchDatabase scratch(backend);
+    QSKIP_WITHOUT_DATABASE(scratch);
+    TestConnection connection(scratch.location(), "match", BusyPolicy::defaultLockWaitMs);
+    QVERIFY2(connection.isOpen(), qPrintable(connection.error()));
+    const SqlDialect dialect = dialectOf(connection);
+
+    QSqlQuery query(connection.database());
+    RUN(query, "create table match (orderid text)");
+    RUN(query, dialect.matchOrderText());
+    QVERIFY(!query.next());
+    RUN(query, "insert into match (orderid) values ('1002,1001')");
+    RUN(query, dialect.matchOrderText());
+    QCOMPARE(column(query), QStringList{"1002,1001"});
+    RUN(query, "insert into match (orderid) values ('1001')");
+    RUN(query, dialect.matchOrderText());
+    QCOMPARE(column(query), QStringList{dialect.isPostgres() ? "1001" : "1002,1001"});
 }
 
 void TestSqlDialect::pageWindowsBothAccept_data()
