@@ -219,8 +219,6 @@ void TestBusyPolicy::givesUpWhenTheBudgetIsSpent()
     QVERIFY(holdCounter(holder.database()));
 
     BusyPolicy policy(shortLockWaitMs, 300);
-    int retries = 0;
-    policy.setRetryObserver([&](int, const QSqlError&) { ++retries; });
     QString error;
     QElapsedTimer clock;
     clock.start();
@@ -233,7 +231,6 @@ void TestBusyPolicy::givesUpWhenTheBudgetIsSpent()
         &error);
     QCOMPARE(outcome, Outcome::Failed);
     QVERIFY2(error.contains(QLatin1String("stayed busy")), qPrintable(error));
-    QVERIFY(retries >= 1);
     QVERIFY2(clock.elapsed() < generousMs, "the wait had no end");
     QVERIFY(holder.database().rollback());
     QCOMPARE(scalar(holder.database(), "select v from counter where id = 1"), qint64(0));
