@@ -29,6 +29,14 @@ const QList<QPair<QString, QVariant>>& generalKeys()
     return keys;
 }
 
+// A key as the README and "settings set" name it: the general keys
+// without the group Qt keeps them in ("admin", not "General/admin").
+QString shownKey(const QString& key)
+{
+    const QString general = QLatin1String(Keys::generalGroup) + QLatin1Char('/');
+    return key.startsWith(general) ? key.mid(general.size()) : key;
+}
+
 QString text(const QVariant& value)
 {
     if (value.type() == QVariant::StringList)
@@ -43,16 +51,15 @@ int show(CommandContext&)
     out << "# " << store.fileName() << '\n';
     QStringList shown;
     for (const auto& key : generalKeys()) {
-        const QString name = QLatin1String(Keys::generalGroup) + QLatin1Char('/') + key.first;
-        shown.append(name);
+        shown.append(QLatin1String(Keys::generalGroup) + QLatin1Char('/') + key.first);
         if (store.containsGeneral(key.first))
-            out << name << '=' << text(store.general(key.first)) << '\n';
+            out << key.first << '=' << text(store.general(key.first)) << '\n';
         else
-            out << name << '=' << text(key.second) << "\t# not set: the default\n";
+            out << key.first << '=' << text(key.second) << "\t# not set: the default\n";
     }
     for (const QString& key : store.allKeys()) {
         if (!shown.contains(key))
-            out << key << '=' << text(store.value(key)) << '\n';
+            out << shownKey(key) << '=' << text(store.value(key)) << '\n';
     }
     return ExitSuccess;
 }
@@ -154,8 +161,7 @@ int set(CommandContext& context)
     const QString meaning = key == QLatin1String(Keys::matchMode)
                                 ? QStringLiteral(" (") + meaningOfMatchMode(stored.toInt()) + ')'
                                 : QString();
-    Console::note(QStringLiteral("General/%1=%2%3; judgeweb and judged read the settings when "
-                                 "they start")
+    Console::note(QStringLiteral("%1=%2%3; judgeweb and judged read the settings when they start")
                       .arg(key, text(stored), meaning));
     return ExitSuccess;
 }

@@ -5,6 +5,8 @@
 #include "console.h"
 #include "judgedb.h"
 #include "passwords.h"
+#include "settingskeys.h"
+#include "settingsstore.h"
 #include "usernamerules.h"
 #include "usertable.h"
 
@@ -20,13 +22,30 @@ const QString passwordFileOption = QStringLiteral("password-file");
 // name is the page's alone: the organiser makes that account here.
 bool checkName(const QString& name, QString* error)
 {
+    const UserNameProblem problem = userNameProblem(name, QString());
+    const UserNameCharacter bad = badUserNameCharacter(name);
+    const QString character =
+        bad.position < 0
+            ? QString()
+            : QStringLiteral("character %1 is %2 (U+%3)")
+                  .arg(bad.position + 1)
+                  .arg(bad.codePoint == ' '
+                           ? QStringLiteral("a space")
+                           : QStringLiteral("\"%1\"").arg(QString::fromUcs4(&bad.codePoint, 1)))
+                  .arg(QString::number(bad.codePoint, 16)
+                           .toUpper()
+                           .rightJustified(4, QLatin1Char('0')));
     if (name.isEmpty())
         *error = QStringLiteral("a user name cannot be empty");
-    else if (userNameProblem(name, QString()) != UserNameProblem::None)
-        *error = QStringLiteral("the user name \"%1\" has characters (or more than %2 of them) "
-                                "registration does not allow")
+    else if (problem == UserNameProblem::TooLong)
+        *error = QStringLiteral("the user name \"%1\" has %2 characters; at most %3")
                      .arg(name)
+                     .arg(name.toUcs4().size())
                      .arg(maxUserNameLength);
+    else if (problem != UserNameProblem::None)
+        *error = QStringLiteral("the user name \"%1\" has a character registration does not "
+                                "allow: %2")
+                     .arg(name, character);
     return error->isEmpty();
 }
 
@@ -227,9 +246,17 @@ int listUsers(CommandContext& context)
     QString error;
     if (!UserTable(db.connection()).list(&users, &error))
         return context.fail(error);
-    Console::out() << "name\tsubmissions\n";
-    for (const UserSummary& user : qAsConst(users))
-        Console::out() << user.name << '\t' << user.submissions << '\n';
+    // The administrator is the account the settings name (the programs'
+    // default when they name none).
+    const SettingsStore store;
+    const QString admin = store.containsGeneral(QLatin1String(SettingsKeys::admin))
+                              ? store.general(QLatin1String(SettingsKeys::admin)).toString()
+                              : QLatin1String(SettingsKeys::defaultAdmin);
+    Console::out() << "name\tsubmissions\trole\n";
+    for (const UserSummary& user : qAsConst(users)) {
+        Console::out() << user.name << '\t' << user.submissions << '\t'
+                       << (user.name == admin ? "administrator" : "contestant") << '\n';
+    }
     return ExitSuccess;
 }
 

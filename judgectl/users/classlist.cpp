@@ -45,6 +45,32 @@ struct ParserDeleter
     }
 };
 
+// A character as a message names it.
+QString shownCharacter(const QString& character)
+{
+    if (character == QLatin1String("\t"))
+        return QStringLiteral("a tab");
+    if (character == QLatin1String(" "))
+        return QStringLiteral("a space");
+    if (character == QLatin1String("\"") || character == QLatin1String("'"))
+        return QStringLiteral("the quotation mark %1").arg(character);
+    return QStringLiteral("\"%1\"").arg(character);
+}
+
+// Where the parser stopped in a line: the column and the character there.
+QString parseFailure(const QByteArray& line, size_t parsed)
+{
+    const int at = int(qMin(parsed, size_t(line.size())));
+    const QString before = QString::fromUtf8(line.left(at));
+    const QString rest = QString::fromUtf8(line.mid(at));
+    if (rest.isEmpty() || rest.startsWith(QLatin1Char('\n')))
+        return QStringLiteral("the line ends inside a quoted field");
+    return QStringLiteral("column %1: %2 cannot stand here (a quotation mark encloses a whole "
+                          "field; a quote inside one is written twice)")
+        .arg(before.size() + 1)
+        .arg(shownCharacter(rest.left(rest.at(0).isHighSurrogate() ? 2 : 1)));
+}
+
 bool parseCsv(const QString& path, const QByteArray& bytes, Rows* rows, QString* error)
 {
     std::unique_ptr<csv_parser, ParserDeleter> parser(new csv_parser);
@@ -57,12 +83,15 @@ bool parseCsv(const QString& path, const QByteArray& bytes, Rows* rows, QString*
     for (int i = 0; i < lines.size(); ++i) {
         rows->line = i + 1;
         const QByteArray chunk = i + 1 < lines.size() ? lines.at(i) + '\n' : lines.at(i);
-        if (csv_parse(parser.get(), chunk.constData(), size_t(chunk.size()), addField, endRow, rows)
-            != size_t(chunk.size())) {
+        const size_t parsed = csv_parse(parser.get(), chunk.constData(), size_t(chunk.size()),
+                                        addField, endRow, rows);
+        if (parsed != size_t(chunk.size())) {
             *error = QStringLiteral("%1:%2: %3")
                          .arg(path)
                          .arg(rows->line)
-                         .arg(QString::fromLatin1(csv_strerror(csv_error(parser.get()))));
+                         .arg(csv_error(parser.get()) == CSV_EPARSE
+                                  ? parseFailure(chunk, parsed)
+                                  : QString::fromLatin1(csv_strerror(csv_error(parser.get()))));
             return false;
         }
     }
@@ -85,6 +114,24 @@ bool isHeader(const QList<QByteArray>& row)
     if (row.isEmpty() || !names.contains(QString::fromUtf8(row.at(0)).toLower()))
         return false;
     return row.size() == 1 || passwords.contains(QString::fromUtf8(row.at(1)).toLower());
+}
+
+// A first row of one field that another separator cuts into two (a
+// spreadsheet that saved with semicolons or tabs): the separator's name.
+QString otherSeparator(const QList<QByteArray>& row)
+{
+    if (row.size() != 1)
+        return QString();
+    static const QList<QPair<char, QString>> separators = {
+        {';', QStringLiteral("semicolons (;)")},
+        {'\t', QStringLiteral("tabs")},
+        {'|', QStringLiteral("vertical bars (|)")}};
+    for (const auto& separator : separators) {
+        const QList<QByteArray> fields = row.at(0).split(separator.first);
+        if (fields.size() == 2 || (fields.size() > 2 && isHeader(fields)))
+            return separator.second;
+    }
+    return QString();
 }
 
 bool readBytes(const QString& path, QByteArray* bytes, QString* error)
@@ -124,6 +171,15 @@ bool readClassList(const QString& path, QList<ClassListEntry>* entries, QString*
         const int line = rows.endLines.at(i);
         if (i == 0 && isHeader(row))
             continue;
+        const QString separator = i == 0 ? otherSeparator(row) : QString();
+        if (!separator.isEmpty()) {
+            *error = QStringLiteral("%1:%2: the fields are separated by %3, not by commas (save "
+                                    "the list as \"CSV UTF-8\", or with commas)")
+                         .arg(path)
+                         .arg(line)
+                         .arg(separator);
+            return false;
+        }
         if (row.size() > 2) {
             *error = QStringLiteral("%1:%2: %3 fields; a class list has the name and at most a "
                                     "password")

@@ -232,8 +232,13 @@ void TestJudgectlCli::settingsSetWritesWhatTheReadersRead()
     QCOMPARE(harness.store()->value(QStringLiteral("General/") + name).toString(),
              stored.toString());
     const CommandResult shown = harness.run({QStringLiteral("settings"), QStringLiteral("show")});
-    QVERIFY2(shown.out.contains(QStringLiteral("General/%1=%2\n").arg(name, stored.toString())),
+    // The keys as the README names them, without Qt's group.
+    QVERIFY2(shown.out.contains(QStringLiteral("\n%1=%2\n").arg(name, stored.toString())),
              qPrintable(shown.out));
+    QVERIFY2(result.err.contains(QStringLiteral("%1=%2").arg(name, stored.toString())),
+             qPrintable(result.err));
+    QVERIFY(!shown.out.contains(QStringLiteral("General/")));
+    QVERIFY(!result.err.contains(QStringLiteral("General/")));
 }
 
 void TestJudgectlCli::settingsSetRefusesBadValues_data()
@@ -286,11 +291,10 @@ void TestJudgectlCli::settingsShowPrintsEveryKey()
     const CommandResult result = harness.run({QStringLiteral("settings"), QStringLiteral("show")});
     QCOMPARE(result.exitCode, 0);
     QVERIFY(result.out.startsWith(QStringLiteral("# ") + harness.storeFile()));
-    QVERIFY(result.out.contains(QStringLiteral("General/admin=Tavrenok\t# not set: the default")));
-    QVERIFY(result.out.contains(QStringLiteral("General/match_mode=2\t# not set")));
-    QVERIFY(
-        result.out.contains(QStringLiteral("General/database=") + harness.databasePath() + '\n'));
-    QVERIFY(result.out.contains(QStringLiteral("General/window_rect=kept")));
+    QVERIFY(result.out.contains(QStringLiteral("\nadmin=Tavrenok\t# not set: the default")));
+    QVERIFY(result.out.contains(QStringLiteral("\nmatch_mode=2\t# not set")));
+    QVERIFY(result.out.contains(QStringLiteral("\ndatabase=") + harness.databasePath() + '\n'));
+    QVERIFY(result.out.contains(QStringLiteral("\nwindow_rect=kept")));
 }
 
 void TestJudgectlCli::compilersDetectOnThisMachine()

@@ -26,6 +26,7 @@ private slots:
     void userNamesFollowRegistration_data();
     void userNamesFollowRegistration();
     void userPasswdAndRemove();
+    void userListMarksTheAdministrator();
     void userImportClassList();
     void userImportRefusesTheWholeList_data();
     void userImportRefusesTheWholeList();
@@ -275,6 +276,18 @@ void TestJudgectlData::userPasswdAndRemove()
     QVERIFY(again.err.contains("there is no user amy"));
 }
 
+void TestJudgectlData::userListMarksTheAdministrator()
+{
+    for (const char* name : {"boss", "amy"})
+        QCOMPARE(m_harness->run({"user", "add", name}).exitCode, 0);
+    QVERIFY(m_harness->execute("insert into solution (code, uid, pid) values ('x', 'amy', 1)"));
+    QCOMPARE(m_harness->run({"settings", "set", "admin", "boss"}).exitCode, 0);
+    const CommandResult listed = m_harness->run({"user", "list"});
+    QCOMPARE(listed.exitCode, 0);
+    QCOMPARE(listed.out, QString("name\tsubmissions\trole\nboss\t0\tadministrator\n"
+                                 "amy\t1\tcontestant\n"));
+}
+
 void TestJudgectlData::userImportClassList()
 {
     m_harness->writeFile("class.csv", "\xEF\xBB\xBFname,password\r\n"
@@ -304,14 +317,34 @@ void TestJudgectlData::userImportRefusesTheWholeList_data()
     QTest::addColumn<QByteArray>("csv");
     QTest::addColumn<QString>("message");
     QTest::newRow("twice") << QByteArray("amy\nbob\namy\n") << "class.csv:3: amy appears twice";
-    QTest::newRow("illegal name") << QByteArray("amy\nbob smith\n")
-                                  << "class.csv:2: the user name \"bob smith\"";
+    QTest::newRow("illegal name")
+        << QByteArray("amy\nbob smith\n")
+        << "class.csv:2: the user name \"bob smith\" has a character registration does not "
+           "allow: character 4 is a space (U+0020)";
+    QTest::newRow("punctuation") << QByteArray("amy\nbob!\n")
+                                 << "class.csv:2: the user name \"bob!\" has a character "
+                                    "registration does not allow: character 4 is \"!\" (U+0021)";
+    QTest::newRow("too long") << QByteArray("amy\n") + QByteArray(33, 'b') + '\n'
+                              << "has 33 characters; at most 32";
     QTest::newRow("existing user") << QByteArray("amy\nold\n") << "class.csv:2: user old exists";
     QTest::newRow("empty name") << QByteArray("amy\n,pw\n")
                                 << "class.csv:2: a user name cannot be empty";
     QTest::newRow("three columns") << QByteArray("amy,pw,Amy Smith\n") << "class.csv:1: 3 fields";
     QTest::newRow("open quote") << QByteArray("amy\n\"bob,pw\n")
                                 << "class.csv:2: a quoted field is not closed";
+    QTest::newRow("quote inside a field")
+        << QByteArray("amy,pw\nbo\"b,pw\n")
+        << "class.csv:2: column 3: the quotation mark \" cannot stand here";
+    QTest::newRow("after a quoted field")
+        << QByteArray("\"amy\"x,pw\n") << "class.csv:1: column 6: \"x\" cannot stand here";
+    QTest::newRow("semicolons")
+        << QByteArray("name;password\namy;pw\n")
+        << "class.csv:1: the fields are separated by semicolons (;), not by commas";
+    QTest::newRow("semicolons without a header")
+        << QByteArray("amy;pw\nbob;pw\n")
+        << "class.csv:1: the fields are separated by semicolons (;), not by commas";
+    QTest::newRow("tabs") << QByteArray("name\tpassword\namy\tpw\n")
+                          << "class.csv:1: the fields are separated by tabs, not by commas";
     QTest::newRow("not UTF-8") << QByteArray("amy\n\xd5\xc5\xc8\xfd\n") << "is not UTF-8 text";
 }
 
