@@ -62,7 +62,10 @@ fuzz:
 bench:
 	BUILD_DIR=$(CURDIR)/build-bench JOBS=$(JOBS) bash bench/run.sh
 
-demo: build
+# The demo builds only the programs it runs (judgeweb, judgectl, judged,
+# progrun and the sandbox agent) and installs only what building them
+# needs: no test suite, browser or proxy, so a first run stays quick.
+demo:
 	bash scripts/demo.sh
 
 clean:

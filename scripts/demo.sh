@@ -19,11 +19,10 @@ port="${DEMO_PORT:-8080}"
 
 bash scripts/install-deps.sh python3
 
-if [ ! -x "$build_dir/bin/judgeweb" ] || [ ! -x "$build_dir/bin/judgectl" ] \
-  || [ ! -x "$build_dir/bin/judged" ]; then
-  cmake -S . -B "$build_dir" -DCMAKE_BUILD_TYPE=RelWithDebInfo
-  cmake --build "$build_dir" -j"$(nproc)" --target judgeweb judgectl judged
-fi
+# Only the programs the demo runs, never the test suites (make test builds
+# those); an earlier build is brought up to date.
+[ -f "$build_dir/CMakeCache.txt" ] || cmake -S . -B "$build_dir" -DCMAKE_BUILD_TYPE=RelWithDebInfo
+cmake --build "$build_dir" -j"$(nproc)" --target judgeweb judgectl judged progrun sandboxagent
 
 port="$(python3 - "$host" "$port" <<'EOF'
 import socket, sys

@@ -175,6 +175,14 @@ class Server {
     return 'killed';
   }
 
+  /* Problems imported into the running server's database with judgectl. */
+  importProblems(args) {
+    return execFileSync(process.env.JUDGECTL || 'judgectl', ['problem', 'import', ...args], {
+      env: Object.assign({}, process.env, { XDG_CONFIG_HOME: path.join(this.folder, 'config') }),
+      encoding: 'utf8',
+    });
+  }
+
   async stop() {
     await this.stopJudge();
     if (!this.process || this.process.exitCode !== null || this.process.signalCode) return;
@@ -292,6 +300,8 @@ const STEPS = [
   ['login', loginRepostsNothing],
   ['problem set', problemSet],
   ['problem page', problemPage],
+  ['formulas and samples', formulasAndSamples],
+  ['file picker', filePicker],
   ['submission', submission],
   ['submission confirmation', submissionConfirmation],
   ['status list', statusList],
@@ -307,14 +317,18 @@ const STEPS = [
   ['administrator starts a match', administratorStartsMatch],
   ['wrong program judged', wrongProgramJudged],
   ['match control asks first', matchControlAsksFirst],
+  ['texts after the end', textsAfterTheEnd],
   ['standings', standings],
   ['standings for each visitor', standingsForEachVisitor],
   ['organiser sections', organiserSections],
   ['English pages', englishPages],
+  ['English walk', englishWalk],
+  ['status list shows new submissions', statusListShowsNewSubmissions],
   ['program overlay', programOverlay],
   ['match with length and freeze', matchWithLengthAndFreeze],
   ['announcement', announcement],
   ['contestant sees the freeze and the announcement', contestantSeesFreeze],
+  ['announcements on a phone', announcementsOnAPhone],
   ['lifting the freeze', liftingTheFreeze],
   ['phone widths', phoneWidths],
   ['faq', faq],
@@ -640,6 +654,224 @@ async function englishPages({ browser, base, checks, screenshots }) {
   }
 }
 
+/* ---- statements, English, live status, texts after the end ---- */
+
+/* Han ideographs, CJK punctuation, kana and full-width forms. */
+const CJK = /[\u2e80-\u9fff\uf900-\ufaff\ufe30-\ufe4f\uff00-\uffef]/;
+
+/*
+ * The text a page shows besides what users wrote: problem titles and
+ * statements, user names, programs, announcements and samples are taken
+ * out, the rest (navigation, headings, buttons, messages, verdicts) must
+ * be in the page's language.
+ */
+async function ownText(frame, names) {
+  return frame.evaluate((userNames) => {
+    const copy = document.body.cloneNode(true);
+    const userContent = ['.statement', '.problem-title', '.who', '.notice-list', 'pre', 'code',
+      'a[href^="/problem?id="]', 'a[href^="/status?id="]', '[data-label="User"]', 'td.lead',
+      '#table1 tbody td:nth-child(2)', '#table1 thead th a', '.meta dd', '.badge', 'title',
+      'table.problems td:nth-child(2)', '[data-user]'];
+    copy.querySelectorAll(userContent.join(',')).forEach((node) => node.remove());
+    const attributes = Array.from(copy.querySelectorAll('[title],[placeholder],[aria-label],[data-confirm],[alt]'))
+      .map((node) => ['title', 'placeholder', 'aria-label', 'data-confirm', 'alt']
+        .map((name) => node.getAttribute(name) || '').join(' ')).join(' ');
+    // User names wherever they stand ("Signed in as ...").
+    return userNames.reduce((text, name) => text.split(name).join(''), copy.innerText + ' ' + attributes);
+  }, names || []);
+}
+
+async function checkEnglish(checks, frame, name, names) {
+  const text = await ownText(frame, names);
+  const found = text.match(CJK);
+  const at = found ? text.slice(Math.max(0, found.index - 40), found.index + 40) : '';
+  checks.ok(!found, `${name}: no Chinese outside what users wrote${found ? ` (…${at}…)` : ''}`);
+}
+
+/* Formulas typeset from the document root, every sample with its buttons. */
+async function formulasAndSamples({ page, base, checks, server, screenshots }) {
+  const fixtures = path.join(server.args.source, 'tests', 'judgectl', 'fixtures');
+  server.importProblems([path.join(fixtures, 'fps', 'rendered-formulas.xml'), '--id', '2001']);
+  server.importProblems([path.join(fixtures, 'kattis-languages'), '--id', '2002']);
+  let main = frameByName(page, 'main');
+  await main.goto(base + '/problem?id=2001');
+  main = await frameAt(page, 'main', '/problem');
+  await main.waitForSelector('.statement .katex');
+  // Five formulas in the description and one in the input format, each
+  // once (the site that exported them had rendered them twice beside it).
+  checks.equal(await main.locator('.statement .katex').count(), 6, 'every formula is typeset, once');
+  const untypeset = await main.$eval('.statement', (statement) => {
+    const copy = statement.cloneNode(true);
+    copy.querySelectorAll('.katex').forEach((node) => node.remove());
+    return copy.textContent;
+  });
+  checks.ok(!untypeset.includes('$'), 'no formula is left as raw TeX');
+  checks.equal(await main.locator('.sample pre').count(), 6, 'three samples, input and output each');
+  checks.equal(await main.locator('.sample button.copy').count(), 6, 'each with its own copy button');
+  const samples = await main.$$eval('.sample pre', (pres) => pres.map((pre) => pre.textContent));
+  checks.equal(samples.join('|'), '1 2|3|5 <6|11|0 0|0', 'the samples in order, as written');
+  await shootBoth(page, screenshots, 'problem-formulas');
+  await main.goto(base + '/problem?id=2002');
+  main = await frameAt(page, 'main', '/problem');
+  await main.waitForSelector('.statement .katex');
+  const latex = await main.textContent('.statement');
+  checks.ok(latex.includes('It costs $5.'), 'a lone dollar stays text');
+  checks.ok(!latex.includes('\\emph') && !latex.includes('``'), 'the LaTeX statement is converted');
+  checks.equal(await main.locator('.statement figure img').count(), 1, 'with its illustration');
+  checks.ok(await main.locator('.statement .katex-display').count() >= 1, 'display formulas stand apart');
+  await shootBoth(page, screenshots, 'problem-latex');
+}
+
+/* A program file fills the text area. */
+async function filePicker({ page, base, checks }) {
+  let main = frameByName(page, 'main');
+  await main.goto(base + '/problem?id=1003');
+  main = await frameAt(page, 'main', '/problem');
+  checks.ok(await main.isVisible('.file-pick input[type=file]'), 'the file picker stands beside the text area');
+  const text = '#include <stdio.h>\nint main(void) { return 0; }\n';
+  await main.setInputFiles('.file-pick input[type=file]', { name: 'prog.c', mimeType: 'text/x-c', buffer: Buffer.from(text) });
+  await main.waitForFunction((expected) => document.querySelector('textarea[name=program]').value === expected, text);
+  checks.ok(true, "the file's text fills the text area");
+  await main.fill('textarea[name=program]', '');
+  // The walk goes on from the first problem.
+  await main.goto(base + '/problem?id=1001');
+  await frameAt(page, 'main', '/problem');
+}
+
+/* After the end the pages say it has ended, not that it has not started. */
+async function textsAfterTheEnd({ page, browser, base, checks, screenshots }) {
+  let side = frameByName(page, 'side');
+  page.once('dialog', (dialog) => dialog.accept());
+  await Promise.all([side.waitForNavigation(), side.click('button[name=endmatch]')]);
+  const context = await browser.newContext({ viewport: DESKTOP, locale: 'en-US',
+    extraHTTPHeaders: { 'Accept-Language': 'en-US,en;q=0.9' } });
+  context.setDefaultTimeout(TIMEOUT);
+  try {
+    const page = await context.newPage();
+    await page.goto(base + '/?view=/problem?id=1001');
+    const side = await frameAt(page, 'side', '/left');
+    const main = await frameAt(page, 'main', '/problem');
+    checks.ok((await visibleText(side)).includes('The match has ended'), 'the English panel says the match has ended');
+    checks.ok((await visibleText(main)).includes('The match has ended.'), 'and so does the problem page');
+    checks.ok(!(await visibleText(main)).includes('has not started'), 'not that it has not started');
+    await shootBoth(page, screenshots, 'english-after-the-end');
+  } finally {
+    await context.close();
+  }
+  side = await frameAt(page, 'side', '/left');
+  page.once('dialog', (dialog) => dialog.accept());
+  await Promise.all([side.waitForNavigation(), side.click('button[name=startmatch]')]);
+  side = await frameAt(page, 'side', '/left');
+  await side.waitForSelector('button[name=endmatch]');
+}
+
+/* Every page a contestant sees, in English, at both widths. */
+async function englishWalk({ browser, base, checks, server, screenshots }) {
+  const context = await browser.newContext({ viewport: DESKTOP, locale: 'en-US',
+    extraHTTPHeaders: { 'Accept-Language': 'en-US,en;q=0.9' } });
+  context.setDefaultTimeout(TIMEOUT);
+  try {
+    const page = await context.newPage();
+    await page.goto(base + '/');
+    let side = await frameAt(page, 'side', '/left');
+    await checkEnglish(checks, side, 'English side panel, logged out');
+    await side.fill('input[name=username]', server.logins.contestants.split(',')[1]);
+    await side.fill('input[name=password]', server.logins.contestant_password);
+    await side.click('form.login button[type=submit]');
+    await side.waitForSelector('.who');
+    side = await frameAt(page, 'side', '/left');
+    await checkEnglish(checks, side, 'English side panel, logged in');
+    const names = server.logins.contestants.split(',').concat([server.logins.admin, '测试选手', '旁观者']);
+    await checkEnglish(checks, side, 'English side panel, logged in', names);
+    const pages = [['problemset', '/problemset'], ['problem', '/problem?id=2001'], ['problem-latex', '/problem?id=2002'],
+      ['status', '/status'], ['standing', '/standing'], ['faq', '/faq'], ['reg', '/reg'],
+      ['submit', '/submit'], ['showprog', '/showprog?id=1']];
+    for (const [name, url] of pages) {
+      await frameByName(page, 'main').goto(base + url);
+      const main = await frameAt(page, 'main', url.split('?')[0]);
+      if (name.startsWith('problem-') || name === 'problem') await main.waitForSelector('.statement .katex');
+      await checkPage(checks, main, `English ${name}`);
+      await checkEnglish(checks, main, `English ${name}`, names);
+      await shootBoth(page, screenshots, `english-walk-${name}`);
+    }
+    const main = await frameAt(page, 'main', '/showprog');
+    await main.goto(base + '/status');
+    await frameAt(page, 'main', '/status');
+    const verdicts = await (frameByName(page, 'main')).$$eval('table.status .result', (r) => r.map((x) => x.textContent));
+    checks.ok(verdicts.length > 0 && verdicts.every((v) => !CJK.test(v)), `English verdicts: ${verdicts.slice(0, 4).join(', ')}`);
+  } finally {
+    await context.close();
+  }
+}
+
+/* An open first page of the status list shows new submissions of its
+   filter by itself, from the answer that updates its rows. */
+async function statusListShowsNewSubmissions({ browser, base, checks, server, screenshots }) {
+  const name = server.logins.contestants.split(',')[2];
+  const context = await browser.newContext({ viewport: DESKTOP, locale: 'en-US',
+    extraHTTPHeaders: { 'Accept-Language': 'en-US,en;q=0.9' } });
+  context.setDefaultTimeout(TIMEOUT);
+  try {
+    const watcher = await context.newPage();
+    await watcher.goto(base + '/left');
+    await watcher.fill('input[name=username]', name);
+    await watcher.fill('input[name=password]', server.logins.contestant_password);
+    await watcher.click('form.login button[type=submit]');
+    await watcher.waitForSelector('.who');
+    await watcher.goto(base + '/status');
+    await watcher.evaluate(() => { window.notReloaded = true; });
+    const filtered = await context.newPage();
+    await filtered.goto(base + '/status?p=1004');
+    await filtered.evaluate(() => { window.notReloaded = true; });
+    const before = await filtered.locator('table.status tbody tr').count();
+    // Another tab of the same contestant submits.
+    const submitter = await context.newPage();
+    await submitter.goto(base + '/problem?id=1002');
+    await submitter.selectOption('select[name=lang]', { label: 'Python 3' });
+    await submitter.fill('textarea[name=program]', 'print("NO")\n');
+    await submitter.click('form.submit-card button[type=submit]');
+    await submitter.waitForSelector('.confirmation');
+    const id = (await submitter.textContent('.confirmation b')).trim();
+    const shown = Date.now();
+    await watcher.waitForSelector(`table.status tr[data-id="${id}"]`, { timeout: 15000 });
+    checks.ok(true, `the new submission appears on the open list within 15 s (${Date.now() - shown} ms)`);
+    checks.ok(await watcher.evaluate(() => window.notReloaded === true), 'without a reload');
+    const row = watcher.locator(`table.status tr[data-id="${id}"]`);
+    checks.equal(await watcher.locator('table.status tbody tr').first().getAttribute('data-id'), id, 'on top');
+    checks.ok(await row.evaluate((r) => r.classList.contains('mine')), 'marked as the visitor\'s own');
+    checks.equal((await row.locator('[data-label="User"]').textContent()).trim(), name, 'with its cells');
+    checks.ok(!CJK.test(await row.locator('.result').textContent()), 'in the page\'s language');
+    await shootBoth(watcher, screenshots, 'english-status-new-row');
+    // A list filtered to another problem gets nothing.
+    checks.equal(await filtered.locator(`tr[data-id="${id}"]`).count(), 0, 'a list of another problem does not show it');
+    checks.equal(await filtered.locator('table.status tbody tr').count(), before, 'and keeps its rows');
+  } finally {
+    await context.close();
+  }
+}
+
+/* On a phone every announcement can be read in full. */
+async function announcementsOnAPhone({ page, base, checks, contestantPage, screenshots }) {
+  let side = frameByName(page, 'side');
+  for (const notice of ['Problem 3: the limit is 10^9, not 10^6. Please read the statement again before you submit.',
+    '第 4 题的时间限制改为 2 秒，请重新提交。']) {
+    await side.fill('textarea[name=notice]', notice);
+    await Promise.all([side.waitForNavigation(), side.click('button[name=announce]')]);
+    side = await frameAt(page, 'side', '/left');
+  }
+  await contestantPage.setViewportSize(PHONE);
+  await contestantPage.goto(base + '/');
+  const strip = await frameAt(contestantPage, 'side', '/left');
+  const notices = await strip.$$eval('.notice-list li', (items) => items.map((li) => {
+    const style = getComputedStyle(li);
+    return { shown: style.display !== 'none', whole: li.scrollWidth <= li.clientWidth + 1 && style.textOverflow !== 'ellipsis' };
+  }));
+  checks.equal(notices.length, 3, 'phone: every announcement is listed');
+  checks.ok(notices.every((n) => n.shown && n.whole), `phone: each one in full (${JSON.stringify(notices)})`);
+  await shoot(contestantPage, screenshots, 'phone-announcements');
+  await contestantPage.setViewportSize(DESKTOP);
+}
+
 /* Login through the side panel. */
 async function login({ page, checks, user, password }) {
   const side = frameByName(page, 'side');
@@ -725,13 +957,21 @@ async function correctProgramJudged({ page, base, checks, server, user, screensh
 }
 
 /* The administrator submits a wrong A+B, which a running judge picks up. */
-async function wrongProgramJudged({ page, base, checks, server, wrongProgram }) {
+async function wrongProgramJudged({ page, base, checks, server, wrongProgram, screenshots }) {
   const main = frameByName(page, 'main');
   await main.goto(base + '/problem?id=1001');
   await main.selectOption('select[name=lang]', { label: 'C (gcc)' });
   await main.fill('textarea[name=program]', wrongProgram);
   await main.click('form.submit-card button[type=submit]');
-  await (await frameAt(page, 'main', '/submit')).waitForSelector('text=提交成功');
+  const confirmation = await frameAt(page, 'main', '/submit');
+  await confirmation.waitForSelector('text=提交成功');
+  // The confirmation follows the verdict as it arrives, without a reload.
+  await confirmation.evaluate(() => { window.notReloaded = true; });
+  await confirmation.waitForSelector('.live-verdict[data-state=final]', { timeout: JUDGE_TIMEOUT });
+  checks.equal((await confirmation.textContent('.live-verdict .result')).trim(), '答案错误',
+    'the confirmation shows the verdict when it arrives');
+  checks.ok(await confirmation.evaluate(() => window.notReloaded === true), 'without a reload');
+  await shootBoth(page, screenshots, 'submitted-judged');
   checks.equal(await finalResult(page, base, server, server.logins.admin), '答案错误',
     'the wrong program is judged 答案错误');
 }
@@ -816,6 +1056,10 @@ async function programOverlay({ page, checks, user, program, screenshots, submis
   await ours.locator('a.showprog').click();
   await main.waitForSelector('.overlay pre.code');
   checks.equal((await main.textContent('.overlay pre.code:not(.message)')), program, 'overlay shows the submitted program as text');
+  checks.equal(await main.locator('.overlay pre.code:not(.message) .line').count(), program.split('\n').length - 1,
+    'every line of the program is numbered');
+  const number = await main.$eval('.overlay pre.code .line', (line) => getComputedStyle(line, '::before').content);
+  checks.ok(/counter\(line\)/.test(number), `the numbers stand beside the lines, outside the text (${number})`);
   checks.equal(new URL(main.url()).pathname, '/status', 'the status page stays open under the overlay');
   checks.ok((await main.textContent('.overlay .meta')).includes(user), 'overlay names the submitter');
   await shoot(page, screenshots, 'desktop-showprog');

@@ -30,6 +30,8 @@ private slots:
     void frozenScoreboard();
     void freezeAsLongAsTheMatch();
     void announcements();
+    void panelTimesCarryTheYearOfAnotherYear();
+    void endedMatchSaysSo();
     void announcementsOnlyByPostFromTheAdministrator_data();
     void announcementsOnlyByPostFromTheAdministrator();
 
@@ -38,9 +40,19 @@ private:
     // The newest match record: started, planned_end, ended, freeze, freeze_lifted.
     QVariantList record();
     void restart();
+    QString panelTime(qint64 ms) const;
     PageFixture fixture;
     std::unique_ptr<ManualClock> clock;
 };
+
+// A time as the panel shows it: with the year only when it is not this one.
+QString TestMatchClock::panelTime(qint64 ms) const
+{
+    const QDateTime time = QDateTime::fromMSecsSinceEpoch(ms);
+    const bool thisYear =
+        time.date().year() == QDateTime::fromMSecsSinceEpoch(clock->now()).date().year();
+    return time.toString(thisYear ? "MM-dd hh:mm" : "yyyy-MM-dd hh:mm");
+}
 
 void TestMatchClock::initTestCase()
 {
@@ -106,8 +118,7 @@ void TestMatchClock::startWithLengthAndFreeze()
     QCOMPARE(v.value("DurationSeconds"), QString::number(start));
     QCOMPARE(v.value("HasEnd"), QString("yes"));
     QCOMPARE(v.value("EndMs"), QString::number(start + 90 * 60000));
-    QCOMPARE(v.value("EndTime"),
-             QDateTime::fromMSecsSinceEpoch(start + 90 * 60000).toString("MM-dd hh:mm"));
+    QCOMPARE(v.value("EndTime"), panelTime(start + 90 * 60000));
     QCOMPARE(v.value("HasFreeze"), QString("yes"));
     QCOMPARE(v.value("IsFrozen"), QString("no"));
     QCOMPARE(v.value("ServerNow"), QString::number(start));
@@ -338,7 +349,7 @@ void TestMatchClock::announcements()
              QStringList(
                  {"&lt;b&gt;x&lt;&#x2F;b&gt; &amp; &#123;UserName&#125;", "第 1 题的样例已更正"}));
     const QDateTime posted = QDateTime::fromMSecsSinceEpoch(clock->now());
-    QCOMPARE(v.values("notice.time").first(), posted.toString("MM-dd hh:mm"));
+    QCOMPARE(v.values("notice.time").first(), panelTime(posted.toMSecsSinceEpoch()));
     QCOMPARE(fixture.queryValue("select posted from announcements where id=?", {newest}).toString(),
              posted.toUTC().toString(Qt::ISODate));
 
@@ -376,6 +387,36 @@ void TestMatchClock::announcementsOnlyByPostFromTheAdministrator()
                                             : client.post("/left", form, headers);
     QCOMPARE(reply.status, crossSite ? 403 : (method == "GET" || user != "admin" ? 200 : 303));
     QCOMPARE(fixture.queryValue("select count(*) from announcements").toInt(), 0);
+}
+
+void TestMatchClock::panelTimesCarryTheYearOfAnotherYear()
+{
+    QVERIFY(fixture.exec("insert into announcements (posted, message) values (?, ?)",
+                         {QStringLiteral("2020-03-04T05:06:00Z"), QStringLiteral("old")}));
+    const QString old = QDateTime::fromString("2020-03-04T05:06:00Z", Qt::ISODate)
+                            .toLocalTime()
+                            .toString("yyyy-MM-dd hh:mm");
+    QCOMPARE(fixture.htmlPageAs("/left", "alice").values("notice.time"), QStringList({old}));
+    // A match planned across the new year shows the year of its end.
+    const QDateTime now = QDateTime::fromMSecsSinceEpoch(clock->now());
+    const QDateTime nextYear(QDate(now.date().year() + 1, 1, 1), QTime(9, 30));
+    QVERIFY(MatchClock::instance().start(clock->now(), nextYear.toMSecsSinceEpoch(), 0));
+    const PageValues v = fixture.htmlPageAs("/left", "alice");
+    QCOMPARE(v.value("EndTime"), nextYear.toString("yyyy-MM-dd hh:mm"));
+    QCOMPARE(v.value("StartTime"), now.toString("MM-dd hh:mm"));
+}
+
+void TestMatchClock::endedMatchSaysSo()
+{
+    QCOMPARE(fixture.htmlPageAs("/left", "alice").value("IsMatchOver"), QString("no"));
+    QCOMPARE(control("startmatch=1").status, 303);
+    QCOMPARE(fixture.htmlPageAs("/left", "alice").value("IsMatchOver"), QString("no"));
+    QCOMPARE(control("endmatch=1").status, 303);
+    const PageValues v = fixture.htmlPageAs("/left", "alice");
+    QCOMPARE(v.value("IsMatchStart"), QString("no"));
+    QCOMPARE(v.value("IsMatchOver"), QString("yes"));
+    QCOMPARE(v.value("StartTime"), panelTime(clock->now()));
+    QCOMPARE(fixture.htmlPageAs("/submit", "alice").value("IsMatchOver"), QString("yes"));
 }
 
 QTEST_GUILESS_MAIN(TestMatchClock)

@@ -22,6 +22,9 @@ private slots:
     void unknownProblemRendersEmpty();
     void problemPageIsSharedForThirtySeconds();
     void cacheKeyIsTheRawId();
+    void everySampleInOrder();
+    void renderingsKeyOnTheLanguage();
+    void afterTheEndTheMatchIsOver();
 
 private:
     PageFixture fixture;
@@ -275,6 +278,63 @@ void TestProblemPages::cacheKeyIsTheRawId()
     QCOMPARE(other.value("ProbID"), QString("12"));
     QCOMPARE(other.value("ProbName"), QString("Full"));
     QCOMPARE(alice.get("/problem?id=012").values().value("IsLogin"), QString("yes"));
+}
+
+void TestProblemPages::everySampleInOrder()
+{
+    // A problem stored with its samples' rows: every one, in position
+    // order, braces kept as text (a sample's text never fills a tag).
+    QVERIFY(fixture.exec("insert into problem_samples (problem, position, input, output) values"
+                         " (1003, 2, '{sample0.input}', '4'), (1003, 1, '1 1', '2'),"
+                         " (1003, 3, 'x &lt; y', 'ok')"));
+    const PageValues v = fixture.htmlPageAs("/problem?id=1003", QByteArray());
+    QCOMPARE(v.value("HasSamples"), QString("yes"));
+    QCOMPARE(v.values("sample.number"), QStringList({"1", "2", "3"}));
+    QCOMPARE(v.values("sample.input"),
+             QStringList({"1 1", "&#123;sample0.input&#125;", "x &lt; y"}));
+    QCOMPARE(v.values("sample.output"), QStringList({"2", "4", "ok"}));
+    // A problem from before the samples table shows the one of its row.
+    const PageValues old = fixture.htmlPageAs("/problem?id=12", QByteArray());
+    QCOMPARE(old.values("sample.input"), QStringList({"1 2\n"}));
+    QCOMPARE(old.values("sample.output"), QStringList({"3\n"}));
+    // And one without any shows none.
+    const PageValues none = fixture.htmlPageAs("/problem?id=1004", QByteArray());
+    QCOMPARE(none.value("HasSamples"), QString("no"));
+    QCOMPARE(none.count("sample.number"), 0);
+    QVERIFY(fixture.exec("delete from problem_samples"));
+}
+
+void TestProblemPages::renderingsKeyOnTheLanguage()
+{
+    // One visitor after the other within the cache's 30 seconds: each gets
+    // the page in their own language.
+    PageClient chinese(fixture.port());
+    PageClient english(fixture.port());
+    for (int round = 0; round < 2; ++round) {
+        QCOMPARE(
+            chinese.get("/problem?id=1001", {{"Accept-Language", "zh-CN"}}).values().value("Page"),
+            QString("problem"));
+        QCOMPARE(english.get("/problem?id=1001", {{"Accept-Language", "en-US,en"}})
+                     .values()
+                     .value("Page"),
+                 QString("problem-en"));
+    }
+}
+
+void TestProblemPages::afterTheEndTheMatchIsOver()
+{
+    QCOMPARE(fixture.htmlPageAs("/problem?id=1001", QByteArray()).value("IsMatchOver"),
+             QString("no"));
+    PageClient admin(fixture.port());
+    QVERIFY(admin.login("admin", "boss"));
+    admin.get("/left?startmatch=1");
+    const PageValues running = fixture.htmlPageAs("/problem?id=1001", QByteArray());
+    QCOMPARE(running.value("IsMatchStart"), QString("yes"));
+    QCOMPARE(running.value("IsMatchOver"), QString("no"));
+    admin.get("/left?endmatch=1");
+    const PageValues ended = fixture.htmlPageAs("/problem?id=1001", QByteArray());
+    QCOMPARE(ended.value("IsMatchStart"), QString("no"));
+    QCOMPARE(ended.value("IsMatchOver"), QString("yes"));
 }
 
 QTEST_GUILESS_MAIN(TestProblemPages)

@@ -32,6 +32,7 @@ private slots:
     void simultaneousPostsStoreOne();
     void oversizedProgramIsRefused_data();
     void oversizedProgramIsRefused();
+    void olympiadConfirmationWithholdsTheVerdict();
 
 private:
     int submissionCount(const QString& user);
@@ -98,6 +99,10 @@ void TestSubmitPage::submissionIsStored()
     QCOMPARE(v.value("NotNOI"), QString("yes"));
     QCOMPARE(v.value("IsAdmin"), QString("no"));
     QCOMPARE(v.value("Sec"), QString("{Sec}"));
+    // The verdict as the status list shows it, which the page then follows.
+    QCOMPARE(v.value("Verdict"), QString("等待测评"));
+    QCOMPARE(v.value("VerdictColor"), QString("#909090"));
+    QCOMPARE(v.value("VerdictState"), QString("pending"));
 
     QCOMPARE(submissionCount("alice"), 1);
     QCOMPARE(fixture.queryValue("select code from solution").toByteArray(), program);
@@ -323,6 +328,23 @@ void TestSubmitPage::oversizedProgramIsRefused()
                      QStringLiteral("程序太长：源代码不能超过 256 KB（262144 字节）。"));
     }
     QCOMPARE(submissionCount("alice"), stored ? 1 : 0);
+}
+
+void TestSubmitPage::olympiadConfirmationWithholdsTheVerdict()
+{
+    matchMode = 3;
+    PageClient admin(fixture.port());
+    QVERIFY(admin.login("admin", "pw"));
+    admin.get("/left?startmatch=1");
+    PageClient bob(fixture.port());
+    QVERIFY(bob.login("bob", "pw"));
+    const PageValues v = bob.post("/submit", "program=x&probid=1001&lang=0").values();
+    QCOMPARE(v.value("IsStored"), QString("yes"));
+    QCOMPARE(v.value("Verdict"), QString("已收到"));
+    QCOMPARE(v.value("VerdictState"), QString("final"));
+    // The administrator sees it waiting like any other.
+    QCOMPARE(admin.post("/submit", "program=y&probid=1001&lang=0").values().value("Verdict"),
+             QString("等待测评"));
 }
 
 QTEST_GUILESS_MAIN(TestSubmitPage)

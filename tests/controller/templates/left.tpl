@@ -13,6 +13,7 @@
 [[EndTime]]{EndTime}[[/]]
 [[FreezeTime]]{FreezeTime}[[/]]
 [[HasEnd]]{if HasEnd}yes{else HasEnd}no{end HasEnd}[[/]]
+[[IsMatchOver]]{if IsMatchOver}yes{else IsMatchOver}no{end IsMatchOver}[[/]]
 [[HasFreeze]]{if HasFreeze}yes{else HasFreeze}no{end HasFreeze}[[/]]
 [[IsFrozen]]{if IsFrozen}yes{else IsFrozen}no{end IsFrozen}[[/]]
 [[HasControlMsg]]{if HasControlMsg}yes{else HasControlMsg}no{end HasControlMsg}[[/]]

@@ -16,6 +16,13 @@
 [[Tip]]{Tip}[[/]]
 [[TimLimit]]{TimLimit}[[/]]
 [[MemLimit]]{MemLimit}[[/]]
+[[IsMatchOver]]{if IsMatchOver}yes{else IsMatchOver}no{end IsMatchOver}[[/]]
+[[HasSamples]]{if HasSamples}yes{else HasSamples}no{end HasSamples}[[/]]
+{loop sample}
+[[sample.number]]{sample.number}[[/]]
+[[sample.input]]{sample.input}[[/]]
+[[sample.output]]{sample.output}[[/]]
+{end sample}
 {loop language}
 [[language.item]]x[[/]]
 [[language.id]]{language.id}[[/]]

@@ -15,3 +15,7 @@
 [[ProblemId]]{ProblemId}[[/]]
 [[ProblemTitle]]{ProblemTitle}[[/]]
 [[LangName]]{LangName}[[/]]
+[[IsMatchOver]]{if IsMatchOver}yes{else IsMatchOver}no{end IsMatchOver}[[/]]
+[[Verdict]]{Verdict}[[/]]
+[[VerdictColor]]{VerdictColor}[[/]]
+[[VerdictState]]{VerdictState}[[/]]

@@ -1,0 +1,30 @@
+<!-- test page -->
+[[Page]]problem-en[[/]]
+[[UserName]]{UserName}[[/]]
+[[IsLogin]]{if IsLogin}yes{else IsLogin}no{end IsLogin}[[/]]
+[[IsMatchStart]]{if IsMatchStart}yes{else IsMatchStart}no{end IsMatchStart}[[/]]
+[[IsAdmin]]{if IsAdmin}yes{else IsAdmin}no{end IsAdmin}[[/]]
+[[IsHidden]]{if IsHidden}yes{else IsHidden}no{end IsHidden}[[/]]
+[[IsMissing]]{if IsMissing}yes{else IsMissing}no{end IsMissing}[[/]]
+[[ProbID]]{ProbID}[[/]]
+[[ProbName]]{ProbName}[[/]]
+[[Desc]]{Desc}[[/]]
+[[Input]]{Input}[[/]]
+[[Output]]{Output}[[/]]
+[[InputSample]]{InputSample}[[/]]
+[[OutputSample]]{OutputSample}[[/]]
+[[Tip]]{Tip}[[/]]
+[[TimLimit]]{TimLimit}[[/]]
+[[MemLimit]]{MemLimit}[[/]]
+[[IsMatchOver]]{if IsMatchOver}yes{else IsMatchOver}no{end IsMatchOver}[[/]]
+[[HasSamples]]{if HasSamples}yes{else HasSamples}no{end HasSamples}[[/]]
+{loop sample}
+[[sample.number]]{sample.number}[[/]]
+[[sample.input]]{sample.input}[[/]]
+[[sample.output]]{sample.output}[[/]]
+{end sample}
+{loop language}
+[[language.item]]x[[/]]
+[[language.id]]{language.id}[[/]]
+[[language.name]]{language.name}[[/]]
+{end language}
