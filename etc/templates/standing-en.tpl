@@ -26,6 +26,7 @@
 {if IsLogin}<p class="muted">Signed in as <b>{UserName}</b>{if IsAdmin}. As the administrator you see the full standings in every match mode.{end IsAdmin}<span class="own-row-hint" hidden>; your row is highlighted.</span></p>{end IsLogin}
 {if IsFrozen}<p class="notice info frozen-note">{if IsAdmin}Standings frozen since {FreezeTime}: contestants see them as they were then, you see them live. Lift the freeze in the side panel.{else IsAdmin}Standings frozen at {FreezeTime}; later submissions count once the freeze is lifted.{end IsAdmin}</p>{end IsFrozen}
 {if HasMatch}<p class="muted match-info">Match {MatchId}: started {MatchStart}{if MatchEnded}, ended {MatchEnd}{end MatchEnded}.{if CanDownload} <a class="download" href="/results?match={MatchId}" download>Download the standings (CSV)</a>{end CanDownload}</p>{end HasMatch}
+{if HasProblems}<ol class="problem-legend" aria-label="Problems">{loop problem}<li><a href="/problem?id={problem.id}"><b>{problem.letter}</b> {problem.title}</a></li>{end problem}</ol>{end HasProblems}
 <div class="card flush table-wrap standings">
 {sortUsers}
 </div>

@@ -26,6 +26,7 @@
 {if IsLogin}<p class="muted">当前用户：<b>{UserName}</b>{if IsAdmin}。你是管理员，任何赛制下都能看到完整排名。{end IsAdmin}<span class="own-row-hint" hidden>，你所在的行已高亮。</span></p>{end IsLogin}
 {if IsFrozen}<p class="notice info frozen-note">{if IsAdmin}已封榜（{FreezeTime} 起）：选手看到的是封榜时的排名，你看到的是实时排名。可在侧栏解除封榜。{else IsAdmin}已封榜：排名停在 {FreezeTime}，之后的提交在解除封榜后计入。{end IsAdmin}</p>{end IsFrozen}
 {if HasMatch}<p class="muted match-info">第 {MatchId} 场比赛：{MatchStart} 开始{if MatchEnded}，{MatchEnd} 结束{end MatchEnded}。{if CanDownload} <a class="download" href="/results?match={MatchId}" download>下载排名（CSV）</a>{end CanDownload}</p>{end HasMatch}
+{if HasProblems}<ol class="problem-legend" aria-label="题目">{loop problem}<li><a href="/problem?id={problem.id}"><b>{problem.letter}</b> {problem.title}</a></li>{end problem}</ol>{end HasProblems}
 <div class="card flush table-wrap standings">
 {sortUsers}
 </div>

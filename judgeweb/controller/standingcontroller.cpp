@@ -53,6 +53,21 @@ void setShownMatch(tarnvik::Template& t, const MatchRecord& match, bool admin, q
     t.setVariable("FreezeTime", frozen ? shownTime(match.freezeMs) : QString());
 }
 
+// The legend above the table: each column's letter with its problem.
+void setProblemLegend(tarnvik::Template& t, const QList<int>& problems)
+{
+    const QHash<int, QByteArray> titles = sharedProblemTitles(problems);
+    t.setCondition("HasProblems", !problems.isEmpty());
+    t.loop("problem", problems.size());
+    for (int k = 0; k < problems.size(); ++k) {
+        const QString item = QStringLiteral("problem%1.").arg(k);
+        t.setVariable(item + "letter", problemLetter(k));
+        t.setVariable(item + "id", QString::number(problems.at(k)));
+        t.setVariable(item + "title",
+                      PageContext::visitorHtml(textFromBytes(titles.value(problems.at(k)))));
+    }
+}
+
 void setRules(tarnvik::Template& t, const Standings::Rules& rules)
 {
     // The "+2" / "-3" cells of the accepted-or-not contest need a legend.
@@ -89,6 +104,7 @@ void StandingController::service(tarnvik::HttpRequest& request, tarnvik::HttpRes
     setShownMatch(t, match, admin, now);
     setRules(t, view.rules);
     setMatchList(t, match, now, page);
+    setProblemLegend(t, view.rules.problems);
 
     if (!asked.isEmpty() && !match.exists()) {
         response.setStatus(404, "Not found");

@@ -18,9 +18,15 @@ QString headerRow(const QList<int>& problems, const QHash<int, QByteArray>& titl
                                   "width=\"100%%\" border=\"1\"><thead><tr><th>")
                    + text(PageText::StandingsRank) + QStringLiteral("</th><th>")
                    + text(PageText::StandingsName) + QStringLiteral("</th>");
-    for (const int id : problems) {
-        html += QStringLiteral("<th><a href=\"/problem?id=") + QString::number(id) + "\">"
-                + textFromBytes(titles.value(id)) + "</a></th>";
+    // Letters in the match's order: a column as wide as the scores in it,
+    // with the title as its tooltip and in the legend above the table.
+    for (int i = 0; i < problems.size(); ++i) {
+        const QString id = QString::number(problems.at(i));
+        html +=
+            QStringLiteral("<th class=\"problem\" title=\"%1 %2\"><a href=\"/problem?id=%1\">%3</a>"
+                           "</th>")
+                .arg(id, textFromBytes(titles.value(problems.at(i))).toHtmlEscaped(),
+                     problemLetter(i));
     }
     html += QStringLiteral("<th>")
             + text(mode == MatchMode::Acm ? PageText::StandingsSolved : PageText::StandingsScore)
@@ -85,6 +91,24 @@ StandingsView standingsView(const MatchRecord& match, bool forAdministrator)
     view.rules.administrator = administrator;
     view.rules.countNothing = strictContestRules;
     return view;
+}
+
+QString problemLetter(int index)
+{
+    QString letters;
+    for (int n = index; n >= 0; n = n / 26 - 1)
+        letters.prepend(QChar('A' + n % 26));
+    return letters;
+}
+
+QHash<int, QByteArray> sharedProblemTitles(const QList<int>& problems)
+{
+    static SharedResults<QList<int>, QHash<int, QByteArray>> titles(
+        [] { return JudgeDatabase::instance().changeVersion(); },
+        [] { return JudgeDatabase::instance().now(); }, 16);
+    return titles.get(problems, JudgeDatabase::instance().options().resultsMaxAgeMs, [&problems] {
+        return JudgeDatabase::instance().loadProblemTitles(problems);
+    });
 }
 
 QVector<Standings::Line> standingsLines(const Standings::Rules& rules)

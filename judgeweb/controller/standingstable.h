@@ -36,6 +36,14 @@ QString buildStandingsTable(const Standings::Rules& rules,
 QString sharedStandingsTable(const Standings::Rules& rules,
                              PageLanguage language = PageLanguage::Chinese);
 
+// The letter that heads a problem's column: A, B, ... Z, AA, AB, ... by
+// its place (from 0) in the match's order.
+QString problemLetter(int index);
+
+// The titles of the match's problems, read once per change of the
+// database for every visitor (the legend above the table).
+QHash<int, QByteArray> sharedProblemTitles(const QList<int>& problems);
+
 // The ranked lines under these rules, computed from the database.
 QVector<Standings::Line> standingsLines(const Standings::Rules& rules);
 

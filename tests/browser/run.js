@@ -175,12 +175,27 @@ class Server {
     return 'killed';
   }
 
-  /* Problems imported into the running server's database with judgectl. */
-  importProblems(args) {
-    return execFileSync(process.env.JUDGECTL || 'judgectl', ['problem', 'import', ...args], {
+  /* judgectl on the running server's database and settings. */
+  judgectl(args) {
+    return execFileSync(process.env.JUDGECTL || 'judgectl', args, {
       env: Object.assign({}, process.env, { XDG_CONFIG_HOME: path.join(this.folder, 'config') }),
       encoding: 'utf8',
     });
+  }
+
+  importProblems(args) { return this.judgectl(['problem', 'import', ...args]); }
+
+  /* Judged submissions made now, written as the judge would. */
+  addJudged(rows) {
+    const script = [
+      'import sqlite3, sys, json', 'from datetime import datetime',
+      'now = datetime.now().strftime("%Y-%m-%d %H:%M:%S")',
+      'con = sqlite3.connect(sys.argv[1])',
+      'for user, pid, result in json.loads(sys.argv[2]):',
+      '    con.execute("insert into solution (code, uid, pid, lang, result, ip, submitime, score)'
+        + ' values (?,?,?,?,?,?,?,?)", ("x", user, pid, 0, result, "127.0.0.1", now, 100 if result == 4 else 0))',
+      'con.commit()'].join('\n');
+    execFileSync('python3', ['-c', script, path.join(this.folder, 'judge.db'), JSON.stringify(rows)]);
   }
 
   async stop() {
@@ -330,6 +345,7 @@ const STEPS = [
   ['contestant sees the freeze and the announcement', contestantSeesFreeze],
   ['announcements on a phone', announcementsOnAPhone],
   ['lifting the freeze', liftingTheFreeze],
+  ['standings of twelve problems fit a laptop', standingsFitALaptop],
   ['phone widths', phoneWidths],
   ['faq', faq],
   ['no script errors', noScriptErrors],
@@ -671,7 +687,7 @@ async function ownText(frame, names) {
     const userContent = ['.statement', '.problem-title', '.who', '.notice-list', 'pre', 'code',
       'a[href^="/problem?id="]', 'a[href^="/status?id="]', '[data-label="User"]', 'td.lead',
       '#table1 tbody td:nth-child(2)', '#table1 thead th a', '.meta dd', '.badge', 'title',
-      'table.problems td:nth-child(2)', '[data-user]'];
+      'table.problems td:nth-child(2)', '[data-user]', '.problem-legend a', '#table1 th.problem'];
     copy.querySelectorAll(userContent.join(',')).forEach((node) => node.remove());
     const attributes = Array.from(copy.querySelectorAll('[title],[placeholder],[aria-label],[data-confirm],[alt]'))
       .map((node) => ['title', 'placeholder', 'aria-label', 'data-confirm', 'alt']
@@ -870,6 +886,72 @@ async function announcementsOnAPhone({ page, base, checks, contestantPage, scree
   checks.ok(notices.every((n) => n.shown && n.whole), `phone: each one in full (${JSON.stringify(notices)})`);
   await shoot(contestantPage, screenshots, 'phone-announcements');
   await contestantPage.setViewportSize(DESKTOP);
+}
+
+/*
+ * Twelve problems at 1366 x 900: letters head the columns, a legend names
+ * them, and rank, name, solved and time stay in the card; narrower, the
+ * table scrolls inside its card under the fixed columns.
+ */
+async function standingsFitALaptop({ page, base, checks, server, screenshots }) {
+  const examples = path.join(server.args.source, 'examples');
+  server.importProblems(['--id', '3001', ...['01-a-plus-b', '02-palindrome', '03-max-subarray',
+    '04-maze', '05-prime-count'].map((name) => path.join(examples, name))]);
+  const twelve = [1001, 1002, 1003, 1004, 1005, 2001, 2002, 3001, 3002, 3003, 3004, 3005];
+  server.judgectl(['match', 'set', twelve.join(',')]);
+  // A new start takes the new list.
+  let side = frameByName(page, 'side');
+  page.once('dialog', (dialog) => dialog.accept());
+  await Promise.all([side.waitForNavigation(), side.click('button[name=startmatch]')]);
+  side = await frameAt(page, 'side', '/left');
+  await side.waitForSelector('button[name=endmatch]');
+  // Not the first contestant: the walk without script submits as them
+  // later, and a judged submission made now would be too recent for that.
+  const users = server.logins.contestants.split(',').slice(1);
+  const rows = [];
+  users.forEach((user, u) => twelve.forEach((pid, p) => {
+    if ((u + p) % 3 !== 0) rows.push([user, pid, (u + p) % 2 ? 4 : 6]);
+  }));
+  server.addJudged(rows);
+  let main = frameByName(page, 'main');
+  await main.goto(base + '/standing');
+  main = await frameAt(page, 'main', '/standing');
+  const heads = await main.$$eval('#table1 thead th.problem', (ths) => ths.map((th) => [th.textContent, th.title]));
+  checks.equal(heads.map((h) => h[0]).join(''), 'ABCDEFGHIJKL', 'the problem columns are headed A to L in match order');
+  checks.ok(heads[0][1].startsWith('1001 '), `with the title as the tooltip: ${heads[0][1]}`);
+  checks.equal(await main.locator('.problem-legend li').count(), 12, 'a legend above names every letter');
+  const fit = async () => main.evaluate(() => {
+    const card = document.querySelector('.standings');
+    const bounds = card.getBoundingClientRect();
+    const row = document.querySelector('#table1 tbody tr');
+    const cells = Array.from(row.cells);
+    const inside = (cell) => {
+      const r = cell.getBoundingClientRect();
+      return r.left >= bounds.left - 0.5 && r.right <= bounds.right + 0.5 && r.right <= window.innerWidth + 0.5;
+    };
+    return {
+      visible: [cells[0], cells[1], cells[cells.length - 2], cells[cells.length - 1]].map(inside),
+      scrolls: card.scrollWidth > card.clientWidth,
+      overflow: getComputedStyle(card).overflowX,
+      rows: document.querySelectorAll('#table1 tbody tr').length,
+    };
+  });
+  const laptop = await fit();
+  checks.ok(laptop.rows >= users.length, `every contestant is ranked (${laptop.rows} rows)`);
+  checks.equal(laptop.visible.join(' '), 'true true true true', '1366 x 900: rank, name, solved and time inside the card');
+  checks.ok(!laptop.scrolls, '1366 x 900: twelve problems fit without scrolling');
+  await shoot(page, screenshots, 'desktop-standing-twelve');
+  await page.setViewportSize({ width: 820, height: 900 });
+  const narrow = await fit();
+  checks.ok(narrow.scrolls && narrow.overflow === 'auto', `narrower, the table scrolls inside its card (${narrow.overflow})`);
+  await main.evaluate(() => { const card = document.querySelector('.standings'); card.scrollLeft = card.scrollWidth; });
+  const scrolled = await fit();
+  checks.equal(scrolled.visible.join(' '), 'true true true true', 'scrolled, rank, name, solved and time stay in view');
+  await shoot(page, screenshots, 'narrow-standing-twelve');
+  await page.setViewportSize(PHONE);
+  await main.evaluate(() => { const card = document.querySelector('.standings'); card.scrollLeft = 0; });
+  await shoot(page, screenshots, 'phone-standing-twelve');
+  await page.setViewportSize(DESKTOP);
 }
 
 /* Login through the side panel. */

@@ -39,6 +39,9 @@ private slots:
     void beforeAnyMatch();
     void sharedTableIsTheFreshComputation();
     void judgedResultShowsWithinResultsMaxAge();
+    void problemLetters_data();
+    void problemLetters();
+    void legendNamesTheLetters();
 
 private:
     void begin(int mode, const QString& order = QStringLiteral("1001,1002"), qint64 endMinute = 0,
@@ -127,9 +130,11 @@ QString TestStandingPage::row(int rank, const QString& name, const QStringList& 
     return html + "<td>" + total + "</td><td>" + time + "</td></tr>";
 }
 
+// Problem columns headed by their letters in the match's order, with the
+// title as the tooltip.
 static const QStringList kMatchColumns = {
-    "<th><a href=\"/problem?id=1001\">A+B</a></th>",
-    "<th><a href=\"/problem?id=1002\">两数之差</a></th>",
+    "<th class=\"problem\" title=\"1001 A+B\"><a href=\"/problem?id=1001\">A</a></th>",
+    "<th class=\"problem\" title=\"1002 两数之差\"><a href=\"/problem?id=1002\">B</a></th>",
 };
 
 void TestStandingPage::scoreSumRanking()
@@ -364,9 +369,10 @@ void TestStandingPage::earlierMatchStaysReachable()
     QVERIFY(fixture.startMatch(practice, practice + 60000));
     PageValues v = standing("alice");
     QCOMPARE(v.value("MatchId"), QString::number(contestId + 1));
-    QCOMPARE(v.value("sortUsers"),
-             header({"<th><a href=\"/problem?id=500\">Warm-up</a></th>"}, "AC数")
-                 + "</tbody></table>");
+    QCOMPARE(v.value("sortUsers"), header({"<th class=\"problem\" title=\"500 Warm-up\"><a "
+                                           "href=\"/problem?id=500\">A</a></th>"},
+                                          "AC数")
+                                       + "</tbody></table>");
     QCOMPARE(v.value("HasMatchList"), QString("yes"));
     QCOMPARE(v.values("match.id"),
              QStringList({QString::number(contestId + 1), QString::number(contestId)}));
@@ -521,6 +527,41 @@ void TestStandingPage::judgedResultShowsWithinResultsMaxAge()
     QCOMPARE(standing("alice").value("sortUsers"), after);
     QCOMPARE(after,
              buildStandingsTable(standingsView(MatchClock::instance().current(), false).rules));
+}
+
+void TestStandingPage::problemLetters_data()
+{
+    QTest::addColumn<int>("index");
+    QTest::addColumn<QString>("letter");
+    QTest::newRow("first") << 0 << "A";
+    QTest::newRow("twelfth") << 11 << "L";
+    QTest::newRow("last single") << 25 << "Z";
+    QTest::newRow("first double") << 26 << "AA";
+    QTest::newRow("AZ") << 51 << "AZ";
+    QTest::newRow("BA") << 52 << "BA";
+}
+
+void TestStandingPage::problemLetters()
+{
+    QFETCH(int, index);
+    QFETCH(QString, letter);
+    QCOMPARE(problemLetter(index), letter);
+}
+
+void TestStandingPage::legendNamesTheLetters()
+{
+    begin(2, "1002,1001");
+    const PageValues v = standing("alice");
+    QCOMPARE(v.value("HasProblems"), QString("yes"));
+    QCOMPARE(v.values("problem.letter"), QStringList({"A", "B"}));
+    QCOMPARE(v.values("problem.id"), QStringList({"1002", "1001"}));
+    QCOMPARE(v.values("problem.title"), QStringList({"两数之差", "A+B"}));
+    // The columns in the same order under the same letters.
+    QVERIFY(
+        v.value("sortUsers")
+            .contains(
+                "<th class=\"problem\" title=\"1002 两数之差\"><a href=\"/problem?id=1002\">A</a></th>"
+                "<th class=\"problem\" title=\"1001 A+B\"><a href=\"/problem?id=1001\">B</a></th>"));
 }
 
 QTEST_GUILESS_MAIN(TestStandingPage)

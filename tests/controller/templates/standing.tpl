@@ -17,3 +17,5 @@
 [[CompileErrorCounts]]{if CompileErrorCounts}yes{else CompileErrorCounts}no{end CompileErrorCounts}[[/]]
 [[HasMatchList]]{if HasMatchList}yes{else HasMatchList}no{end HasMatchList}[[/]]
 {loop match}[[match.id]]{match.id}[[/]][[match.shown]]{match.shown}[[/]][[match.state]]{match.state}[[/]]{end match}
+[[HasProblems]]{if HasProblems}yes{else HasProblems}no{end HasProblems}[[/]]
+{loop problem}[[problem.letter]]{problem.letter}[[/]][[problem.id]]{problem.id}[[/]][[problem.title]]{problem.title}[[/]]{end problem}
