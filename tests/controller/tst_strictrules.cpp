@@ -165,8 +165,8 @@ void TestStrictRules::standingsCountOnlySinceTheStart()
     const QString expected = QStringLiteral(
         "<table id=\"table1\" cellspacing=\"1\" cellpadding=\"5\" width=\"100%%\" border=\"1\">"
         "<thead><tr><th>序号</th><th>姓名</th>"
-        "<th><a href=\"/problem?id=1001\">A+B</a></th>"
-        "<th><a href=\"/problem?id=1002\">两数之差</a></th>"
+        "<th class=\"problem\" title=\"1001 A+B\"><a href=\"/problem?id=1001\">A</a></th>"
+        "<th class=\"problem\" title=\"1002 两数之差\"><a href=\"/problem?id=1002\">B</a></th>"
         "<th>总分</th><th>时间</th></tr></thead><tbody>"
         "<tr><td>1</td><td><a href='/status?id=bob'>bob</a></td><td>100</td><td>0</td>"
         "<td>100</td><td>2</td></tr>"
