@@ -29,11 +29,12 @@ bool writeAll(int fd, const std::string& text)
 } // namespace
 
 OutcomeWriter::OutcomeWriter(const RunOutcome& outcome, std::int64_t elapsedMs,
-                             std::uint64_t peakKB, unsigned limitKB)
+                             std::uint64_t peakKB, unsigned limitKB, std::int64_t cpuMs)
     : m_outcome(outcome),
       m_elapsedMs(elapsedMs),
       m_peakKB(peakKB),
-      m_limitKB(limitKB)
+      m_limitKB(limitKB),
+      m_cpuMs(cpuMs)
 {
 }
 
@@ -47,7 +48,7 @@ void OutcomeWriter::writeMessages() const
 
 void OutcomeWriter::writeSummary() const
 {
-    writeAll(STDOUT_FILENO, timeLine() + '\n' + memoryLine() + '\n');
+    writeAll(STDOUT_FILENO, figures());
 }
 
 bool OutcomeWriter::writeStatsFile(const std::string& path) const
@@ -57,9 +58,20 @@ bool OutcomeWriter::writeStatsFile(const std::string& path) const
         return false;
     const std::string text = std::string(completeLine) + '\n' + "Status: " + m_outcome.statusText()
                              + '\n' + "Exit code: " + std::to_string(m_outcome.exitCode()) + '\n'
-                             + separatorLine + '\n' + timeLine() + '\n' + memoryLine() + '\n';
+                             + separatorLine + '\n' + figures();
     const bool written = writeAll(fd, text);
     return ::close(fd) == 0 && written;
+}
+
+std::string OutcomeWriter::figures() const
+{
+    std::string text = timeLine() + '\n' + memoryLine() + '\n';
+    if (m_cpuMs >= 0) {
+        char line[64];
+        std::snprintf(line, sizeof line, " cpu time: %.6f sec\n", double(m_cpuMs) / 1000.0);
+        text += line;
+    }
+    return text;
 }
 
 std::string OutcomeWriter::timeLine() const

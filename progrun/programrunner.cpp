@@ -1,12 +1,15 @@
 #include "programrunner.h"
 
+#include "kernelaccount.h"
 #include "messagetext.h"
 #include "outcomewriter.h"
+#include "processtree.h"
 #include "redirections.h"
 #include "runoutcome.h"
 
 #include <algorithm>
 #include <climits>
+#include <csignal>
 #include <sys/stat.h>
 #include <unistd.h>
 #include <vector>
@@ -14,7 +17,10 @@
 namespace {
 
 constexpr std::int64_t nsPerMs = 1000000;
-constexpr std::int64_t memoryIntervalNs = 50 * nsPerMs;
+constexpr std::int64_t sampleIntervalMs = 50;
+// With --cpu every few milliseconds: the CPU time decides, and a child
+// that holds memory only for a moment should still be seen.
+constexpr std::int64_t cpuSampleIntervalMs = 5;
 constexpr std::int64_t terminateGraceNs = 1000 * nsPerMs;
 
 std::string currentDirectory()
@@ -72,6 +78,11 @@ int ProgramRunner::run()
     return finish();
 }
 
+std::int64_t ProgramRunner::sampleIntervalNs() const
+{
+    return (m_options.cpuTime() ? cpuSampleIntervalMs : sampleIntervalMs) * nsPerMs;
+}
+
 bool ProgramRunner::start()
 {
     const std::string& program = m_options.program();
@@ -92,35 +103,37 @@ bool ProgramRunner::start()
     std::vector<std::string> argv{cleanPath(path)};
     argv.insert(argv.end(), m_options.arguments().begin(), m_options.arguments().end());
     m_startNs = ChildProcess::monotonicNs();
-    if (!m_child.start(path, argv, streams.streams(), &error)) {
+    if (!m_child.start(path, argv, streams.streams(), m_options.cgroupProcsFd(), &error)) {
         MessageText::write("Failed to start process: " + MessageText::quoted(error));
         return false;
     }
     // Taken once the program has replaced its share of the runner's memory:
     // the kernel's account of the program includes the runner's size at
     // that moment, and this figure is at least that.
-    m_runnerPeakKB = MemoryProbe::ownPeakKB();
+    m_runnerPeakKB = KernelAccount::ownPeakKB();
     return true;
 }
 
 void ProgramRunner::startMonitors()
 {
-    m_probe.reset(new MemoryProbe(MemoryProbe::forChild(m_child.pid())));
     // The first sample catches a program that is over the limit before the
     // first tick; stopping it is left to the tick.
-    sampleMemory();
+    sampleTree();
     const std::int64_t now = ChildProcess::monotonicNs();
-    m_nextSampleNs = now + memoryIntervalNs;
-    if (m_options.timeLimitMs() >= 0)
-        m_deadlineNs = now + std::int64_t(m_options.timeLimitMs()) * nsPerMs;
+    m_nextSampleNs = now + sampleIntervalNs();
+    if (m_options.timeLimitMs() >= 0) {
+        const std::int64_t limitMs =
+            m_options.cpuTime() ? m_options.wallGuardMs() : m_options.timeLimitMs();
+        m_deadlineNs = now + limitMs * nsPerMs;
+    }
 }
 
 void ProgramRunner::watch()
 {
-    while (!m_child.hasExited()) {
+    while (!m_child.hasExited() && m_child.stopSignal() == 0) {
         const std::int64_t now = ChildProcess::monotonicNs();
         if (m_nextSampleNs >= 0 && now >= m_nextSampleNs) {
-            onMemoryTick();
+            onSampleTick();
             continue;
         }
         if (m_deadlineNs >= 0 && now >= m_deadlineNs) {
@@ -134,12 +147,14 @@ void ProgramRunner::watch()
     }
 }
 
-void ProgramRunner::onMemoryTick()
+void ProgramRunner::onSampleTick()
 {
-    m_nextSampleNs = ChildProcess::monotonicNs() + memoryIntervalNs;
-    if (m_child.hasExited() || !sampleMemory())
+    m_nextSampleNs = ChildProcess::monotonicNs() + sampleIntervalNs();
+    const bool memoryWasExceeded = m_memoryExceeded;
+    if (m_child.hasExited() || !sampleTree())
         return;
-    MessageText::write("Memory limit exceeded. Terminating process.");
+    if (m_memoryExceeded && !memoryWasExceeded)
+        MessageText::write("Memory limit exceeded. Terminating process.");
     m_nextSampleNs = -1;
     stopProgram();
 }
@@ -153,13 +168,14 @@ void ProgramRunner::onTimeLimit()
     stopProgram();
 }
 
-bool ProgramRunner::sampleMemory()
+bool ProgramRunner::sampleTree()
 {
-    std::uint64_t kb = 0;
-    if (!m_probe->sampleKB(&kb))
+    const ProcessTree::Sample sample = ProcessTree::sample();
+    if (sample.processes == 0)
         return false;
-    recordPeak(kb);
-    return m_memoryExceeded;
+    recordPeak(sample.memoryKB);
+    recordCpu(sample.cpuNs + KernelAccount::reapedCpuNs());
+    return m_memoryExceeded || m_timeExceeded;
 }
 
 void ProgramRunner::recordPeak(std::uint64_t kb)
@@ -170,8 +186,20 @@ void ProgramRunner::recordPeak(std::uint64_t kb)
         m_memoryExceeded = true;
 }
 
+void ProgramRunner::recordCpu(std::int64_t cpuNs)
+{
+    m_cpuNs = std::max(m_cpuNs, cpuNs);
+    const int limitMs = m_options.timeLimitMs();
+    if (m_options.cpuTime() && limitMs >= 0 && m_cpuNs > std::int64_t(limitMs) * nsPerMs)
+        m_timeExceeded = true;
+}
+
 void ProgramRunner::stopProgram()
 {
+    if (m_options.cpuTime()) {
+        m_child.killRemaining();
+        return;
+    }
     m_child.terminate();
     if (!m_child.waitUntil(ChildProcess::monotonicNs() + terminateGraceNs))
         m_child.kill();
@@ -180,19 +208,34 @@ void ProgramRunner::stopProgram()
 int ProgramRunner::finish()
 {
     const std::int64_t elapsedMs = (ChildProcess::monotonicNs() - m_startNs) / nsPerMs;
+    // Whatever the program left running goes now, so that the kernel's
+    // account below covers every process of the run.
+    m_child.killRemaining();
+    if (m_child.stopSignal() != 0) {
+        // The runner itself was asked to stop: no report, the same end.
+        ::signal(m_child.stopSignal(), SIG_DFL);
+        sigset_t stop;
+        sigemptyset(&stop);
+        sigaddset(&stop, m_child.stopSignal());
+        sigprocmask(SIG_UNBLOCK, &stop, nullptr);
+        ::raise(m_child.stopSignal());
+        return 128 + m_child.stopSignal();
+    }
 
-    // The kernel's account of the reaped program also covers what happened
+    // The kernel's account of the reaped processes also covers what happened
     // after the last sample, e.g. a program that allocated and ended between
     // two ticks. It includes the program's moments before exec, when it
     // shared the runner's memory, so only a figure above the runner's own
     // size can be the program's.
-    const std::uint64_t reapedKB = MemoryProbe::reapedChildrenPeakKB();
+    const std::uint64_t reapedKB = KernelAccount::reapedPeakKB();
     if (reapedKB > m_runnerPeakKB)
         recordPeak(reapedKB);
+    recordCpu(KernelAccount::reapedCpuNs());
 
     const RunOutcome outcome =
         RunOutcome::decide(m_memoryExceeded, m_timeExceeded, m_child.crashed(), m_child.exitCode());
-    const OutcomeWriter writer(outcome, elapsedMs, m_peakKB, m_options.memoryLimitKB());
+    const std::int64_t cpuMs = m_options.cpuTime() ? m_cpuNs / 1000000 : -1;
+    const OutcomeWriter writer(outcome, elapsedMs, m_peakKB, m_options.memoryLimitKB(), cpuMs);
     writer.writeMessages();
     writer.writeSummary();
     if (!m_options.statsPath().empty())

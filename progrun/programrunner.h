@@ -2,20 +2,31 @@
 #define PROGRUN_PROGRAMRUNNER_H
 
 #include "childprocess.h"
-#include "memoryprobe.h"
 #include "runneroptions.h"
 
 #include <cstdint>
-#include <memory>
 
 // Runs one program under the limits of the options and reports the outcome.
 //
-// States: idle -> started (or refused) -> running, watched by memory samples
-// every 50 ms and by the time limit -> finished. One thread waits in ppoll
-// for the child's end or the next due event, so a program that ends is
-// reported at once. Either limit stops the program the same way
-// (termination request, up to one second's grace, kill); its end is then
-// collected like any other and the limit flags decide the status.
+// States: idle -> started (or refused) -> running, watched by samples of the
+// whole process tree (ProcessTree) and by the time limit -> finished. One
+// thread waits in ppoll for the child's end or the next due event, so a
+// program that ends is reported at once.
+//
+// Memory is the program's and every process's it starts: the sum of their
+// peak resident sizes, sampled every 50 ms (every 5 ms with --cpu), and at
+// the end the kernel's account of every process that ended (so a peak
+// between two samples counts too).
+//
+// Time: by default the elapsed time from the start. With --cpu, the CPU
+// time (user and system) of the program and everything it starts, checked
+// at every sample and decided once more from the kernel's exact account at
+// the end; the elapsed time is then only a guard against a program that
+// sleeps or waits (twice the limit plus one second), and a stop is a kill
+// at once. Without --cpu a limit stops the program with a termination
+// request, up to one second's grace, then a kill. Either way, whatever the
+// program left running is killed and reaped before the report, and the
+// limit flags decide the status.
 class ProgramRunner
 {
 public:
@@ -32,21 +43,23 @@ private:
     void watch();
     int finish();
 
-    void onMemoryTick();
+    void onSampleTick();
     void onTimeLimit();
-    // Records a sample; true when the peak so far is over the limit.
-    bool sampleMemory();
+    // Records a sample of the process tree; true when a limit is exceeded.
+    bool sampleTree();
     void recordPeak(std::uint64_t kb);
+    void recordCpu(std::int64_t cpuNs);
     void stopProgram();
+    std::int64_t sampleIntervalNs() const;
 
     const RunnerOptions m_options;
     ChildProcess m_child;
-    std::unique_ptr<MemoryProbe> m_probe;
     std::int64_t m_startNs = 0;
     std::int64_t m_nextSampleNs = -1;
     std::int64_t m_deadlineNs = -1;
     std::uint64_t m_peakKB = 0;
     std::uint64_t m_runnerPeakKB = 0;
+    std::int64_t m_cpuNs = 0;
     bool m_memoryExceeded = false;
     bool m_timeExceeded = false;
 };

@@ -29,6 +29,10 @@ const char optionsHelp[] = R"(Options:
   --ro <output>        Output file path
   --err <error>        Error output file path
   --stats <statsfile>  Output statistics to file
+  --cpu                Apply the time limit to the CPU time of the program and
+                       its processes; end it after twice the limit plus one
+                       second of elapsed time
+  --cgroup-fd <fd>     Descriptor of a cgroup.procs file the program joins
 
 Arguments:
   program              User program to run
@@ -47,6 +51,10 @@ const char allOptionsHelp[] = R"(Options:
   --ro <output>            Output file path
   --err <error>            Error output file path
   --stats <statsfile>      Output statistics to file
+  --cpu                    Apply the time limit to the CPU time of the program
+                           and its processes; end it after twice the limit plus
+                           one second of elapsed time
+  --cgroup-fd <fd>         Descriptor of a cgroup.procs file the program joins
   --qmljsdebugger <value>  Activates the QML/JS debugger with a specified port.
                            The value must be of format port:1234[,block].
                            "block" makes the application wait for a connection.
@@ -65,7 +73,7 @@ unsigned parseMemoryLimit(const std::string& text)
 
 struct OptionIndexes
 {
-    int help, helpAll, version, time, memory, input, output, error, stats;
+    int help, helpAll, version, time, memory, input, output, error, stats, cpu, cgroupFd;
 };
 
 OptionIndexes addOptions(OptionParser* parser)
@@ -80,6 +88,8 @@ OptionIndexes addOptions(OptionParser* parser)
     index.output = parser->addOption({{"ro"}, "output", ""});
     index.error = parser->addOption({{"err"}, "error", ""});
     index.stats = parser->addOption({{"stats"}, "statsfile", ""});
+    index.cpu = parser->addOption({{"cpu"}, "", ""});
+    index.cgroupFd = parser->addOption({{"cgroup-fd"}, "fd", ""});
     parser->addOption({{"qmljsdebugger"}, "value", ""});
     return index;
 }
@@ -108,6 +118,9 @@ RunnerOptions::Request RunnerOptions::parse(int argc, const char* const* argv)
     m_outputPath = parser.value(index.output);
     m_errorPath = parser.value(index.error);
     m_statsPath = parser.value(index.stats);
+    m_cpuTime = parser.isSet(index.cpu);
+    m_cgroupProcsFd =
+        parser.isSet(index.cgroupFd) ? NumberText::readInt(parser.value(index.cgroupFd)) : -1;
 
     std::vector<std::string> positional = parser.positionalArguments();
     if (!positional.empty()) {

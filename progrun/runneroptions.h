@@ -36,6 +36,14 @@ public:
     const std::string& errorPath() const { return m_errorPath; }
     const std::string& statsPath() const { return m_statsPath; }
 
+    // --cpu: the time limit applies to the CPU time of the program and
+    // every process it starts; the elapsed time is only a guard.
+    bool cpuTime() const { return m_cpuTime; }
+    // The elapsed-time guard of --cpu: twice the limit plus one second.
+    long long wallGuardMs() const { return 2LL * m_timeLimitMs + 1000; }
+    // --cgroup-fd: a cgroup.procs descriptor for the program, -1 for none.
+    int cgroupProcsFd() const { return m_cgroupProcsFd; }
+
 private:
     std::string m_executable;
     std::string m_error;
@@ -45,6 +53,8 @@ private:
     std::string m_outputPath;
     std::string m_errorPath;
     std::string m_statsPath;
+    bool m_cpuTime = false;
+    int m_cgroupProcsFd = -1;
     std::string m_program;
     std::vector<std::string> m_arguments;
 };

@@ -21,11 +21,12 @@ struct RunResult
     QByteArray err;
 };
 
-// The six lines of a statistics file, taken apart.
+// The six lines of a statistics file (seven with --cpu), taken apart.
 struct Stats
 {
     QStringList lines;
     double seconds = -1;
+    double cpuSeconds = -1;
     qulonglong peakBytes = 0;
     QString limitBytes;
 };
@@ -52,6 +53,8 @@ private slots:
     void outcomes();
     void timeLimitedRunTime_data();
     void timeLimitedRunTime();
+    void wholeRun_data();
+    void wholeRun();
     void redirections();
     void missingInputFileLeavesInputUnredirected();
     void unwritableStatsFileIsSkipped();
@@ -117,8 +120,11 @@ Stats tst_Progrun::readStats(const QString& file) const
     if (!content.endsWith('\n'))
         return stats;
     stats.lines = QString::fromUtf8(content.left(content.size() - 1)).split(QLatin1Char('\n'));
-    if (stats.lines.size() != 6)
+    if (stats.lines.size() != 6 && stats.lines.size() != 7)
         return stats;
+    const QRegularExpression cpuLine(QStringLiteral("^ cpu time: (\\d+\\.\\d{6}) sec$"));
+    if (stats.lines.size() == 7 && cpuLine.match(stats.lines.at(6)).hasMatch())
+        stats.cpuSeconds = cpuLine.match(stats.lines.at(6)).captured(1).toDouble();
 
     const QRegularExpression timeLine(QStringLiteral("^ time passed: (\\d+\\.\\d{6}) sec$"));
     const QRegularExpressionMatch time = timeLine.match(stats.lines.at(4));
@@ -299,6 +305,94 @@ void tst_Progrun::timeLimitedRunTime()
     QCOMPARE(stats.lines.at(2), QStringLiteral("Exit code: -2147483647"));
     QVERIFY2(stats.seconds >= atLeast, qPrintable(stats.lines.at(4)));
     QVERIFY2(stats.seconds < below, qPrintable(stats.lines.at(4)));
+}
+
+void tst_Progrun::wholeRun_data()
+{
+    QTest::addColumn<QStringList>("options");
+    QTest::addColumn<QStringList>("familyArguments");
+    QTest::addColumn<QString>("status");
+    QTest::addColumn<double>("minCpu");
+    QTest::addColumn<double>("maxCpu");
+    QTest::addColumn<double>("minElapsed");
+    QTest::addColumn<qulonglong>("minPeakBytes");
+    QTest::addColumn<QByteArray>("output");
+
+    const QString sleeper = QStringLiteral(HELPER_SLEEPER);
+    const qulonglong MiB = 1024 * 1024;
+    const QString normal = QStringLiteral("Process finished normally");
+    const QString timeLimit = QStringLiteral("Time limit exceeded");
+    // Upper bounds on CPU time are generous: only a figure of the wrong
+    // kind (elapsed time, or nothing) would fail them.
+    QTest::newRow("CPU time decides")
+        << QStringList{"--cpu", "-t", "300"} << QStringList{"spin"} << timeLimit << 0.3 << 60.0
+        << 0.0 << qulonglong(0) << QByteArray();
+    QTest::newRow("a sleeper is ended by the elapsed-time guard")
+        << QStringList{"--cpu", "-t", "200", "--", sleeper, "20000"} << QStringList() << timeLimit
+        << 0.0 << 0.15 << 1.4 << qulonglong(0) << QByteArray();
+    QTest::newRow("every thread counts")
+        << QStringList{"--cpu", "-t", "20000"} << QStringList{"threads", "3", "150"} << normal
+        << 0.45 << 60.0 << 0.0 << qulonglong(0) << QByteArray();
+    QTest::newRow("a child's memory over the limit")
+        << QStringList{"--cpu", "-t", "20000", "-m", "32768"} << QStringList{"child", "64"}
+        << QStringLiteral("Memory limit exceeded") << 0.0 << 60.0 << 0.0 << 32 * MiB + 1024
+        << QByteArray();
+    QTest::newRow("a child's memory in the figure")
+        << QStringList{"--cpu", "-t", "20000", "-m", "0"} << QStringList{"child", "48"} << normal
+        << 0.0 << 60.0 << 0.0 << 48 * MiB << QByteArray();
+    QTest::newRow("the child's memory without --cpu too")
+        << QStringList{"-t", "20000", "-m", "32768"} << QStringList{"child", "64"}
+        << QStringLiteral("Memory limit exceeded") << 0.0 << 60.0 << 0.0 << 32 * MiB + 1024
+        << QByteArray();
+    // The orphan would spin for ever; the run ends with its program.
+    QTest::newRow("an orphan ends with the run")
+        << QStringList{"--cpu", "-t", "20000"} << QStringList{"orphan"} << normal << 0.0 << 15.0
+        << 0.0 << qulonglong(0) << QByteArray();
+    QTest::newRow("a program that stops its group goes on")
+        << QStringList{"--cpu", "-t", "20000"} << QStringList{"stop"} << normal << 0.0 << 15.0
+        << 0.0 << qulonglong(0) << QByteArray("continued\n");
+    QTest::newRow("a program that kills its group ends alone")
+        << QStringList{"--cpu", "-t", "20000"} << QStringList{"killgroup"}
+        << QStringLiteral("Process crashed") << 0.0 << 15.0 << 0.0 << qulonglong(0) << QByteArray();
+}
+
+// A run is the program and every process it starts: their CPU time and
+// memory count, what they leave behind ends with the run, and no signal
+// they send reaches the runner.
+void tst_Progrun::wholeRun()
+{
+    QFETCH(QStringList, options);
+    QFETCH(QStringList, familyArguments);
+    QFETCH(QString, status);
+    QFETCH(double, minCpu);
+    QFETCH(double, maxCpu);
+    QFETCH(double, minElapsed);
+    QFETCH(qulonglong, minPeakBytes);
+    QFETCH(QByteArray, output);
+
+    const QString statsFile = path(QStringLiteral("stats.txt"));
+    const QString outputFile = path(QStringLiteral("out.txt"));
+    QStringList arguments = QStringList{"--stats", statsFile, "--ro", outputFile} + options;
+    if (!familyArguments.isEmpty())
+        arguments << "--" << QStringLiteral(HELPER_FAMILY) << familyArguments;
+    QElapsedTimer clock;
+    clock.start();
+    const RunResult result = run(arguments);
+    QVERIFY(result.finished);
+    QVERIFY2(clock.elapsed() < 15000, "the run waited for what the program left behind");
+    QVERIFY2(result.err.contains("\nStatus: \"" + status.toUtf8() + "\"\n"),
+             result.err.constData());
+
+    const Stats stats = readStats(statsFile);
+    QCOMPARE(stats.lines.value(1), QStringLiteral("Status: ") + status);
+    QVERIFY2(stats.seconds >= minElapsed, qPrintable(stats.lines.value(4)));
+    QVERIFY2(stats.peakBytes >= minPeakBytes, qPrintable(stats.lines.value(5)));
+    if (options.contains(QStringLiteral("--cpu"))) {
+        QCOMPARE(stats.lines.size(), 7);
+        QVERIFY2(stats.cpuSeconds >= minCpu && stats.cpuSeconds <= maxCpu,
+                 qPrintable(stats.lines.value(6)));
+    }
+    QCOMPARE(readFile(outputFile), output);
 }
 
 void tst_Progrun::redirections()

@@ -33,6 +33,8 @@ int main(int argc, char* argv[])
     std::printf("m=%u\n", options.memoryLimitKB());
     std::printf("ri=%s\nro=%s\n", options.inputPath().c_str(), options.outputPath().c_str());
     std::printf("err=%s\nstats=%s\n", options.errorPath().c_str(), options.statsPath().c_str());
+    std::printf("cpu=%d\n", options.cpuTime() ? 1 : 0);
+    std::printf("cgroup-fd=%d\n", options.cgroupProcsFd());
     std::printf("arg=%s\n", options.program().c_str());
     for (const std::string& argument : options.arguments())
         std::printf("arg=%s\n", argument.c_str());

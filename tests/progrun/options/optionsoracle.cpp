@@ -53,7 +53,15 @@ int main(int argc, char* argv[])
     const QCommandLineOption stats(QStringLiteral("stats"),
                                    QStringLiteral("Output statistics to file"),
                                    QStringLiteral("statsfile"));
-    parser.addOptions({time, memory, input, output, error, stats});
+    const QCommandLineOption cpu(
+        QStringLiteral("cpu"),
+        QStringLiteral("Apply the time limit to the CPU time of the program and its processes; "
+                       "end it after twice the limit plus one second of elapsed time"));
+    const QCommandLineOption cgroupFd(
+        QStringLiteral("cgroup-fd"),
+        QStringLiteral("Descriptor of a cgroup.procs file the program joins"),
+        QStringLiteral("fd"));
+    parser.addOptions({time, memory, input, output, error, stats, cpu, cgroupFd});
     parser.addPositionalArgument(QStringLiteral("program"), QStringLiteral("User program to run"));
     parser.addPositionalArgument(QStringLiteral("args"),
                                  QStringLiteral("Arguments for user program (optional)"),
@@ -72,6 +80,8 @@ int main(int argc, char* argv[])
     printLine("ro", parser.value(output));
     printLine("err", parser.value(error));
     printLine("stats", parser.value(stats));
+    std::printf("cpu=%d\n", parser.isSet(cpu) ? 1 : 0);
+    std::printf("cgroup-fd=%d\n", parser.isSet(cgroupFd) ? parser.value(cgroupFd).toInt() : -1);
     for (const QString& argument : positional)
         printLine("arg", argument);
     std::fflush(stdout);
