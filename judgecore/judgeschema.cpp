@@ -166,6 +166,15 @@ QStringList JudgeSchema::webTableStatements()
                        "problem integer not null, position integer not null,"
                        " input text not null, output text not null,"
                        " primary key (problem, position))"),
+        // Every judged test of a submission, in judging order (position from
+        // 0): its verdict, CPU time (ms), peak memory (bytes) and what the
+        // checker said. Written with the verdict, replaced by a new judging.
+        QStringLiteral("create table if not exists judge_test_results ("
+                       "solution integer not null, position integer not null,"
+                       " name text not null, sample integer not null default 0,"
+                       " result integer not null, time integer not null default 0,"
+                       " memory integer not null default 0, message text,"
+                       " primary key (solution, position))"),
     };
 }
 

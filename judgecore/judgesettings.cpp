@@ -83,5 +83,17 @@ CompilerInfo JudgeSettings::readCompiler(const QSettings& store, int number)
     info.arguments = store.value(Keys::compilerKey(number, Keys::compilerArguments)).toString();
     info.type =
         store.value(Keys::compilerKey(number, Keys::compilerType), QStringLiteral("0")).toInt();
+    info.run = store.value(Keys::compilerKey(number, Keys::compilerRun)).toString();
+    info.output = store.value(Keys::compilerKey(number, Keys::compilerOutput)).toString();
+    info.check = store.value(Keys::compilerKey(number, Keys::compilerCheck)).toString();
+    info.sourceName = store.value(Keys::compilerKey(number, Keys::compilerSourceName)).toString();
+    info.processes = store
+                         .value(Keys::compilerKey(number, Keys::compilerProcesses),
+                                CompilerInfo::defaultProcesses)
+                         .toInt();
+    info.compileSeconds = store
+                              .value(Keys::compilerKey(number, Keys::compilerCompileSeconds),
+                                     CompilerInfo::defaultCompileSeconds)
+                              .toInt();
     return info;
 }

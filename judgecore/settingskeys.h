@@ -43,6 +43,12 @@ inline const char* const compilerLocation = "location";
 inline const char* const compilerSourceExtension = "sourceExtension";
 inline const char* const compilerArguments = "arguments";
 inline const char* const compilerType = "type";
+inline const char* const compilerRun = "run";
+inline const char* const compilerOutput = "output";
+inline const char* const compilerCheck = "check";
+inline const char* const compilerSourceName = "sourceName";
+inline const char* const compilerProcesses = "processes";
+inline const char* const compilerCompileSeconds = "compileSeconds";
 
 // "<number>/<field>" within group "Compiler".
 inline QString compilerKey(int number, const char* field)

@@ -81,6 +81,8 @@ QJsonObject testToJson(const TestCase& test)
         object.insert(QStringLiteral("weight"), test.weight);
     if (test.sample)
         object.insert(QStringLiteral("sample"), true);
+    if (!test.flags.isEmpty())
+        object.insert(QStringLiteral("flags"), QJsonArray::fromStringList(test.flags));
     return object;
 }
 
@@ -90,6 +92,8 @@ bool testFromJson(const QJsonValue& value, TestCase* test, QString* error)
     test->name = object.value(QStringLiteral("name")).toString();
     test->weight = object.value(QStringLiteral("weight")).toInt(1);
     test->sample = object.value(QStringLiteral("sample")).toBool(false);
+    for (const QJsonValue& flag : object.value(QStringLiteral("flags")).toArray())
+        test->flags.append(flag.toString());
     if (!checkTestName(test->name, error))
         return false;
     if (test->weight < 0)
@@ -131,7 +135,11 @@ QByteArray TestDataManifest::toJson() const
         checkerObject.insert(QStringLiteral("language"), checker.language);
     if (!checker.flags.isEmpty())
         checkerObject.insert(QStringLiteral("flags"), QJsonArray::fromStringList(checker.flags));
-    const QJsonObject root{{QStringLiteral("version"), 1},
+    if (checker.interactive)
+        checkerObject.insert(QStringLiteral("interactive"), true);
+    if (checker.isMultiPass())
+        checkerObject.insert(QStringLiteral("passes"), checker.passes);
+    const QJsonObject root{{QStringLiteral("version"), version()},
                            {QStringLiteral("tests"), testArray},
                            {QStringLiteral("checker"), checkerObject}};
     return QJsonDocument(root).toJson(QJsonDocument::Indented);
@@ -147,6 +155,12 @@ bool TestDataManifest::fromJson(const QByteArray& json, TestDataManifest* manife
                         .arg(QLatin1String(TestDataArchive::manifestName), parseError.errorString())
                         .arg(parseError.offset));
     const QJsonObject root = document.object();
+    const int version = root.value(QStringLiteral("version")).toInt(1);
+    if (version > newestVersion)
+        return fail(error, QStringLiteral("%1 of version %2: this judge reads up to version %3")
+                               .arg(QLatin1String(TestDataArchive::manifestName))
+                               .arg(version)
+                               .arg(newestVersion));
     TestDataManifest result;
     for (const QJsonValue& value : root.value(QStringLiteral("tests")).toArray()) {
         TestCase test;
@@ -162,9 +176,16 @@ bool TestDataManifest::fromJson(const QByteArray& json, TestDataManifest* manife
     result.checker.language = checker.value(QStringLiteral("language")).toString();
     for (const QJsonValue& flag : checker.value(QStringLiteral("flags")).toArray())
         result.checker.flags.append(flag.toString());
+    result.checker.interactive = checker.value(QStringLiteral("interactive")).toBool(false);
+    result.checker.passes = checker.value(QStringLiteral("passes")).toInt(1);
     if (result.checker.kind != CheckerSpec::Lines && result.checker.kind != CheckerSpec::Tokens
         && result.checker.source.isEmpty())
         return fail(error, QStringLiteral("the checker has no source"));
+    if (result.checker.passes < 1)
+        return fail(error, QStringLiteral("the checker allows no pass"));
+    if (result.checker.takesPart() && result.checker.kind != CheckerSpec::IcpcValidator)
+        return fail(error, QStringLiteral("only an icpc validator can be interactive or run "
+                                          "several passes"));
     *manifest = result;
     return true;
 }

@@ -21,9 +21,20 @@
 
 struct TestCase
 {
+    TestCase() = default;
+    TestCase(const QString& testName, int testWeight = 1, bool isSample = false)
+        : name(testName),
+          weight(testWeight),
+          sample(isSample)
+    {
+    }
+
     QString name; // file name stem under tests/
     int weight = 1;
     bool sample = false; // shown to contestants as well as judged
+    // Flags for this test's comparison or validator, instead of the
+    // checker's (a test group with flags of its own); empty: the checker's.
+    QStringList flags;
 };
 
 // How a contestant's output is judged.
@@ -41,6 +52,16 @@ struct CheckerSpec
     QString source;    // archive path of the checker's source, under checker/
     QString language;  // "c", "c++", "python3"; empty when source is a ready program
     QStringList flags; // Tokens: validator flags; IcpcValidator: extra arguments
+    // IcpcValidator only. Interactive: the validator runs beside the program,
+    // its standard output the program's input and the program's output its
+    // input. passes > 1: multi-pass, the program runs again on the
+    // nextpass.in the validator writes, at most this many times in all.
+    bool interactive = false;
+    int passes = 1;
+
+    bool isMultiPass() const { return passes > 1; }
+    // The validator takes part in the run itself (interactive or multi-pass).
+    bool takesPart() const { return interactive || isMultiPass(); }
 
     static QString kindName(Kind kind);
     static bool kindFromName(const QString& name, Kind* kind);
@@ -50,6 +71,12 @@ struct TestDataManifest
 {
     QList<TestCase> tests;
     CheckerSpec checker;
+
+    // The manifest version this code writes for what it holds (2 when a
+    // validator takes part in the runs, which older judges cannot do) and
+    // the newest it reads.
+    int version() const { return checker.takesPart() ? 2 : 1; }
+    static constexpr int newestVersion = 2;
 
     QByteArray toJson() const;
     static bool fromJson(const QByteArray& json, TestDataManifest* manifest, QString* error);

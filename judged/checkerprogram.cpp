@@ -1,5 +1,6 @@
 #include "checkerprogram.h"
 
+#include "compilecommand.h"
 #include "programbuilder.h"
 #include "sandboxlayout.h"
 #include "worktree.h"
@@ -101,9 +102,9 @@ bool CheckerProgram::build(const TestDataCache::Version& staged, const QString& 
     WorkTree::remove(scratchDir);
     QDir().mkpath(scratchDir);
     ProgramBuilder::Job job;
-    job.compiler = compiler;
-    job.paths = {sourceInSandbox(), SandboxLayout::inBox(programName), SandboxLayout::box,
-                 programName};
+    job.command = CompileCommand::compileCommand(
+        compiler,
+        {sourceInSandbox(), SandboxLayout::inBox(programName), SandboxLayout::box, programName});
     job.outputName = programName;
     job.scratchDir = scratchDir;
     job.binds = {{staged.checkerDir(), SandboxLayout::problem + QStringLiteral("/checker"), false}};
@@ -127,7 +128,7 @@ QList<SandboxBind> CheckerProgram::binds(const TestDataCache::Version& version,
             {outputDir, SandboxLayout::output, false}};
 }
 
-bool CheckerProgram::runFor(const QString& testName, const QString& feedbackDir, SandboxRun* run,
+bool CheckerProgram::runFor(const QString& testName, const Arguments& arguments, SandboxRun* run,
                             QString* error) const
 {
     Form form = Form::Ready;
@@ -143,7 +144,11 @@ bool CheckerProgram::runFor(const QString& testName, const QString& feedbackDir,
         argv = CompileCommand::compileCommand(
             compiler, {sourceInSandbox(), QString(), SandboxLayout::box, programName});
 
-    const QString input = problemPath(QStringLiteral("inputs/") + testName + QStringLiteral(".in"));
+    const QString input =
+        arguments.inputPath.isEmpty()
+            ? problemPath(QStringLiteral("inputs/") + testName + QStringLiteral(".in"))
+            : arguments.inputPath;
+    const QStringList flags = arguments.testFlags.isEmpty() ? m_spec.flags : arguments.testFlags;
     const QString answer =
         problemPath(QStringLiteral("answers/") + testName + QStringLiteral(".ans"));
     const QString output = SandboxLayout::output + QStringLiteral("/output");
@@ -152,8 +157,9 @@ bool CheckerProgram::runFor(const QString& testName, const QString& feedbackDir,
         argv << input << answer << output;
         break;
     case CheckerSpec::IcpcValidator:
-        argv << input << answer << feedbackDir + QLatin1Char('/') << m_spec.flags;
-        run->stdinPath = output;
+        argv << input << answer << arguments.feedbackDir + QLatin1Char('/') << flags;
+        if (arguments.outputOnStandardInput)
+            run->stdinPath = output;
         break;
     case CheckerSpec::Testlib:
         argv << input << output << answer;

@@ -35,10 +35,24 @@ public:
     static QList<SandboxBind> binds(const TestDataCache::Version& version,
                                     const QString& outputDir);
 
+    // What a run of the checker is given besides the test's name.
+    struct Arguments
+    {
+        QString feedbackDir; // a directory inside the sandbox
+        // The test's flags, which replace the checker's (see TestCase).
+        QStringList testFlags;
+        // An input file inside the sandbox instead of the test's (the pass
+        // input of a multi-pass interactive run).
+        QString inputPath;
+        // false for a validator that takes part in the run: its standard
+        // input is the program's output pipe, not the saved output.
+        bool outputOnStandardInput = true;
+    };
+
     // The run of one test: arguments in the order of the checker's
     // convention, the contestant's output on standard input for an ICPC
-    // validator; feedbackDir is a directory inside the sandbox.
-    bool runFor(const QString& testName, const QString& feedbackDir, SandboxRun* run,
+    // validator.
+    bool runFor(const QString& testName, const Arguments& arguments, SandboxRun* run,
                 QString* error) const;
 
 private:

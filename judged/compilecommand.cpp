@@ -17,14 +17,17 @@ QString expandWord(QString word, const ProgramPaths& paths)
     // One pass from left to right, so a path holding "{dir}" is not
     // expanded a second time.
     static const QString names[] = {sourcePlaceholder, QStringLiteral("{output}"),
-                                    QStringLiteral("{dir}"), QStringLiteral("{name}")};
-    const QString* const values[] = {&paths.source, &paths.output, &paths.dir, &paths.name};
+                                    QStringLiteral("{dir}"), QStringLiteral("{name}"),
+                                    QStringLiteral("{memory}")};
+    const QString memory = QString::number(paths.memoryMB);
+    const QString* const values[] = {&paths.source, &paths.output, &paths.dir, &paths.name,
+                                     &memory};
     QString result;
     int i = 0;
     while (i < word.size()) {
         bool replaced = false;
         if (word.at(i) == QLatin1Char('{')) {
-            for (int n = 0; n < 4; ++n) {
+            for (int n = 0; n < 5; ++n) {
                 if (word.midRef(i).startsWith(names[n])) {
                     result += *values[n];
                     i += names[n].size();
@@ -37,6 +40,15 @@ QString expandWord(QString word, const ProgramPaths& paths)
             result += word.at(i++);
     }
     return result;
+}
+
+// Every word expanded, nothing added.
+QStringList expandWords(const QString& text, const ProgramPaths& paths)
+{
+    QStringList words;
+    for (const QString& word : splitWords(text))
+        words.append(expandWord(word, paths));
+    return words;
 }
 
 } // namespace
@@ -93,11 +105,29 @@ QStringList compileCommand(const CompilerInfo& compiler, const ProgramPaths& pat
     return QStringList{compiler.location} + expandArguments(compiler.arguments, paths);
 }
 
+QString productName(const CompilerInfo& compiler, const QString& name)
+{
+    if (compiler.output.trimmed().isEmpty())
+        return name;
+    ProgramPaths paths;
+    paths.name = name;
+    return expandWord(compiler.output.trimmed(), paths);
+}
+
 QStringList runCommand(const CompilerInfo& compiler, const ProgramPaths& paths)
 {
-    if (compiler.type == CompilerInfo::Compiled)
+    if (compiler.type != CompilerInfo::Compiled)
+        return compileCommand(compiler, paths);
+    if (compiler.run.trimmed().isEmpty())
         return {paths.output};
-    return compileCommand(compiler, paths);
+    return expandWords(compiler.run, paths);
+}
+
+QStringList checkCommand(const CompilerInfo& compiler, const ProgramPaths& paths)
+{
+    if (compiler.type != CompilerInfo::Interpreted)
+        return {};
+    return expandWords(compiler.check, paths);
 }
 
 } // namespace CompileCommand

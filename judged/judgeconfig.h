@@ -15,6 +15,9 @@ struct JudgeConfig
     QList<int> offeredLanguages;   // the "valid" list: numbers the pages offer
     int matchMode = 0;
     bool isolated = true; // false only with --no-sandbox
+    // The judge's own cgroup when the machine delegates one (RunCgroups):
+    // every run then gets a cgroup below it. Empty: progrun's account alone.
+    QString runCgroupParent;
     int workers = 1;
     bool once = false;
 

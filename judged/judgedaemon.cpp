@@ -1,6 +1,7 @@
 #include "judgedaemon.h"
 
 #include "processliveness.h"
+#include "sandbox.h"
 #include "testdatacache.h"
 #include "worktree.h"
 
@@ -11,22 +12,27 @@
 #include <QFileInfo>
 
 #include <algorithm>
+#include <cerrno>
+#include <cstring>
 #include <sys/stat.h>
 #include <unistd.h>
 
 namespace {
 
 // As root, the sandboxes run as an unprivileged user, which must be able to
-// pass through every directory above the programs and test data it is
-// shown. Otherwise the sandbox runs as the judge's own user.
-bool sandboxCanReach(const QString& directory, QString* blocking)
+// pass through every directory above the cache (as another user, or in the
+// sandbox's group). Otherwise the sandbox runs as the judge's own user.
+bool sandboxCanReach(const QString& directory, gid_t sandboxGroup, QString* blocking)
 {
     if (::geteuid() != 0)
         return true;
-    QString path = QDir::cleanPath(directory);
+    QString path = QFileInfo(QDir::cleanPath(directory)).path();
     while (!path.isEmpty()) {
         struct stat info;
-        if (::stat(QFile::encodeName(path).constData(), &info) != 0 || !(info.st_mode & S_IXOTH)) {
+        const bool passes = ::stat(QFile::encodeName(path).constData(), &info) == 0
+                            && ((info.st_mode & S_IXOTH)
+                                || (info.st_gid == sandboxGroup && (info.st_mode & S_IXGRP)));
+        if (!passes) {
             *blocking = path;
             return false;
         }
@@ -35,6 +41,21 @@ bool sandboxCanReach(const QString& directory, QString* blocking)
         path = QFileInfo(path).path();
     }
     return true;
+}
+
+// The cache holds every problem's answers: its owner alone may look in.
+// As root, the sandbox's group may pass and read too (its programs are
+// shown their files), and everything made below takes that group.
+bool secureCache(const QString& root, gid_t sandboxGroup, QString* error)
+{
+    const QByteArray path = QFile::encodeName(root);
+    const bool ok = ::geteuid() == 0 ? ::chown(path.constData(), 0, sandboxGroup) == 0
+                                           && ::chmod(path.constData(), 02750) == 0
+                                     : ::chmod(path.constData(), 0700) == 0;
+    if (!ok)
+        *error = QStringLiteral("cannot make the cache directory %1 private: %2")
+                     .arg(root, QString::fromLocal8Bit(std::strerror(errno)));
+    return ok;
 }
 
 } // namespace
@@ -72,12 +93,20 @@ bool JudgeDaemon::setUp()
         qCritical("%s", qPrintable(m_store.error()));
         return false;
     }
-    if (!QDir().mkpath(m_config.problemsDir()) || !QDir().mkpath(m_config.workRoot())) {
-        qCritical("cannot create the cache directory %s", qPrintable(m_config.cacheRoot));
-        return false;
-    }
     QString unreachable;
-    if (m_config.isolated && !sandboxCanReach(m_config.cacheRoot, &unreachable)) {
+    const gid_t sandboxGroup = SandboxConfig().groupId;
+    for (const QString& directory :
+         {m_config.cacheRoot, m_config.problemsDir(), m_config.workRoot()}) {
+        if (!QDir().mkpath(directory)) {
+            qCritical("cannot create the cache directory %s", qPrintable(directory));
+            return false;
+        }
+        if (!secureCache(directory, sandboxGroup, &unreachable)) {
+            qCritical("%s", qPrintable(unreachable));
+            return false;
+        }
+    }
+    if (!sandboxCanReach(m_config.cacheRoot, sandboxGroup, &unreachable)) {
         qCritical("the sandbox user cannot reach the cache directory %s: %s is not searchable"
                   " by others (choose another with --cache)",
                   qPrintable(m_config.cacheRoot), qPrintable(unreachable));

@@ -302,7 +302,8 @@ JudgeStore::Write JudgeStore::writeVerdict(const Verdict& verdict, const QString
                    {QStringLiteral("pid"), verdict.problemId}}))
             return Step::Fail;
         if (!exec(query, QStringLiteral("delete from judge_messages where solution = :id"),
-                  {{QStringLiteral("id"), verdict.submissionId}}))
+                  {{QStringLiteral("id"), verdict.submissionId}})
+            || !writeTests(query, verdict))
             return Step::Fail;
         if (!verdict.message.isEmpty()
             && !exec(query,
@@ -313,6 +314,31 @@ JudgeStore::Write JudgeStore::writeVerdict(const Verdict& verdict, const QString
             return Step::Fail;
         return Step::Commit;
     });
+}
+
+bool JudgeStore::writeTests(QSqlQuery& query, const Verdict& verdict)
+{
+    constexpr int messageCap = 4096;
+    if (!exec(query, QStringLiteral("delete from judge_test_results where solution = :id"),
+              {{QStringLiteral("id"), verdict.submissionId}}))
+        return false;
+    for (int i = 0; i < verdict.tests.size(); ++i) {
+        const TestRecord& test = verdict.tests.at(i);
+        if (!exec(query,
+                  QStringLiteral("insert into judge_test_results (solution, position, name,"
+                                 " sample, result, time, memory, message) values (:id, :position,"
+                                 " :name, :sample, :result, :time, :memory, :message)"),
+                  {{QStringLiteral("id"), verdict.submissionId},
+                   {QStringLiteral("position"), i},
+                   {QStringLiteral("name"), test.name},
+                   {QStringLiteral("sample"), test.sample ? 1 : 0},
+                   {QStringLiteral("result"), test.result},
+                   {QStringLiteral("time"), test.timeMs},
+                   {QStringLiteral("memory"), qint64(test.memoryBytes)},
+                   {QStringLiteral("message"), test.message.left(messageCap)}}))
+            return false;
+    }
+    return true;
 }
 
 JudgeStore::Write JudgeStore::releaseClaim(qint64 submissionId, const QString& worker)

@@ -2,6 +2,7 @@
 #define JUDGED_JUDGESTORE_H
 
 #include <QByteArray>
+#include <QList>
 #include <QSqlDatabase>
 #include <QSqlQuery>
 #include <QString>
@@ -41,6 +42,17 @@ public:
         QByteArray data;
     };
 
+    // One judged test, kept in judge_test_results.
+    struct TestRecord
+    {
+        QString name;
+        bool sample = false;
+        int result = 0;
+        int timeMs = 0;
+        quint64 memoryBytes = 0;
+        QString message;
+    };
+
     // The final write of one submission.
     struct Verdict
     {
@@ -50,7 +62,8 @@ public:
         int score = 0;
         int timeMs = 0;
         quint64 memoryBytes = 0;
-        QString message; // kept in judge_messages when not empty
+        QString message;         // kept in judge_messages when not empty
+        QList<TestRecord> tests; // the tests judged, in order
     };
 
     enum class Write {
@@ -111,6 +124,8 @@ private:
     // The oldest waiting submission after `after`, fresh or sent back; 0: none.
     qint64 nextWaiting(bool sentBack, qint64 after);
     qint64 claimNextOf(const QString& worker, bool sentBack);
+    // The submission's rows of judge_test_results, replaced.
+    bool writeTests(QSqlQuery& query, const Verdict& verdict);
     bool checkSharedTables();
     static QString now();
 

@@ -2,6 +2,7 @@
 #include "judgedaemon.h"
 #include "judgedoptions.h"
 #include "judgesettings.h"
+#include "runcgroups.h"
 #include "sandbox.h"
 
 #include <QCoreApplication>
@@ -11,6 +12,7 @@
 
 #include <cstdio>
 #include <sys/stat.h>
+#include <unistd.h>
 
 namespace {
 
@@ -46,6 +48,22 @@ void warnNoSandbox()
     qWarning("* --no-sandbox: contestants' programs run WITHOUT ISOLATION, with every   *");
     qWarning("* right of this process. Never use this with untrusted submissions.       *");
     qWarning("**************************************************************************");
+}
+
+// How a run's memory and processes are held: by a cgroup of its own where
+// the machine delegates one to the judge, else by progrun alone.
+void chooseRunAccount(JudgeConfig* config)
+{
+    const RunCgroups::Detection found = RunCgroups::detect();
+    QString why = found.reason;
+    if (found.available && RunCgroups::prepare(found.directory, &why)) {
+        config->runCgroupParent = found.directory;
+        qInfo("every run gets a cgroup of its own under %s (memory.max, pids.max)",
+              qPrintable(found.directory));
+        return;
+    }
+    qInfo("runs are measured by progrun from /proc, the whole process tree, without cgroups: %s",
+          qPrintable(why));
 }
 
 // The configuration from the settings store and the command line; false
@@ -85,6 +103,7 @@ bool configure(const JudgedOptions& options, JudgeConfig* config)
     config->isolated = !options.noSandbox;
     if (!checkSandbox(options.noSandbox))
         return false;
+    chooseRunAccount(config);
     if (options.noSandbox)
         warnNoSandbox();
     return true;
@@ -94,9 +113,12 @@ bool configure(const JudgedOptions& options, JudgeConfig* config)
 
 int main(int argc, char* argv[])
 {
-    // Sandboxed programs run as another user and must read what the judge
-    // unpacks and compiles for them, whatever umask the judge was started with.
-    ::umask(022);
+    // What the judge writes is its own: as root, the sandbox's group may
+    // read it too (the cache directory gives its files that group), since
+    // sandboxed programs run as another user and must read what the judge
+    // unpacks and compiles for them; nobody else may, whatever umask the
+    // judge was started with.
+    ::umask(::geteuid() == 0 ? 027 : 077);
     QCoreApplication app(argc, argv);
     // The settings store is opened by its own names; these are for --version.
     QCoreApplication::setApplicationName(QStringLiteral("judged"));

@@ -46,6 +46,7 @@ ProgramBuilder::Outcome ProgramBuilder::build(const Job& job, const QString& hos
     config.binds = job.binds;
     config.isolated = job.isolated;
     config.scratchLimitBytes = compileScratchBytes;
+    config.runCgroupParent = job.runCgroupParent;
     Sandbox sandbox(config);
     QString error;
     if (!sandbox.open(&error)
@@ -54,7 +55,7 @@ ProgramBuilder::Outcome ProgramBuilder::build(const Job& job, const QString& hos
         return outcome(Outcome::JudgeError, QStringLiteral("cannot set up the sandbox: ") + error);
 
     SandboxRun run;
-    run.argv = CompileCommand::compileCommand(job.compiler, job.paths);
+    run.argv = job.command;
     run.stdoutPath = SandboxLayout::inBox(outName);
     run.stderrPath = SandboxLayout::inBox(errName);
     // Several processes (driver, compiler proper, assembler, linker), much
@@ -71,7 +72,7 @@ QString ProgramBuilder::stopReason(const SandboxResult& result, const Job& job)
 {
     switch (result.status) {
     case SandboxResult::TimeLimitExceeded:
-        return QStringLiteral("Compilation stopped: it took longer than %1 s.")
+        return QStringLiteral("Compilation stopped: it took longer than %1 s of CPU time.")
             .arg(job.timeLimitMs / 1000);
     case SandboxResult::MemoryLimitExceeded:
         return QStringLiteral("Compilation stopped: it needed more than %1 MB of memory.")
@@ -102,14 +103,14 @@ ProgramBuilder::Outcome ProgramBuilder::finish(const Sandbox& sandbox, const San
                 QStringLiteral("The compiler ended abnormally (status %1).").arg(result.exitCode);
         return outcome(Outcome::CompileError, message);
     }
+    if (job.outputName.isEmpty())
+        return outcome(Outcome::Built, message);
     // No program at all (or a link instead of one) is the compiler's fault.
-    bool produced = false;
-    sandbox.readScratchFile(job.outputName, 0, &produced);
-    if (!produced)
+    if (!sandbox.holdsScratchEntry(job.outputName))
         return outcome(Outcome::CompileError,
                        message + QStringLiteral("\nThe compiler produced no program."));
     QString error;
-    if (!sandbox.exportScratchFile(job.outputName, hostOutputPath,
+    if (!sandbox.exportScratchTree(job.outputName, hostOutputPath,
                                    qint64(SandboxLimits::forCompiler().outputLimitBytes), &error))
         return outcome(Outcome::JudgeError,
                        QStringLiteral("cannot keep the compiled program: ") + error);

@@ -21,19 +21,26 @@
 // cache (TestDataCache); a new version is unpacked and its checker program
 // built once, then published by rename for every worker and process.
 //
-// Compile (result 2). The source is saved as Main.<ext> in a fresh scratch
-// directory and the compiler entry's command runs in a sandbox of its own
-// (ProgramBuilder); failure ends with 11 and the compiler's output as the
-// message. An interpreted language skips this step.
+// Compile (result 2). The source is saved as Main.<ext> (a Java source
+// under its class's name) in a fresh scratch directory and the compiler
+// entry's command runs in a sandbox of its own (ProgramBuilder), once per
+// submission; what it produced (a program, a jar, a directory of classes)
+// is kept for the runs. Failure ends with 11 and the compiler's output as
+// the message. An interpreted language runs its check here instead (a
+// syntax check), when its entry has one.
 //
-// Run (result 3). TestRunner opens the program's sandbox (program and test
-// inputs read-only, a size-capped scratch) and, for a checker program, the
-// checker's. Each test: clear the scratch, run the program through progrun
-// with the problem's limits, and when it ended with status 0 check its
-// output, on the host for the built-in comparisons or by the checker in
-// its sandbox. Verdict::testCode turns what was measured into the test's
-// code; in an ACM match the first failure stops the run, as does any
-// error of the judge itself (14).
+// Run (result 3). TestRunner opens the program's sandbox (the program
+// read-only, a size-capped scratch) and, for a checker program, the
+// checker's. Each test: clear the scratch, hand the test's input over as
+// the program's standard input (nothing else of the test data is visible),
+// run the program through progrun with the problem's limits (CPU time and
+// memory of its whole process tree, the language's process cap), and when
+// it ended with status 0 check its output, on the host for the built-in
+// comparisons or by the checker in its sandbox. An interactive or
+// multi-pass validator takes part in the run itself (ValidatedRun).
+// Verdict::testCode turns what was measured into the test's code; in an
+// ACM match the first failure stops the run, as does any error of the
+// judge itself (14).
 //
 // Verdict. Verdict::decide gives result, score, time and memory, and one
 // transaction writes them with the problem's counters and the message,
@@ -49,6 +56,7 @@
 #include "resultcode.h"
 #include "safefile.h"
 #include "sandboxlayout.h"
+#include "sourcename.h"
 #include "testrunner.h"
 #include "worktree.h"
 
@@ -56,10 +64,8 @@
 
 namespace {
 
-constexpr int compileTimeLimitMs = 10000;
 constexpr int defaultTimeLimitMs = 1000;
 constexpr int defaultMemoryLimitMB = 256;
-const QString programName = QStringLiteral("Main");
 
 } // namespace
 
@@ -71,18 +77,25 @@ struct SubmissionJudge::Job
     CompilerInfo compiler;
     TestDataCache::Version version;
     JudgeStore::Verdict verdict;
+    QString baseName; // "Main", or the Java class
 
+    int memoryLimitMB() const
+    {
+        return problem.memoryLimitMB > 0 ? problem.memoryLimitMB : defaultMemoryLimitMB;
+    }
     CompileCommand::ProgramPaths compilePaths() const
     {
-        return {SandboxLayout::inBox(sourceName()), SandboxLayout::inBox(programName),
-                SandboxLayout::box, programName};
+        return {SandboxLayout::inBox(sourceName()), SandboxLayout::inBox(productName()),
+                SandboxLayout::box, baseName, memoryLimitMB()};
     }
     CompileCommand::ProgramPaths runPaths() const
     {
         const QString dir = SandboxLayout::program + QLatin1Char('/');
-        return {dir + sourceName(), dir + programName, SandboxLayout::box, programName};
+        return {dir + sourceName(), dir + productName(), SandboxLayout::box, baseName,
+                memoryLimitMB()};
     }
-    QString sourceName() const { return programName + QLatin1Char('.') + compiler.sourceExtension; }
+    QString sourceName() const { return baseName + QLatin1Char('.') + compiler.sourceExtension; }
+    QString productName() const { return CompileCommand::productName(compiler, baseName); }
 };
 
 SubmissionJudge::SubmissionJudge(const JudgeConfig& config, JudgeStore& store,
@@ -148,6 +161,7 @@ SubmissionJudge::Step SubmissionJudge::chooseLanguage(Job& job)
         return decide(job, ResultCode::Rejected,
                       QStringLiteral("Language %1 is not offered.").arg(language));
     job.compiler = m_config.compilers.at(language);
+    job.baseName = SourceName::forSubmission(job.compiler, job.submission.code);
     if (!CompileCommand::isSupportedType(job.compiler.type))
         return decide(
             job, ResultCode::Rejected,
@@ -191,27 +205,32 @@ SubmissionJudge::Step SubmissionJudge::compile(Job& job)
     if (m_stopping)
         return Step::Released;
     QString error;
-    if (job.compiler.type != CompilerInfo::Compiled) {
+    const bool compiled = job.compiler.type == CompilerInfo::Compiled;
+    if (!compiled) {
         const QString source = workPath("program") + QLatin1Char('/') + job.sourceName();
         if (!SafeFile::write(source, job.submission.code.toUtf8(), 0644, &error))
             return decide(job, ResultCode::DataError, error);
-        return Step::Next;
     }
+    const QStringList command =
+        compiled ? CompileCommand::compileCommand(job.compiler, job.compilePaths())
+                 : CompileCommand::checkCommand(job.compiler, job.compilePaths());
+    if (command.isEmpty())
+        return Step::Next;
     const Step step = progress(job, ResultCode::Compiling);
     if (step != Step::Next)
         return step;
 
     ProgramBuilder::Job build;
-    build.compiler = job.compiler;
-    build.paths = job.compilePaths();
+    build.command = command;
     build.sourceName = job.sourceName();
     build.source = job.submission.code.toUtf8();
-    build.outputName = programName;
+    build.outputName = compiled ? job.productName() : QString();
     build.scratchDir = workPath("compile");
     build.isolated = m_config.isolated;
-    build.timeLimitMs = compileTimeLimitMs;
+    build.timeLimitMs = qMax(1, job.compiler.compileSeconds) * 1000;
+    build.runCgroupParent = m_config.runCgroupParent;
     const ProgramBuilder::Outcome outcome =
-        ProgramBuilder::build(build, workPath("program") + QLatin1Char('/') + programName);
+        ProgramBuilder::build(build, workPath("program") + QLatin1Char('/') + job.productName());
     switch (outcome.kind) {
     case ProgramBuilder::Outcome::Built:
         return Step::Next;
@@ -223,25 +242,30 @@ SubmissionJudge::Step SubmissionJudge::compile(Job& job)
     return decide(job, ResultCode::DataError, outcome.message);
 }
 
-SubmissionJudge::Step SubmissionJudge::runTests(Job& job)
+TestSetup SubmissionJudge::testSetup(const Job& job) const
 {
-    Step step = progress(job, ResultCode::Running);
-    if (step != Step::Next)
-        return step;
-    TestRunner::Setup setup;
+    TestSetup setup;
     setup.command = CompileCommand::runCommand(job.compiler, job.runPaths());
     setup.version = job.version;
     setup.compilers = m_config.compilers;
     setup.timeLimitMs = job.problem.timeLimitMs > 0 ? job.problem.timeLimitMs : defaultTimeLimitMs;
-    setup.memoryLimitKB =
-        quint64(job.problem.memoryLimitMB > 0 ? job.problem.memoryLimitMB : defaultMemoryLimitMB)
-        * 1024;
+    setup.memoryLimitKB = quint64(job.memoryLimitMB()) * 1024;
+    setup.maxProcesses = job.compiler.processes;
+    setup.runCgroupParent = m_config.runCgroupParent;
     setup.programDir = workPath("program");
     setup.runDir = workPath("run");
     setup.outputDir = workPath("outputs");
     setup.checkDir = workPath("check");
     setup.isolated = m_config.isolated;
-    TestRunner runner(setup);
+    return setup;
+}
+
+SubmissionJudge::Step SubmissionJudge::runTests(Job& job)
+{
+    Step step = progress(job, ResultCode::Running);
+    if (step != Step::Next)
+        return step;
+    TestRunner runner(testSetup(job));
     QString message;
     if (!runner.open(&message))
         return decide(job, ResultCode::DataError,
@@ -254,7 +278,10 @@ SubmissionJudge::Step SubmissionJudge::runTests(Job& job)
     for (const TestCase& test : qAsConst(job.version.manifest.tests)) {
         if (m_stopping)
             return Step::Released;
-        results.append(runner.judge(test, &message));
+        results.append(runner.judge(test));
+        job.verdict.tests.append(testRecord(test, results.last()));
+        if (results.last().code == ResultCode::DataError)
+            message = results.last().message;
         if (Verdict::stopsAfter(results.last().code, m_config.matchMode))
             break;
     }
@@ -264,6 +291,19 @@ SubmissionJudge::Step SubmissionJudge::runTests(Job& job)
     job.verdict.memoryBytes = verdict.memoryBytes;
     return decide(job, verdict.result,
                   verdict.result == ResultCode::DataError ? message : QString());
+}
+
+JudgeStore::TestRecord SubmissionJudge::testRecord(const TestCase& test,
+                                                   const Verdict::TestResult& result)
+{
+    JudgeStore::TestRecord record;
+    record.name = test.name;
+    record.sample = test.sample;
+    record.result = result.code;
+    record.timeMs = result.timeMs;
+    record.memoryBytes = result.memoryBytes;
+    record.message = result.message;
+    return record;
 }
 
 SubmissionJudge::Step SubmissionJudge::progress(const Job& job, int code)

@@ -4,6 +4,7 @@
 #include "judgeconfig.h"
 #include "judgestore.h"
 #include "testdatacache.h"
+#include "testsetup.h"
 #include "verdict.h"
 
 #include <QString>
@@ -40,7 +41,10 @@ private:
     Step prepareTestData(Job& job);
     Step compile(Job& job);
     Step runTests(Job& job);
+    TestSetup testSetup(const Job& job) const;
     Step progress(const Job& job, int code);
+    static JudgeStore::TestRecord testRecord(const TestCase& test,
+                                             const Verdict::TestResult& result);
     Step decide(Job& job, int result, const QString& message);
     Outcome release(const Job& job);
     Outcome finish(const Job& job);

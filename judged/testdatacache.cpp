@@ -34,11 +34,13 @@ bool renameInto(const QString& from, const QString& to)
     return std::rename(QFile::encodeName(from).constData(), QFile::encodeName(to).constData()) == 0;
 }
 
-// Sandboxed programs run as another user: everything must be readable by
-// all, whatever the judge's umask; only the checker program stays runnable.
-void makeReadableByAll(const QString& directory)
+// Sandboxed programs run as another user: as root, the cache gives
+// everything the sandbox's group, which must read it whatever the judge's
+// umask (the cache directory itself keeps everyone else out); only the
+// checker program stays runnable.
+void makeReadableBySandbox(const QString& directory)
 {
-    ::chmod(QFile::encodeName(directory).constData(), 0755);
+    ::chmod(QFile::encodeName(directory).constData(), 0750);
     QDirIterator it(directory, QDir::AllEntries | QDir::Hidden | QDir::NoDotAndDotDot,
                     QDirIterator::Subdirectories);
     while (it.hasNext()) {
@@ -47,7 +49,7 @@ void makeReadableByAll(const QString& directory)
         if (info.isSymLink())
             continue;
         const bool runnable = info.isDir() || (info.permissions() & QFile::ExeOwner);
-        ::chmod(QFile::encodeName(path).constData(), runnable ? 0755 : 0644);
+        ::chmod(QFile::encodeName(path).constData(), runnable ? 0750 : 0640);
     }
 }
 
@@ -105,7 +107,7 @@ bool TestDataCache::prepare(const QByteArray& blob, const QString& stagingDir,
         QDir(stagingDir).removeRecursively();
         return false;
     }
-    makeReadableByAll(stagingDir);
+    makeReadableBySandbox(stagingDir);
     if (!QDir().mkpath(m_root))
         return fail(error, QStringLiteral("cannot create the cache directory %1").arg(m_root));
     const bool published = std::rename(QFile::encodeName(stagingDir).constData(),

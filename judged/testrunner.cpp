@@ -3,13 +3,11 @@
 #include "resultcode.h"
 #include "safefile.h"
 #include "sandboxlayout.h"
+#include "validatedrun.h"
 
-#include <QDir>
-#include <QFile>
 #include <QFileInfo>
 
 #include <algorithm>
-#include <sys/stat.h>
 
 namespace {
 
@@ -26,6 +24,9 @@ constexpr int checkerMessageCap = 4096;
 
 const QString outputName = QStringLiteral("output");
 const QString feedbackName = QStringLiteral("feedback");
+const QString checkerOut = QStringLiteral("checker.out");
+const QString checkerErr = QStringLiteral("checker.err");
+const QString judgeMessage = QStringLiteral("feedback/judgemessage.txt");
 
 QString readMessage(const Sandbox& sandbox, const QString& name)
 {
@@ -33,26 +34,12 @@ QString readMessage(const Sandbox& sandbox, const QString& name)
     return QString::fromUtf8(sandbox.readScratchFile(name, checkerMessageCap, &ok)).trimmed();
 }
 
-QString describe(const SandboxResult& run)
-{
-    switch (run.status) {
-    case SandboxResult::Finished:
-        return QStringLiteral("exit status %1").arg(run.exitCode);
-    case SandboxResult::TimeLimitExceeded:
-        return QStringLiteral("time limit exceeded");
-    case SandboxResult::MemoryLimitExceeded:
-        return QStringLiteral("memory limit exceeded");
-    case SandboxResult::Crashed:
-        return QStringLiteral("crashed");
-    case SandboxResult::OutputLimitExceeded:
-        return QStringLiteral("output limit exceeded");
-    case SandboxResult::Failed:
-        break;
-    }
-    return QStringLiteral("the sandbox failed: ") + run.error;
-}
-
 } // namespace
+
+int TestSetup::checkerTimeLimitMs() const
+{
+    return std::max(::checkerTimeLimitMs, 2 * timeLimitMs);
+}
 
 TestRunner::TestRunner(const Setup& setup)
     : m_setup(setup),
@@ -76,6 +63,35 @@ quint64 TestRunner::outputCap(qint64 answerBytes)
     return std::min(std::max(minimumOutputCap, generous), maximumOutputCap);
 }
 
+SandboxRun TestRunner::programRun(const Setup& setup)
+{
+    SandboxRun run;
+    run.argv = setup.command;
+    run.limits.timeLimitMs = setup.timeLimitMs;
+    run.limits.memoryLimitKB = setup.memoryLimitKB;
+    run.limits.maxProcesses = setup.maxProcesses;
+    return run;
+}
+
+QString TestRunner::describe(const SandboxResult& run)
+{
+    switch (run.status) {
+    case SandboxResult::Finished:
+        return QStringLiteral("exit status %1").arg(run.exitCode);
+    case SandboxResult::TimeLimitExceeded:
+        return QStringLiteral("time limit exceeded");
+    case SandboxResult::MemoryLimitExceeded:
+        return QStringLiteral("memory limit exceeded");
+    case SandboxResult::Crashed:
+        return QStringLiteral("crashed");
+    case SandboxResult::OutputLimitExceeded:
+        return QStringLiteral("output limit exceeded");
+    case SandboxResult::Failed:
+        break;
+    }
+    return QStringLiteral("the sandbox failed: ") + run.error;
+}
+
 bool TestRunner::open(QString* error)
 {
     const CheckerSpec& spec = m_setup.version.manifest.checker;
@@ -87,12 +103,14 @@ bool TestRunner::open(QString* error)
         largestCap = std::max(largestCap,
                               outputCap(QFileInfo(m_setup.version.answerPath(test.name)).size()));
 
+    // The program sees itself and its scratch: the tests' inputs are handed
+    // over one at a time, their answers never.
     SandboxConfig program;
     program.scratchDir = m_setup.runDir;
-    program.binds = {{m_setup.programDir, SandboxLayout::program, false},
-                     {m_setup.version.inputsDir(), SandboxLayout::inputs, false}};
+    program.binds = {{m_setup.programDir, SandboxLayout::program, false}};
     program.scratchLimitBytes = largestCap + scratchRoom;
     program.isolated = m_setup.isolated;
+    program.runCgroupParent = m_setup.runCgroupParent;
     m_programBox = std::make_unique<Sandbox>(program);
     if (!m_programBox->open(error))
         return false;
@@ -102,36 +120,35 @@ bool TestRunner::open(QString* error)
     checker.scratchDir = m_setup.checkDir;
     checker.binds = CheckerProgram::binds(m_setup.version, m_setup.outputDir);
     checker.isolated = m_setup.isolated;
+    checker.runCgroupParent = m_setup.runCgroupParent;
     m_checkerBox = std::make_unique<Sandbox>(checker);
     return m_checkerBox->open(error);
 }
 
-Verdict::TestResult TestRunner::judge(const TestCase& test, QString* message)
+Verdict::TestResult TestRunner::judge(const TestCase& test)
 {
+    if (m_setup.version.manifest.checker.takesPart())
+        return ValidatedRun(m_setup, m_checker, *m_programBox, *m_checkerBox).judge(test);
     Verdict::TestResult result;
-    if (!m_programBox->clearScratch(message)) {
+    if (!m_programBox->clearScratch(&result.message)) {
         result.code = ResultCode::DataError;
         return result;
     }
     const quint64 cap = outputCap(QFileInfo(m_setup.version.answerPath(test.name)).size());
-    SandboxRun run;
-    run.argv = m_setup.command;
-    run.stdinPath = SandboxLayout::inputs + QLatin1Char('/') + test.name + QStringLiteral(".in");
+    SandboxRun run = programRun(m_setup);
+    run.stdinFile = m_setup.version.inputPath(test.name);
     run.stdoutPath = SandboxLayout::inBox(outputName);
-    run.limits.timeLimitMs = m_setup.timeLimitMs;
-    run.limits.memoryLimitKB = m_setup.memoryLimitKB;
     run.limits.outputLimitBytes = cap;
-    run.limits.maxProcesses = 1;
     const SandboxResult measured = m_programBox->run(run);
 
     Verdict::Check check = Verdict::Check::Accepted;
     if (Verdict::needsCheck(measured))
-        check = checkOutput(test, cap, message);
+        check = checkOutput(test, cap, &result.message);
     result.code = Verdict::testCode(measured, check);
     result.timeMs = measured.timeMs;
     result.memoryBytes = measured.peakMemoryBytes;
     if (measured.status == SandboxResult::Failed)
-        *message = QStringLiteral("test %1: %2").arg(test.name, describe(measured));
+        result.message = QStringLiteral("test %1: %2").arg(test.name, describe(measured));
     return result;
 }
 
@@ -151,14 +168,20 @@ Verdict::Check TestRunner::compare(const TestCase& test, quint64 outputCap, QStr
         *message = QStringLiteral("test %1: %2").arg(test.name, error);
         return Verdict::Check::JudgeError;
     }
+    // A test group with flags of its own compares with those.
+    OutputComparison::TokenOptions options = m_tokenOptions;
+    if (!test.flags.isEmpty()
+        && !OutputComparison::TokenOptions::parse(test.flags, &options, &error)) {
+        *message = QStringLiteral("test %1: %2").arg(test.name, error);
+        return Verdict::Check::JudgeError;
+    }
     QByteArray output;
     if (!readOutput(outputCap, &output))
         return Verdict::Check::WrongAnswer;
     const CheckerSpec::Kind kind = m_setup.version.manifest.checker.kind;
     const OutputComparison::Outcome outcome =
-        kind == CheckerSpec::Tokens
-            ? OutputComparison::compareTokens(output, answer, m_tokenOptions)
-            : OutputComparison::compareLines(output, answer);
+        kind == CheckerSpec::Tokens ? OutputComparison::compareTokens(output, answer, options)
+                                    : OutputComparison::compareLines(output, answer);
     return Verdict::fromComparison(outcome);
 }
 
@@ -185,28 +208,33 @@ Verdict::Check TestRunner::runChecker(const TestCase& test, quint64 outputCap, Q
         return Verdict::Check::JudgeError;
 
     SandboxRun run;
-    if (!m_checker.runFor(test.name, SandboxLayout::inBox(feedbackName), &run, message))
+    CheckerProgram::Arguments arguments;
+    arguments.feedbackDir = SandboxLayout::inBox(feedbackName);
+    arguments.testFlags = test.flags;
+    if (!m_checker.runFor(test.name, arguments, &run, message))
         return Verdict::Check::JudgeError;
-    run.stdoutPath = SandboxLayout::inBox(QStringLiteral("checker.out"));
-    run.stderrPath = SandboxLayout::inBox(QStringLiteral("checker.err"));
-    run.limits.timeLimitMs = std::max(checkerTimeLimitMs, 2 * m_setup.timeLimitMs);
+    run.stdoutPath = SandboxLayout::inBox(checkerOut);
+    run.stderrPath = SandboxLayout::inBox(checkerErr);
+    run.limits.timeLimitMs = m_setup.checkerTimeLimitMs();
     run.limits.memoryLimitKB = checkerMemoryKB;
     run.limits.outputLimitBytes = checkerOutputBytes;
-    run.limits.maxProcesses = 1;
+    run.limits.maxProcesses = CompilerInfo::defaultProcesses;
     const SandboxResult checked = m_checkerBox->run(run);
     const Verdict::Check check =
         Verdict::checkerOutcome(m_setup.version.manifest.checker.kind, checked);
-    if (check == Verdict::Check::JudgeError)
-        *message = checkerFailure(test, checked);
+    *message =
+        check == Verdict::Check::JudgeError
+            ? QStringLiteral("The checker failed on test %1: %2.").arg(test.name, describe(checked))
+                  + checkerSaid()
+            : checkerSaid().trimmed();
     return check;
 }
 
-QString TestRunner::checkerFailure(const TestCase& test, const SandboxResult& run) const
+// Everything the checker said: its feedback, its errors and its output.
+QString TestRunner::checkerSaid() const
 {
-    QString text =
-        QStringLiteral("The checker failed on test %1: %2.").arg(test.name, describe(run));
-    for (const QString& name : {QStringLiteral("checker.err"), QStringLiteral("checker.out"),
-                                feedbackName + QStringLiteral("/judgemessage.txt")}) {
+    QString text;
+    for (const QString& name : {judgeMessage, checkerErr, checkerOut}) {
         const QString said = readMessage(*m_checkerBox, name);
         if (!said.isEmpty())
             text += QStringLiteral("\n%1:\n%2").arg(name, said);

@@ -113,6 +113,31 @@ Check checkerOutcome(CheckerSpec::Kind kind, const SandboxResult& checkerRun)
     return Check::JudgeError;
 }
 
+PassOutcome passOutcome(const SandboxResult& program, const SandboxResult* validator,
+                        bool validatorEndedFirst, bool nextPassWritten)
+{
+    PassOutcome outcome;
+    if (validator && validator->status == SandboxResult::Failed) {
+        outcome.code = ResultCode::DataError;
+        return outcome;
+    }
+    const bool rejectedFirst = validator && validatorEndedFirst
+                               && validator->status == SandboxResult::Finished
+                               && validator->exitCode == 43;
+    if (rejectedFirst) {
+        outcome.code = ResultCode::WrongAnswer;
+        return outcome;
+    }
+    if (!needsCheck(program) || !validator) {
+        outcome.code = testCode(program, Check::JudgeError);
+        return outcome;
+    }
+    const Check check = checkerOutcome(CheckerSpec::IcpcValidator, *validator);
+    outcome.code = codeOfCheck(check);
+    outcome.anotherPass = check == Check::Accepted && nextPassWritten;
+    return outcome;
+}
+
 bool stopsAfter(int code, int matchMode)
 {
     if (code == ResultCode::DataError)

@@ -43,12 +43,33 @@ Check checkerOutcome(CheckerSpec::Kind kind, const SandboxResult& checkerRun);
 // in an ACM match, and at a judge error (data error) in every mode.
 bool stopsAfter(int code, int matchMode);
 
+// One pass of a test whose ICPC validator takes part in the run: beside
+// the program (interactive, connected by pipes) or after it (multi-pass).
+struct PassOutcome
+{
+    int code = 0;             // the test's code when the test ends here
+    bool anotherPass = false; // accepted so far: the validator wrote nextpass.in
+};
+
+// The format's rules, in order: a validator the sandbox could not run is
+// the judge's error; a validator that rejected (43) before the program
+// ended decides (interactive); else a program that failed decides (time,
+// memory, crash or exit status, output cap); else the validator's exit: 42
+// accepts (or asks for another pass with nextpass.in), 43 rejects, anything
+// else, a crash or a limit is the judge's error. validator is null when it
+// did not run (the program of a multi-pass run failed first).
+PassOutcome passOutcome(const SandboxResult& program, const SandboxResult* validator,
+                        bool validatorEndedFirst, bool nextPassWritten);
+
 // One judged test.
 struct TestResult
 {
     int code = 0;
     int timeMs = 0;
     quint64 memoryBytes = 0;
+    // What the checker or validator said about it (judgemessage.txt, its
+    // output), or why the judge could not judge it; for the administrator.
+    QString message;
 };
 
 struct SubmissionVerdict

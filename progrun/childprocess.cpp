@@ -34,6 +34,7 @@ struct SpawnPlan
     char* const* argv;
     int streams[3];
     int cgroupProcsFd;
+    bool ignoreBrokenPipe;
     int error;
     const char* failedStep;
 };
@@ -66,6 +67,8 @@ int spawnedChild(void* data)
     standard.sa_handler = SIG_DFL;
     for (int signal = 1; signal < NSIG; ++signal)
         sigaction(signal, &standard, nullptr);
+    if (plan->ignoreBrokenPipe)
+        signal(SIGPIPE, SIG_IGN);
     if (setsid() < 0)
         giveUp(plan, "setsid");
     if (plan->cgroupProcsFd >= 0 && write(plan->cgroupProcsFd, "0", 1) != 1)
@@ -111,16 +114,20 @@ ChildProcess::~ChildProcess()
 }
 
 bool ChildProcess::start(const std::string& path, const std::vector<std::string>& argv,
-                         const int streams[3], int cgroupProcsFd, std::string* error)
+                         const Options& options, std::string* error)
 {
     std::vector<char*> arguments;
     for (const std::string& argument : argv)
         arguments.push_back(const_cast<char*>(argument.c_str()));
     arguments.push_back(nullptr);
 
-    SpawnPlan plan{
-        path.c_str(), arguments.data(), {streams[0], streams[1], streams[2]}, cgroupProcsFd, 0,
-        nullptr};
+    SpawnPlan plan{path.c_str(),
+                   arguments.data(),
+                   {options.streams[0], options.streams[1], options.streams[2]},
+                   options.cgroupProcsFd,
+                   options.ignoreBrokenPipe,
+                   0,
+                   nullptr};
     std::vector<char> stack(childStackSize);
     void* top = reinterpret_cast<void*>(
         (reinterpret_cast<std::uintptr_t>(stack.data() + stack.size())) & ~std::uintptr_t(15));

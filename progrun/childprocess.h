@@ -30,11 +30,20 @@ public:
     ChildProcess(const ChildProcess&) = delete;
     ChildProcess& operator=(const ChildProcess&) = delete;
 
-    // The descriptors become the child's 0, 1 and 2; -1 leaves that stream as
-    // the runner's own. cgroupProcsFd: -1, or a descriptor of a cgroup.procs
-    // file. On failure *error holds the reason ("execvp: ...").
-    bool start(const std::string& path, const std::vector<std::string>& argv, const int streams[3],
-               int cgroupProcsFd, std::string* error);
+    // How the child starts besides its program and arguments.
+    struct Options
+    {
+        // Become the child's 0, 1 and 2; -1 leaves that stream as the runner's own.
+        int streams[3] = {-1, -1, -1};
+        // -1, or a descriptor of a cgroup.procs file the child joins.
+        int cgroupProcsFd = -1;
+        // SIGPIPE ignored instead of its default.
+        bool ignoreBrokenPipe = false;
+    };
+
+    // On failure *error holds the reason ("execvp: ...").
+    bool start(const std::string& path, const std::vector<std::string>& argv,
+               const Options& options, std::string* error);
 
     pid_t pid() const { return m_pid; }
     bool hasExited() const { return m_exited; }

@@ -21,6 +21,10 @@ constexpr std::int64_t sampleIntervalMs = 50;
 // With --cpu every few milliseconds: the CPU time decides, and a child
 // that holds memory only for a moment should still be seen.
 constexpr std::int64_t cpuSampleIntervalMs = 5;
+// The elapsed-time guard of --cpu spares a program that computes at least
+// this share of a core, measured over windows of a second.
+constexpr std::int64_t rateWindowNs = 1000 * 1000000LL;
+constexpr std::int64_t computingShare = 10; // one tenth
 constexpr std::int64_t terminateGraceNs = 1000 * nsPerMs;
 
 std::string currentDirectory()
@@ -103,7 +107,11 @@ bool ProgramRunner::start()
     std::vector<std::string> argv{cleanPath(path)};
     argv.insert(argv.end(), m_options.arguments().begin(), m_options.arguments().end());
     m_startNs = ChildProcess::monotonicNs();
-    if (!m_child.start(path, argv, streams.streams(), m_options.cgroupProcsFd(), &error)) {
+    ChildProcess::Options spawn;
+    std::copy(streams.streams(), streams.streams() + 3, spawn.streams);
+    spawn.cgroupProcsFd = m_options.cgroupProcsFd();
+    spawn.ignoreBrokenPipe = m_options.ignoreBrokenPipe();
+    if (!m_child.start(path, argv, spawn, &error)) {
         MessageText::write("Failed to start process: " + MessageText::quoted(error));
         return false;
     }
@@ -121,10 +129,13 @@ void ProgramRunner::startMonitors()
     sampleTree();
     const std::int64_t now = ChildProcess::monotonicNs();
     m_nextSampleNs = now + sampleIntervalNs();
+    m_windowStartNs = now;
     if (m_options.timeLimitMs() >= 0) {
         const std::int64_t limitMs =
             m_options.cpuTime() ? m_options.wallGuardMs() : m_options.timeLimitMs();
         m_deadlineNs = now + limitMs * nsPerMs;
+        if (m_options.cpuTime())
+            m_capNs = now + m_options.wallCapMs() * nsPerMs;
     }
 }
 
@@ -161,11 +172,26 @@ void ProgramRunner::onSampleTick()
 
 void ProgramRunner::onTimeLimit()
 {
+    const std::int64_t now = ChildProcess::monotonicNs();
+    if (m_options.cpuTime() && now < m_capNs && keepsComputing(now)) {
+        // Slowed down by a busy machine, not asleep: its CPU time decides.
+        m_deadlineNs = now + sampleIntervalNs();
+        return;
+    }
     m_deadlineNs = -1;
     if (m_child.hasExited())
         return;
     m_timeExceeded = true;
     stopProgram();
+}
+
+bool ProgramRunner::keepsComputing(std::int64_t now) const
+{
+    const std::int64_t elapsed = now - m_windowStartNs;
+    const std::int64_t current =
+        elapsed > 0 ? (m_cpuNs - m_windowStartCpuNs) * 1000000000 / elapsed : 0;
+    const std::int64_t rate = elapsed >= rateWindowNs / 2 ? current : m_lastWindowRate;
+    return rate * computingShare >= 1000000000;
 }
 
 bool ProgramRunner::sampleTree()
@@ -175,6 +201,12 @@ bool ProgramRunner::sampleTree()
         return false;
     recordPeak(sample.memoryKB);
     recordCpu(sample.cpuNs + KernelAccount::reapedCpuNs());
+    const std::int64_t now = ChildProcess::monotonicNs();
+    if (now - m_windowStartNs >= rateWindowNs) {
+        m_lastWindowRate = (m_cpuNs - m_windowStartCpuNs) * 1000000000 / (now - m_windowStartNs);
+        m_windowStartNs = now;
+        m_windowStartCpuNs = m_cpuNs;
+    }
     return m_memoryExceeded || m_timeExceeded;
 }
 

@@ -45,6 +45,9 @@ private:
 
     void onSampleTick();
     void onTimeLimit();
+    // Whether the program used a tenth of a core or more over about the last
+    // second: computing, if slowly, rather than sleeping or waiting.
+    bool keepsComputing(std::int64_t now) const;
     // Records a sample of the process tree; true when a limit is exceeded.
     bool sampleTree();
     void recordPeak(std::uint64_t kb);
@@ -57,6 +60,11 @@ private:
     std::int64_t m_startNs = 0;
     std::int64_t m_nextSampleNs = -1;
     std::int64_t m_deadlineNs = -1;
+    std::int64_t m_capNs = -1;
+    // The CPU time at the start of the current and of the last rate window.
+    std::int64_t m_windowStartNs = 0;
+    std::int64_t m_windowStartCpuNs = 0;
+    std::int64_t m_lastWindowRate = 0; // CPU ns per second of the last window
     std::uint64_t m_peakKB = 0;
     std::uint64_t m_runnerPeakKB = 0;
     std::int64_t m_cpuNs = 0;

@@ -28,8 +28,15 @@ bool Redirections::open(const RunnerOptions& options, std::string* error)
 
     const int writing = O_WRONLY | O_CREAT | O_TRUNC;
     const std::string& output = options.outputPath();
-    if (!openStream(STDOUT_FILENO, output.empty() ? nullDevice : output, writing, error))
+    if (options.outputFd() >= 0) {
+        m_fds[STDOUT_FILENO] = ::fcntl(options.outputFd(), F_DUPFD_CLOEXEC, STDERR_FILENO + 1);
+        if (m_fds[STDOUT_FILENO] < 0) {
+            *error = std::strerror(errno);
+            return false;
+        }
+    } else if (!openStream(STDOUT_FILENO, output.empty() ? nullDevice : output, writing, error)) {
         return false;
+    }
     const std::string& errors = options.errorPath();
     return openStream(STDERR_FILENO, errors.empty() ? nullDevice : errors, writing, error);
 }

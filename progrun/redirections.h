@@ -8,7 +8,7 @@
 // The program's standard streams as the options ask: input from the input
 // file when it exists (else the runner's own input), output and errors to
 // their files, truncated, or to /dev/null, so that nothing piles up in a
-// pipe. The runner opens the files itself: one that cannot be opened stops
+// pipe; output to a given open descriptor (--ro-fd) instead, when asked. The runner opens the files itself: one that cannot be opened stops
 // the start with the system's reason.
 class Redirections
 {

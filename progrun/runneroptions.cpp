@@ -33,6 +33,8 @@ const char optionsHelp[] = R"(Options:
                        its processes; end it after twice the limit plus one
                        second of elapsed time
   --cgroup-fd <fd>     Descriptor of a cgroup.procs file the program joins
+  --ro-fd <fd>         Output to this open descriptor instead of a file
+  --ignore-sigpipe     Start the program with SIGPIPE ignored
 
 Arguments:
   program              User program to run
@@ -55,6 +57,8 @@ const char allOptionsHelp[] = R"(Options:
                            and its processes; end it after twice the limit plus
                            one second of elapsed time
   --cgroup-fd <fd>         Descriptor of a cgroup.procs file the program joins
+  --ro-fd <fd>             Output to this open descriptor instead of a file
+  --ignore-sigpipe         Start the program with SIGPIPE ignored
   --qmljsdebugger <value>  Activates the QML/JS debugger with a specified port.
                            The value must be of format port:1234[,block].
                            "block" makes the application wait for a connection.
@@ -73,7 +77,8 @@ unsigned parseMemoryLimit(const std::string& text)
 
 struct OptionIndexes
 {
-    int help, helpAll, version, time, memory, input, output, error, stats, cpu, cgroupFd;
+    int help, helpAll, version, time, memory, input, output, error, stats, cpu, cgroupFd, outputFd,
+        ignorePipe;
 };
 
 OptionIndexes addOptions(OptionParser* parser)
@@ -90,6 +95,8 @@ OptionIndexes addOptions(OptionParser* parser)
     index.stats = parser->addOption({{"stats"}, "statsfile", ""});
     index.cpu = parser->addOption({{"cpu"}, "", ""});
     index.cgroupFd = parser->addOption({{"cgroup-fd"}, "fd", ""});
+    index.outputFd = parser->addOption({{"ro-fd"}, "fd", ""});
+    index.ignorePipe = parser->addOption({{"ignore-sigpipe"}, "", ""});
     parser->addOption({{"qmljsdebugger"}, "value", ""});
     return index;
 }
@@ -121,6 +128,9 @@ RunnerOptions::Request RunnerOptions::parse(int argc, const char* const* argv)
     m_cpuTime = parser.isSet(index.cpu);
     m_cgroupProcsFd =
         parser.isSet(index.cgroupFd) ? NumberText::readInt(parser.value(index.cgroupFd)) : -1;
+    m_outputFd =
+        parser.isSet(index.outputFd) ? NumberText::readInt(parser.value(index.outputFd)) : -1;
+    m_ignoreBrokenPipe = parser.isSet(index.ignorePipe);
 
     std::vector<std::string> positional = parser.positionalArguments();
     if (!positional.empty()) {

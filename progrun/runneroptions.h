@@ -39,10 +39,20 @@ public:
     // --cpu: the time limit applies to the CPU time of the program and
     // every process it starts; the elapsed time is only a guard.
     bool cpuTime() const { return m_cpuTime; }
-    // The elapsed-time guard of --cpu: twice the limit plus one second.
+    // The elapsed-time guard of --cpu: twice the limit plus one second; a
+    // program that keeps computing may go on up to the cap, ten times the
+    // limit plus ten seconds (a busy machine slows it, it does not sleep).
     long long wallGuardMs() const { return 2LL * m_timeLimitMs + 1000; }
+    long long wallCapMs() const { return 10LL * m_timeLimitMs + 10000; }
     // --cgroup-fd: a cgroup.procs descriptor for the program, -1 for none.
     int cgroupProcsFd() const { return m_cgroupProcsFd; }
+    // --ro-fd: the program's output goes to this open descriptor (a pipe,
+    // say) instead of a file; -1 for none.
+    int outputFd() const { return m_outputFd; }
+    // --ignore-sigpipe: the program starts with SIGPIPE ignored, so a write
+    // to a closed pipe fails instead of killing it (an interactor whose
+    // partner has gone).
+    bool ignoreBrokenPipe() const { return m_ignoreBrokenPipe; }
 
 private:
     std::string m_executable;
@@ -55,6 +65,8 @@ private:
     std::string m_statsPath;
     bool m_cpuTime = false;
     int m_cgroupProcsFd = -1;
+    int m_outputFd = -1;
+    bool m_ignoreBrokenPipe = false;
     std::string m_program;
     std::vector<std::string> m_arguments;
 };

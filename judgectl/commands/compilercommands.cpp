@@ -37,8 +37,9 @@ int detect(CommandContext& context)
     const QList<CompilerInfo> compilers = CompilerDetector(folders).detect();
     const QStringList offered = CompilerDetector::offered(compilers);
     if (offered.isEmpty())
-        return context.fail(QStringLiteral("found no C, C++, Python 3 or Java in %1 (make deps "
-                                           "installs gcc, g++ and python3); the settings are "
+        return context.fail(QStringLiteral("found no compiler or interpreter of a language the "
+                                           "judge knows in %1 (make deps installs gcc, g++, "
+                                           "python3, a JDK and kotlin); the settings are "
                                            "unchanged")
                                 .arg(folders.join(QStringLiteral(", "))));
     SettingsStore store;
@@ -100,12 +101,14 @@ void addCompilerCommands(CommandLine& commandLine)
     Command detectCommand;
     detectCommand.words = QStringList{QStringLiteral("compilers"), QStringLiteral("detect")};
     detectCommand.argumentSyntax = QStringLiteral("[--search DIRS]");
-    detectCommand.summary = QStringLiteral("find C, C++, Python 3 and Java and configure them");
+    detectCommand.summary =
+        QStringLiteral("find the compilers and interpreters of every language and configure them");
     detectCommand.description = QStringLiteral(
         "Looks in /usr/bin, /bin and /usr/local/bin (not $PATH: the judge's sandbox shows\n"
         "programs only the system folders) and replaces the compiler entries of the settings\n"
         "store. Languages keep fixed numbers: 0 C (gcc), 1 C++ (g++), 2 Python 3, 3 Java\n"
-        "(run from source; needs a JDK). The languages found are offered on the pages.");
+        "(javac and java of a JDK), 4 Kotlin (kotlinc and java), 5 Rust (rustc), 6 Go (go),\n"
+        "7 JavaScript (node), 8 Pascal (fpc). The languages found are offered on the pages.");
     detectCommand.options = {QCommandLineOption(
         QStringLiteral("search"), QStringLiteral("look in these folders instead (colon-separated)"),
         QStringLiteral("DIRS"))};

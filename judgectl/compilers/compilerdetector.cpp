@@ -3,6 +3,8 @@
 #include <QDir>
 #include <QFileInfo>
 
+#include <functional>
+
 namespace {
 
 constexpr int compiled = CompilerInfo::Compiled;
@@ -16,7 +18,21 @@ struct Language
     QString extension;
     QString arguments;
     int type;
+    // The runtime of a compiled language ("java") and its arguments: every
+    // test's command. Empty: the compiled program runs itself.
+    QString runProgram = QString();
+    QString runArguments = QString();
+    // Arguments of the interpreter for a check before the tests.
+    QString checkArguments = QString();
+    QString output = QString();
+    QString sourceName = QString();
+    int processes = CompilerInfo::defaultProcesses;
+    int compileSeconds = CompilerInfo::defaultCompileSeconds;
 };
+
+// The Java virtual machine of Java and Kotlin programs: one collector
+// thread, deep recursion, and the problem's memory as its heap.
+const QString jvmOptions = QStringLiteral("-XX:+UseSerialGC -Xss64m -Xmx{memory}m");
 
 const QList<Language>& languages()
 {
@@ -33,22 +49,118 @@ const QList<Language>& languages()
          QStringLiteral("cpp"),
          QStringLiteral("-DONLINE_JUDGE -O2 -std=gnu++17 -o {output} {source}"),
          compiled},
+        // Syntax errors are found before the tests: a compile error.
         {QStringLiteral("Python 3"),
          {QStringLiteral("python3")},
          {},
          QStringLiteral("py"),
          QStringLiteral("{source}"),
-         interpreted},
-        // Java runs its source directly (the launcher compiles it), which
-        // needs the compiler of a full JDK beside it.
+         interpreted,
+         QString(),
+         QString(),
+         QStringLiteral("-m py_compile {source}")},
+        // Compiled once to classes, named after the public class as Java
+        // wants; a virtual machine with dozens of threads runs them.
         {QStringLiteral("Java"),
-         {QStringLiteral("java")},
          {QStringLiteral("javac")},
+         {QStringLiteral("java")},
          QStringLiteral("java"),
-         QStringLiteral("-DONLINE_JUDGE=true {source}"),
-         interpreted},
+         QStringLiteral("-encoding UTF-8 -d {output} {source}"),
+         compiled,
+         QStringLiteral("java"),
+         jvmOptions + QStringLiteral(" -DONLINE_JUDGE=true -cp {output} {name}"),
+         QString(),
+         QString(),
+         QStringLiteral("{class}"),
+         128,
+         30},
+        // kotlinc is slow to start: a minute of CPU time for it.
+        {QStringLiteral("Kotlin"),
+         {QStringLiteral("kotlinc")},
+         {QStringLiteral("java")},
+         QStringLiteral("kt"),
+         QStringLiteral("-include-runtime -d {output} {source}"),
+         compiled,
+         QStringLiteral("java"),
+         jvmOptions + QStringLiteral(" -DONLINE_JUDGE=true -jar {output}"),
+         QString(),
+         QStringLiteral("{name}.jar"),
+         QString(),
+         128,
+         60},
+        {QStringLiteral("Rust"),
+         {QStringLiteral("rustc")},
+         {},
+         QStringLiteral("rs"),
+         QStringLiteral("-O --edition 2021 --cfg ONLINE_JUDGE -o {output} {source}"),
+         compiled,
+         QString(),
+         QString(),
+         QString(),
+         QString(),
+         QString(),
+         CompilerInfo::defaultProcesses,
+         30},
+        {QStringLiteral("Go"),
+         {QStringLiteral("go")},
+         {},
+         QStringLiteral("go"),
+         QStringLiteral("build -o {output} {source}"),
+         compiled,
+         QString(),
+         QString(),
+         QString(),
+         QString(),
+         QString(),
+         128,
+         60},
+        {QStringLiteral("JavaScript (Node.js)"),
+         {QStringLiteral("node"), QStringLiteral("nodejs")},
+         {},
+         QStringLiteral("js"),
+         QStringLiteral("--max-old-space-size={memory} {source}"),
+         interpreted,
+         QString(),
+         QString(),
+         QStringLiteral("--check {source}")},
+        {QStringLiteral("Pascal (Free Pascal)"),
+         {QStringLiteral("fpc")},
+         {},
+         QStringLiteral("pas"),
+         QStringLiteral("-O2 -XS -Sg -dONLINE_JUDGE -o{output} {source}"),
+         compiled},
     };
     return list;
+}
+
+// The entry of a language, with the programs the finder found.
+CompilerInfo entryFor(const Language& language, const std::function<QString(const QString&)>& find)
+{
+    CompilerInfo info;
+    info.name = language.name;
+    info.sourceExtension = language.extension;
+    info.arguments = language.arguments;
+    info.type = language.type;
+    info.output = language.output;
+    info.sourceName = language.sourceName;
+    info.processes = language.processes;
+    info.compileSeconds = language.compileSeconds;
+    for (const QString& program : language.programs) {
+        if (info.location.isEmpty())
+            info.location = find(program);
+    }
+    for (const QString& needed : language.needs) {
+        if (find(needed).isEmpty())
+            info.location.clear();
+    }
+    if (!info.location.isEmpty() && !language.runProgram.isEmpty())
+        info.run = find(language.runProgram) + QLatin1Char(' ') + language.runArguments;
+    if (!info.location.isEmpty() && !language.checkArguments.isEmpty())
+        info.check = info.location + QLatin1Char(' ') + language.checkArguments;
+    const QFileInfo location(info.location);
+    info.locationPath = info.location.isEmpty() ? QString() : location.path();
+    info.locationFileName = location.fileName();
+    return info;
 }
 
 bool isSystemPath(const QString& path)
@@ -103,25 +215,9 @@ QString CompilerDetector::find(const QString& program) const
 QList<CompilerInfo> CompilerDetector::detect() const
 {
     QList<CompilerInfo> compilers;
-    for (const Language& language : languages()) {
-        CompilerInfo info;
-        info.name = language.name;
-        info.sourceExtension = language.extension;
-        info.arguments = language.arguments;
-        info.type = language.type;
-        for (const QString& program : language.programs) {
-            if (info.location.isEmpty())
-                info.location = find(program);
-        }
-        for (const QString& needed : language.needs) {
-            if (find(needed).isEmpty())
-                info.location.clear();
-        }
-        const QFileInfo location(info.location);
-        info.locationPath = info.location.isEmpty() ? QString() : location.path();
-        info.locationFileName = location.fileName();
-        compilers.append(info);
-    }
+    const auto finder = [this](const QString& program) { return find(program); };
+    for (const Language& language : languages())
+        compilers.append(entryFor(language, finder));
     while (!compilers.isEmpty() && compilers.last().location.isEmpty())
         compilers.removeLast();
     return compilers;

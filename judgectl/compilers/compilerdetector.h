@@ -14,7 +14,12 @@
 //
 // The entries always come in one order, so a language keeps its number
 // (submissions store the number) whatever is installed:
-//   0 C (gcc), 1 C++ (g++), 2 Python 3, 3 Java.
+//   0 C (gcc), 1 C++ (g++), 2 Python 3, 3 Java, 4 Kotlin, 5 Rust, 6 Go,
+//   7 JavaScript (Node.js), 8 Pascal (Free Pascal).
+// Each comes with what the judge needs beside the command: Java and Kotlin
+// compile once and run on the virtual machine with the problem's memory as
+// its heap and threads enough for it, Python and JavaScript are checked for
+// syntax errors before the tests, slow compilers get more time.
 // A language that is missing keeps its entry without a location and is
 // not offered; a missing last entry is left out.
 //

@@ -8,6 +8,11 @@
 #include <QSqlError>
 #include <QSqlQuery>
 
+#include <cerrno>
+#include <cstring>
+#include <fcntl.h>
+#include <unistd.h>
+
 namespace {
 
 // Writers of the web server or the judge hold the lock for milliseconds;
@@ -111,8 +116,20 @@ bool JudgeDb::create(const QString& path, QString* error)
         *error = QStringLiteral("the folder %1 does not exist").arg(info.path());
         return false;
     }
-    if (!connect(path, error))
+    // Readable by its owner only: it holds every program and password hash.
+    // SQLite gives its journal files the database file's permissions.
+    const int fd =
+        ::open(QFile::encodeName(path).constData(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0600);
+    if (fd < 0) {
+        *error = QStringLiteral("cannot create %1: %2")
+                     .arg(path, QString::fromLocal8Bit(std::strerror(errno)));
         return false;
+    }
+    ::close(fd);
+    if (!connect(path, error)) {
+        removeDatabaseFiles(path);
+        return false;
+    }
     QString schemaError;
     if (!JudgeSchema::create(m_db, &schemaError)) {
         *error = QStringLiteral("cannot create the tables in %1: %2").arg(path, schemaError);

@@ -87,6 +87,21 @@ void SettingsStore::replaceCompilers(const QList<CompilerInfo>& compilers,
         m_store->setValue(compilerKey(i, Keys::compilerSourceExtension), compiler.sourceExtension);
         m_store->setValue(compilerKey(i, Keys::compilerArguments), compiler.arguments);
         m_store->setValue(compilerKey(i, Keys::compilerType), compiler.type);
+        // The keys an entry does not need stay out, so the store reads as before.
+        const QList<QPair<const char*, QString>> optional = {
+            {Keys::compilerRun, compiler.run},
+            {Keys::compilerOutput, compiler.output},
+            {Keys::compilerCheck, compiler.check},
+            {Keys::compilerSourceName, compiler.sourceName}};
+        for (const auto& key : optional) {
+            if (!key.second.isEmpty())
+                m_store->setValue(compilerKey(i, key.first), key.second);
+        }
+        if (compiler.processes != CompilerInfo::defaultProcesses)
+            m_store->setValue(compilerKey(i, Keys::compilerProcesses), compiler.processes);
+        if (compiler.compileSeconds != CompilerInfo::defaultCompileSeconds)
+            m_store->setValue(compilerKey(i, Keys::compilerCompileSeconds),
+                              compiler.compileSeconds);
     }
     setOffered(offered);
 }

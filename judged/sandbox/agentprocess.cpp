@@ -243,8 +243,8 @@ bool AgentProcess::awaitReady(int timeoutMs, QString* error)
     return false;
 }
 
-bool AgentProcess::request(const WireMessage& request, int timeoutMs, WireMessage* reply,
-                           QString* error)
+bool AgentProcess::request(const WireMessage& request, const std::vector<int>& descriptors,
+                           int timeoutMs, WireMessage* reply, QString* error)
 {
     if (m_channel < 0) {
         *error = QStringLiteral("the sandbox is not running");
@@ -257,7 +257,7 @@ bool AgentProcess::request(const WireMessage& request, int timeoutMs, WireMessag
                      .arg(WireMessage::maximumSize);
         return false;
     }
-    if (!request.send(m_channel)) {
+    if (!request.send(m_channel, descriptors)) {
         *error = systemError("cannot send a request to the sandbox");
         breakConnection();
         return false;

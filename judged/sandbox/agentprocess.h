@@ -42,10 +42,11 @@ public:
 
     // Starts the child and waits for the agent's "ready".
     bool start(const AgentLaunch& launch, int readyTimeoutMs, QString* error);
-    // Sends a request and waits for the answer; a negative timeout waits
-    // without end. A request that cannot be encoded is refused; any other
-    // failure breaks the connection for good.
-    bool request(const WireMessage& request, int timeoutMs, WireMessage* reply, QString* error);
+    // Sends a request (with copies of the descriptors) and waits for the
+    // answer; a negative timeout waits without end. A request that cannot be
+    // encoded is refused; any other failure breaks the connection for good.
+    bool request(const WireMessage& request, const std::vector<int>& descriptors, int timeoutMs,
+                 WireMessage* reply, QString* error);
     bool isRunning() const { return m_channel >= 0; }
     // Closes the socket, which ends the agent and the sandbox, and reaps it.
     void stop();

@@ -24,10 +24,10 @@ const char* const systemEntries[] = {"bin", "sbin", "lib", "lib32", "lib64", "li
 
 // What compilers and interpreters read from /etc: the alternatives links
 // (cc, c++, java), the dynamic linker's cache and configuration, the time
-// zone, and the configuration directories of Python and Java.
+// zone, and the configuration of Python, Java and Free Pascal.
 const char* const etcEntries[] = {"alternatives", "ld.so.cache", "ld.so.conf",
                                   "ld.so.conf.d", "localtime",   "timezone"};
-const char* const etcPrefixes[] = {"python3", "java"};
+const char* const etcPrefixes[] = {"python3", "java", "fpc"};
 
 // Paths a bind may not cover: the sandbox's own places and the system tree.
 const char* const reservedPaths[] = {"/box", "/tmp",  "/proc", "/dev",   "/judge", "/usr",

@@ -12,6 +12,7 @@ struct Statistics
     QString status;
     qint64 exitCode = 0;
     double seconds = 0;
+    double cpuSeconds = -1; // none in the report
     quint64 peakBytes = 0;
 };
 
@@ -36,6 +37,10 @@ bool parseStatistics(const QByteArray& text, Statistics* statistics)
     statistics->exitCode = exit.captured(1).toLongLong();
     statistics->seconds = time.captured(1).toDouble();
     statistics->peakBytes = memory.captured(1).toULongLong();
+    static const QRegularExpression cpuLine(QStringLiteral("^ cpu time: (\\d+\\.\\d+) sec$"));
+    const QRegularExpressionMatch cpu = cpuLine.match(lines.value(6));
+    if (cpu.hasMatch())
+        statistics->cpuSeconds = cpu.captured(1).toDouble();
     return true;
 }
 
@@ -89,10 +94,16 @@ SandboxResult decide(const AgentReport& report)
     if (!known)
         return failed(
             QStringLiteral("the runner reported an unknown status: %1").arg(statistics.status));
+    // A process the kernel killed at the cgroup's limit died by SIGKILL:
+    // the run was out of memory, not crashed.
+    if (report.cgroupOutOfMemory)
+        result.status = SandboxResult::MemoryLimitExceeded;
     if (result.status == SandboxResult::Finished)
         result.exitCode = int(statistics.exitCode);
-    result.timeMs = int(std::llround(statistics.seconds * 1000.0));
-    result.peakMemoryBytes = statistics.peakBytes;
+    result.wallTimeMs = int(std::llround(statistics.seconds * 1000.0));
+    result.timeMs = statistics.cpuSeconds >= 0 ? int(std::llround(statistics.cpuSeconds * 1000.0))
+                                               : result.wallTimeMs;
+    result.peakMemoryBytes = report.cgroupPeakKnown ? report.cgroupPeakBytes : statistics.peakBytes;
     return result;
 }
 

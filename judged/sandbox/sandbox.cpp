@@ -2,6 +2,7 @@
 
 #include "agentprocess.h"
 #include "bwrapcommand.h"
+#include "runcgroups.h"
 #include "runrequest.h"
 #include "runverdict.h"
 #include "scratchspace.h"
@@ -13,17 +14,84 @@
 #include <QStandardPaths>
 #include <QTemporaryDir>
 
+#include <cerrno>
 #include <climits>
+#include <cstring>
+#include <fcntl.h>
 #include <mutex>
+#include <sys/mman.h>
+#include <sys/sendfile.h>
+#include <sys/stat.h>
 #include <unistd.h>
 
 namespace {
 
 const int readyTimeoutMs = 10000;
 const int probeTimeoutMs = 10000;
-// Beyond a run's time limit: progrun's grace after the termination request,
-// the agent's own margin, and slack for a loaded machine.
-const int replyMarginMs = 1000 + 2000 + 5000;
+// Beyond the longest elapsed time of a run (ten times the CPU time limit
+// plus ten seconds, for a program slowed down by a busy machine): the
+// agent's own margin, and slack for a loaded machine.
+const int replyMarginMs = 3000 + 5000;
+
+// One descriptor, closed with the object.
+class OwnedFd
+{
+public:
+    explicit OwnedFd(int fd = -1)
+        : m_fd(fd)
+    {
+    }
+    ~OwnedFd()
+    {
+        if (m_fd >= 0)
+            ::close(m_fd);
+    }
+    OwnedFd(const OwnedFd&) = delete;
+    OwnedFd& operator=(const OwnedFd&) = delete;
+    int get() const { return m_fd; }
+
+private:
+    int m_fd;
+};
+
+QString systemError(const QString& what)
+{
+    return QStringLiteral("%1: %2").arg(what, QString::fromLocal8Bit(std::strerror(errno)));
+}
+
+// A test's input for the program, open read-only. As root the sandbox is
+// another user, who may read the file but not change it; a sandbox of the
+// judge's own user could reopen the file for writing through
+// /proc/self/fd/0, so it gets a sealed copy in memory instead.
+int openInput(const QString& path, bool sealedCopy, QString* error)
+{
+    const int file = ::open(QFile::encodeName(path).constData(), O_RDONLY | O_CLOEXEC);
+    if (file < 0 || !sealedCopy) {
+        if (file < 0)
+            *error = systemError(QStringLiteral("cannot open the input %1").arg(path));
+        return file;
+    }
+    const OwnedFd source(file);
+    const int copy = memfd_create("input", MFD_CLOEXEC | MFD_ALLOW_SEALING);
+    struct stat status
+    {};
+    bool ok = copy >= 0 && fstat(file, &status) == 0;
+    for (off_t done = 0; ok && done < status.st_size;) {
+        const ssize_t sent = sendfile(copy, file, nullptr, size_t(status.st_size - done));
+        ok = sent > 0 || (sent < 0 && errno == EINTR);
+        done += sent > 0 ? sent : 0;
+    }
+    ok = ok
+         && fcntl(copy, F_ADD_SEALS, F_SEAL_SHRINK | F_SEAL_GROW | F_SEAL_WRITE | F_SEAL_SEAL) == 0
+         && lseek(copy, 0, SEEK_SET) == 0;
+    if (!ok) {
+        *error = systemError(QStringLiteral("cannot copy the input %1").arg(path));
+        if (copy >= 0)
+            ::close(copy);
+        return -1;
+    }
+    return copy;
+}
 
 struct Tools
 {
@@ -293,7 +361,7 @@ bool Sandbox::open(QString* error)
     // A run gets namespaces of its own inside the sandbox's; the kernel may
     // refuse them even where bubblewrap succeeded.
     if (ok && d->config.isolated) {
-        ok = agent->request(WireMessage("probe"), probeTimeoutMs, &probed, &reason)
+        ok = agent->request(WireMessage("probe"), {}, probeTimeoutMs, &probed, &reason)
              && (probed.kind() == "probed"
                  || (reason = QString::fromStdString(probed.value("error")), false));
     }
@@ -316,17 +384,40 @@ bool Sandbox::isOpen() const
 
 SandboxResult Sandbox::run(const SandboxRun& run)
 {
+    // Handed over: closed when this returns, whatever happens.
+    const OwnedFd givenInput(run.stdinFd);
+    const OwnedFd givenOutput(run.stdoutFd);
     std::lock_guard<std::mutex> locked(d->lock);
     AgentReport report;
     if (!d->agent || !d->agent->isRunning()) {
         report.error = QStringLiteral("the sandbox is not open");
         return RunVerdict::decide(report);
     }
+    RunRequest request = d->request(run);
+    const bool sealedCopy = d->config.isolated && geteuid() != 0;
+    const OwnedFd input(
+        run.stdinFile.isEmpty() ? -1 : openInput(run.stdinFile, sealedCopy, &report.error));
+    if (!run.stdinFile.isEmpty() && input.get() < 0)
+        return RunVerdict::decide(report);
+    request.stdinDescriptor = input.get() >= 0 ? input.get() : givenInput.get();
+    request.stdoutDescriptor = givenOutput.get();
+    request.ignoreBrokenPipe = run.ignoreBrokenPipe;
+    std::unique_ptr<RunCgroup> cgroup;
+    if (!d->config.runCgroupParent.isEmpty()) {
+        cgroup = std::make_unique<RunCgroup>(d->config.runCgroupParent);
+        if (!cgroup->create(run.limits.memoryLimitKB * 1024, run.limits.maxProcesses,
+                            &report.error))
+            return RunVerdict::decide(report);
+        request.cgroupDescriptor = cgroup->procsDescriptor();
+    }
+
     const qint64 timeLimit = run.limits.timeLimitMs;
     const int timeoutMs =
-        timeLimit < 0 ? -1 : int(qMin<qint64>(timeLimit + replyMarginMs, INT_MAX));
+        timeLimit < 0 ? -1 : int(qMin<qint64>(10 * timeLimit + 10000 + replyMarginMs, INT_MAX));
+    std::vector<int> descriptors;
+    const WireMessage message = request.toMessage(&descriptors);
     WireMessage reply;
-    if (!d->agent->request(d->request(run).toMessage(), timeoutMs, &reply, &report.error))
+    if (!d->agent->request(message, descriptors, timeoutMs, &reply, &report.error))
         return RunVerdict::decide(report);
     if (reply.kind() != "done") {
         report.error = QString::fromStdString(reply.value("error", "the sandbox refused the run"));
@@ -338,6 +429,12 @@ SandboxResult Sandbox::run(const SandboxRun& run)
     report.stats = QByteArray::fromStdString(reply.value("stats"));
     report.messages = QByteArray::fromStdString(reply.value("messages"));
     report.outputLimitReached = reply.value("outputLimit") == "1";
+    if (cgroup) {
+        const RunCgroups::Usage usage = cgroup->usage();
+        report.cgroupPeakKnown = usage.peakKnown;
+        report.cgroupPeakBytes = usage.peakBytes;
+        report.cgroupOutOfMemory = usage.outOfMemory;
+    }
     return RunVerdict::decide(report);
 }
 
@@ -380,6 +477,28 @@ bool Sandbox::exportScratchFile(const QString& name, const QString& hostPath, qi
 {
     if (d->scratch)
         return d->scratch->exportFile(name, hostPath, maxBytes, error);
+    *error = QStringLiteral("the sandbox is not open");
+    return false;
+}
+
+bool Sandbox::exportScratchTree(const QString& name, const QString& hostPath, qint64 maxBytes,
+                                QString* error) const
+{
+    if (d->scratch)
+        return d->scratch->exportTree(name, hostPath, maxBytes, error);
+    *error = QStringLiteral("the sandbox is not open");
+    return false;
+}
+
+bool Sandbox::holdsScratchEntry(const QString& name) const
+{
+    return d->scratch && d->scratch->holds(name);
+}
+
+bool Sandbox::removeScratchFile(const QString& name, QString* error)
+{
+    if (d->scratch)
+        return d->scratch->remove(name, error);
     *error = QStringLiteral("the sandbox is not open");
     return false;
 }

@@ -18,15 +18,18 @@
 // /tmp as a link to /box/.tmp, progrun and the agent under /judge, and the
 // binds of the configuration. Everything else of the host is absent.
 //
-// run() sends one request. The agent starts progrun in a user and process
-// namespace made for that run alone, with rlimits (processes, file size,
-// stack, descriptors, no core files) and a system-call filter (no new
-// namespaces, mounts, keyrings, tracing); progrun runs the program under
-// the time and memory limit and writes its statistics into a memory file
-// the program cannot reach. When progrun ends, the kernel ends everything
-// the run left behind. The agent answers with progrun's report, and the
-// verdict is decided from it (RunVerdict). The time and memory of a result
-// are always progrun's.
+// run() sends one request, with the descriptors the run needs (its input,
+// pipes, its cgroup) passed along the socket. The agent starts progrun in a
+// user and process namespace made for that run alone, with rlimits
+// (processes, file size, stack, descriptors, no core files) and a
+// system-call filter (no new namespaces, mounts, keyrings, tracing, sockets
+// other than AF_UNIX); progrun runs the program in a session of its own
+// under the CPU time and memory limit of the whole process tree and writes
+// its statistics into a memory file the program cannot reach. When progrun
+// ends, the kernel ends everything the run left behind. The agent answers
+// with progrun's report, and the verdict is decided from it (RunVerdict).
+// Where the judge was given a cgroup (runcgroups.h), every run gets one of
+// its own too, and the kernel's memory limit and peak count instead.
 //
 // The sandbox ends when the Sandbox is destroyed, and also when judged dies
 // in any way: bwrap is started with --die-with-parent from a thread that
@@ -52,37 +55,41 @@
 
 struct SandboxLimits
 {
-    // Time limit in milliseconds, progrun's -t (wall time from the program's
-    // start); negative: none.
+    // Time limit in milliseconds, progrun's -t with --cpu: the CPU time of
+    // the program and everything it starts; the elapsed time is cut at twice
+    // the limit plus one second. Negative: none.
     int timeLimitMs = 1000;
-    // progrun's -m: the largest resident memory in KB; 0: none.
+    // progrun's -m: the largest resident memory of the whole process tree
+    // in KB; 0: none.
     quint64 memoryLimitKB = 262144;
     // The largest size of every file the run writes: its standard output
     // and error, files in /box and /tmp (RLIMIT_FSIZE); 0: none. A run whose
     // output reached it, or that filled the scratch space, is
     // OutputLimitExceeded.
     quint64 outputLimitBytes = 64 << 20;
-    // Processes and threads the program may have at the same time besides
-    // its own first thread: 0 means no fork and no thread; a compiler needs
+    // Processes and threads the program may have at the same time, its own
+    // first thread included: 1 means no fork and no thread; a compiler needs
     // a few (gcc starts cc1, as, collect2 and ld), a Java program dozens.
-    // Negative: no cap. Only an isolated sandbox can enforce it.
-    int maxProcesses = 1;
+    // Negative: no cap. Only an isolated sandbox (or a run's cgroup) can
+    // enforce it.
+    int maxProcesses = 2;
     // Stack size in bytes; 0: as large as the memory limit (the system's
     // default when there is no memory limit).
     quint64 stackLimitBytes = 0;
     // Descriptors the program may have open at once; 0: the system's default.
     int maxOpenFiles = 64;
 
-    // Limits for a compiler run: 10 s, 2 GiB, 64 MiB a file (the program and
-    // the messages), 16 processes (gcc starts cc1, as, collect2 and ld), 256
-    // descriptors.
+    // Limits for a compiler run: 10 s of CPU time, 2 GiB for all its
+    // processes, 64 MiB a file (the program and the messages), 256
+    // processes and threads (gcc starts cc1, as, collect2 and ld; javac and
+    // kotlinc are Java programs with dozens of threads), 256 descriptors.
     static SandboxLimits forCompiler()
     {
         SandboxLimits limits;
         limits.timeLimitMs = 10000;
         limits.memoryLimitKB = 2 * 1024 * 1024;
         limits.outputLimitBytes = 64 << 20;
-        limits.maxProcesses = 16;
+        limits.maxProcesses = 256;
         limits.maxOpenFiles = 256;
         return limits;
     }
@@ -139,6 +146,10 @@ struct SandboxConfig
     uint userId = 65534;
     uint groupId = 65534;
     SandboxTools tools;
+    // The judge's own cgroup, when the machine delegates one to it
+    // (RunCgroups::detect): every run then gets a cgroup below it with the
+    // run's memory and process limits. Empty: progrun's account alone.
+    QString runCgroupParent;
 };
 
 struct SandboxRun
@@ -152,6 +163,19 @@ struct SandboxRun
     QString stdinPath;
     QString stdoutPath;
     QString stderrPath;
+    // A host file that is the program's standard input (a test's input):
+    // handed over open, read-only, so nothing else of its folder is seen.
+    // Where the sandbox runs as the judge's own user, the program gets a
+    // sealed copy in memory instead, which it cannot change.
+    QString stdinFile;
+    // Descriptors of the caller's for the program's standard input and
+    // output (the pipes to an interactor), or -1. They are handed over: run()
+    // closes them once the agent holds them, so the caller keeps no end of a
+    // pipe open that would hide the other side's end.
+    int stdinFd = -1;
+    int stdoutFd = -1;
+    // SIGPIPE ignored: for an interactor, whose partner may stop reading.
+    bool ignoreBrokenPipe = false;
     // Extra KEY=VALUE entries on top of the clean environment PATH=/usr/local/bin:/usr/bin:/bin,
     // HOME=/box, LANG=C.UTF-8, TMPDIR=/tmp (an entry with the same key
     // replaces the base one). Nothing of judged's own environment passes.
@@ -176,8 +200,12 @@ struct SandboxResult
     Status status = Failed;
     // The program's exit code when Finished.
     int exitCode = 0;
-    // As progrun measured them.
+    // The CPU time of the whole process tree (what the limit compares) and
+    // the elapsed time, as progrun measured them.
     int timeMs = 0;
+    int wallTimeMs = 0;
+    // The peak memory of the whole process tree: the run's cgroup's
+    // memory.peak where there is one, else progrun's figure.
     quint64 peakMemoryBytes = 0;
     // Why it Failed.
     QString error;
@@ -235,6 +263,15 @@ public:
     // compiled program into the directory that later runs bind read-only.
     bool exportScratchFile(const QString& name, const QString& hostPath, qint64 maxBytes,
                            QString* error) const;
+    // The same for a file or a whole directory (Java's classes), regular
+    // files and directories only.
+    bool exportScratchTree(const QString& name, const QString& hostPath, qint64 maxBytes,
+                           QString* error) const;
+    // Whether the scratch directory holds a regular file or a directory of
+    // that name (a link does not count).
+    bool holdsScratchEntry(const QString& name) const;
+    // Removes a file of the scratch directory (never through a link).
+    bool removeScratchFile(const QString& name, QString* error);
 
     const SandboxConfig& config() const;
 

@@ -284,3 +284,110 @@ bool ScratchSpace::exportFile(const QString& name, const QString& hostPath, qint
         *error = systemError(QStringLiteral("cannot write %1").arg(hostPath));
     return written;
 }
+
+bool ScratchSpace::exportTree(const QString& name, const QString& hostPath, qint64 maxBytes,
+                              QString* error) const
+{
+    const int fd =
+        FileTree::openBeneath(m_fd, QFile::encodeName(name).toStdString(), O_RDONLY | O_NONBLOCK);
+    struct stat status
+    {};
+    const bool isDirectory = fd >= 0 && ::fstat(fd, &status) == 0 && S_ISDIR(status.st_mode);
+    if (!isDirectory) {
+        if (fd >= 0)
+            ::close(fd);
+        return exportFile(name, hostPath, maxBytes, error);
+    }
+    qint64 budget = maxBytes;
+    const bool ok = copyDirectory(fd, hostPath, 0, &budget, error);
+    ::close(fd);
+    return ok;
+}
+
+// Copies what a compiler left in a directory: regular files and
+// directories, never a link or anything else, a bounded depth and size.
+bool ScratchSpace::copyDirectory(int directoryFd, const QString& hostPath, int depth,
+                                 qint64* budget, QString* error) const
+{
+    constexpr int maximumDepth = 32;
+    if (depth > maximumDepth || !QDir().mkpath(hostPath)) {
+        *error = QStringLiteral("cannot copy the program's folder to %1").arg(hostPath);
+        return false;
+    }
+    const int listFd = ::dup(directoryFd);
+    DIR* listing = listFd >= 0 ? ::fdopendir(listFd) : nullptr;
+    if (!listing) {
+        if (listFd >= 0)
+            ::close(listFd);
+        *error = systemError(QStringLiteral("cannot list the program's folder"));
+        return false;
+    }
+    bool ok = true;
+    while (dirent* entry = ::readdir(listing)) {
+        const QByteArray name(entry->d_name);
+        if (name == "." || name == "..")
+            continue;
+        const QString target = hostPath + QLatin1Char('/') + QFile::decodeName(name);
+        const int fd =
+            ::openat(directoryFd, name.constData(), O_RDONLY | O_NOFOLLOW | O_NONBLOCK | O_CLOEXEC);
+        struct stat status
+        {};
+        if (fd < 0 || ::fstat(fd, &status) != 0) {
+            if (fd >= 0)
+                ::close(fd);
+            continue;
+        }
+        if (S_ISDIR(status.st_mode)) {
+            ok = copyDirectory(fd, target, depth + 1, budget, error);
+        } else if (S_ISREG(status.st_mode)) {
+            *budget -= status.st_size;
+            QByteArray data(int(qMin<qint64>(status.st_size, *budget + 1)), Qt::Uninitialized);
+            ok = *budget >= 0 && ::read(fd, data.data(), size_t(data.size())) == data.size();
+            const int out = ok ? ::open(QFile::encodeName(target).constData(),
+                                        O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0644)
+                               : -1;
+            ok = out >= 0 && writeAll(out, data);
+            if (out >= 0)
+                ::close(out);
+            if (!ok)
+                *error = *budget < 0 ? QStringLiteral("the program is too large")
+                                     : systemError(QStringLiteral("cannot copy %1").arg(target));
+        }
+        ::close(fd);
+        if (!ok)
+            break;
+    }
+    ::closedir(listing);
+    return ok;
+}
+
+bool ScratchSpace::holds(const QString& name) const
+{
+    const int fd = FileTree::openBeneath(m_fd, QFile::encodeName(name).toStdString(), O_PATH);
+    struct stat status
+    {};
+    const bool found = fd >= 0 && ::fstat(fd, &status) == 0
+                       && (S_ISREG(status.st_mode) || S_ISDIR(status.st_mode));
+    if (fd >= 0)
+        ::close(fd);
+    return found;
+}
+
+bool ScratchSpace::remove(const QString& name, QString* error)
+{
+    const QString parentName = QFileInfo(name).path();
+    const QByteArray leaf = QFile::encodeName(QFileInfo(name).fileName());
+    const int parent =
+        parentName == QLatin1String(".")
+            ? ::fcntl(m_fd, F_DUPFD_CLOEXEC, 0)
+            : FileTree::openBeneath(m_fd, QFile::encodeName(parentName).toStdString(),
+                                    O_RDONLY | O_DIRECTORY);
+    const bool ok = parent >= 0 && !leaf.isEmpty() && leaf != ".." && leaf != "."
+                    && (::unlinkat(parent, leaf.constData(), 0) == 0 || errno == ENOENT);
+    if (!ok)
+        *error =
+            systemError(QStringLiteral("cannot remove %1 from the scratch directory").arg(name));
+    if (parent >= 0)
+        ::close(parent);
+    return ok;
+}

@@ -32,12 +32,22 @@ public:
     bool makeDirectory(const QString& name, QString* error);
     bool exportFile(const QString& name, const QString& hostPath, qint64 maxBytes,
                     QString* error) const;
+    // A regular file, or a directory with the regular files and directories
+    // below it (nothing else is taken), at most maxBytes in all.
+    bool exportTree(const QString& name, const QString& hostPath, qint64 maxBytes,
+                    QString* error) const;
+    // Whether the name is a regular file or a directory (not a link).
+    bool holds(const QString& name) const;
+    // Removes one file (not a directory); true when it is gone.
+    bool remove(const QString& name, QString* error);
 
 private:
     bool removeStaleMount(QString* error);
     bool mountFileSystem(QString* error);
     bool isEmpty(QString* error) const;
     int openForReading(const QString& name) const;
+    bool copyDirectory(int directoryFd, const QString& hostPath, int depth, qint64* budget,
+                       QString* error) const;
 
     QString m_directory;
     quint64 m_limitBytes;

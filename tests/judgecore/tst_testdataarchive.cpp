@@ -71,6 +71,7 @@ class TestTestDataArchive : public QObject
 
 private slots:
     void writtenArchiveUnpacksAsWritten();
+    void validatorsThatTakePartSurviveTheRoundTrip();
     void manifestIsReadWithoutUnpacking();
     void archiveWithoutManifestTakesCompletePairsInNaturalOrder();
     void unsafeArchivesAreRefused_data();
@@ -119,6 +120,37 @@ void TestTestDataArchive::writtenArchiveUnpacksAsWritten()
     QCOMPARE(readFile(dir.filePath(QStringLiteral("tests/empty.in"))), QByteArray());
     QCOMPARE(readFile(dir.filePath(QStringLiteral("checker/check.cpp"))),
              QByteArray("int main() { return 0; }\n"));
+}
+
+void TestTestDataArchive::validatorsThatTakePartSurviveTheRoundTrip()
+{
+    TestDataWriter writer;
+    TestCase grouped{QStringLiteral("secret/g1/01"), 1, false};
+    grouped.flags = QStringList{"float_tolerance", "1e-3"};
+    writer.addTest(TestCase{QStringLiteral("sample/1"), 1, true}, "1\n", "1\n");
+    writer.addTest(grouped, "2\n", "2\n");
+    writer.addFile(QStringLiteral("checker/guess.cpp"), "int main() { return 42; }\n");
+    CheckerSpec checker;
+    checker.kind = CheckerSpec::IcpcValidator;
+    checker.source = QStringLiteral("checker/guess.cpp");
+    checker.language = QStringLiteral("c++");
+    checker.interactive = true;
+    checker.passes = 3;
+    writer.setChecker(checker);
+    QCOMPARE(writer.manifest().version(), 2);
+    QByteArray zip;
+    QString error;
+    QVERIFY2(writer.write(&zip, &error), qPrintable(error));
+
+    TestDataManifest manifest;
+    QVERIFY2(TestDataArchive::readManifest(zip, &manifest, &error), qPrintable(error));
+    QVERIFY(manifest.checker.interactive);
+    QCOMPARE(manifest.checker.passes, 3);
+    QVERIFY(manifest.checker.takesPart());
+    QCOMPARE(manifest.tests.at(0).flags, QStringList());
+    QCOMPARE(manifest.tests.at(1).flags, (QStringList{"float_tolerance", "1e-3"}));
+    // A plain problem keeps the version older judges read.
+    QCOMPARE(TestDataManifest().version(), 1);
 }
 
 void TestTestDataArchive::manifestIsReadWithoutUnpacking()
@@ -205,6 +237,14 @@ void TestTestDataArchive::brokenManifestsAreRefused_data()
         << QByteArray(R"({"tests":[{"name":"../1"}]})") << "unusable test name";
     QTest::newRow("negative weight")
         << QByteArray(R"({"tests":[{"name":"1","weight":-3}]})") << "negative weight";
+    QTest::newRow("a newer version")
+        << QByteArray(R"({"version":3,"tests":[{"name":"1"}]})") << "up to version 2";
+    QTest::newRow("no pass at all") << QByteArray(
+        R"({"tests":[{"name":"1"}],"checker":{"kind":"icpc","source":"checker/v.c","passes":0}})")
+                                    << "allows no pass";
+    QTest::newRow("an interactive comparison") << QByteArray(
+        R"({"tests":[{"name":"1"}],"checker":{"kind":"testlib","source":"checker/c.cpp","interactive":true}})")
+                                               << "only an icpc validator";
 }
 
 void TestTestDataArchive::brokenManifestsAreRefused()

@@ -329,7 +329,8 @@ void TestJudgectlCli::compilersDetectOnThisMachine()
 void TestJudgectlCli::compilersDetectKeepsLanguageNumbers()
 {
     JudgectlHarness harness;
-    for (const char* program : {"bin/gcc", "bin/python3", "bin/javac"}) {
+    for (const char* program :
+         {"bin/gcc", "bin/python3", "bin/javac", "bin/java", "bin/kotlinc", "bin/node"}) {
         harness.writeFile(QString::fromLatin1(program), "#!/bin/sh\n");
         QFile(harness.path(QString::fromLatin1(program)))
             .setPermissions(QFileDevice::ReadOwner | QFileDevice::ExeOwner);
@@ -339,18 +340,36 @@ void TestJudgectlCli::compilersDetectKeepsLanguageNumbers()
                      QStringLiteral("--search"), harness.path(QStringLiteral("bin"))});
     QCOMPARE(result.exitCode, 0);
     const std::unique_ptr<QSettings> store = harness.store();
-    // C++ is missing: it keeps number 1 without a location; Java (javac
-    // without java) is missing at the end and left out.
-    QCOMPARE(store->value(QStringLiteral("Compiler/size")).toInt(), 3);
-    QCOMPARE(store->value(QStringLiteral("Compiler/0/location")).toString(),
-             harness.path(QStringLiteral("bin/gcc")));
-    QCOMPARE(store->value(QStringLiteral("Compiler/1/name")).toString(),
-             QStringLiteral("C++ (g++)"));
-    QCOMPARE(store->value(QStringLiteral("Compiler/1/location")).toString(), QString());
-    QCOMPARE(store->value(QStringLiteral("Compiler/2/location")).toString(),
-             harness.path(QStringLiteral("bin/python3")));
+    const auto value = [&](const char* key) {
+        return store->value(QStringLiteral("Compiler/") + QLatin1String(key)).toString();
+    };
+    const QString bin = harness.path(QStringLiteral("bin"));
+    // C++, Rust and Go are missing: they keep their numbers without a
+    // location; Pascal is missing at the end and left out.
+    QCOMPARE(store->value(QStringLiteral("Compiler/size")).toInt(), 8);
+    QCOMPARE(value("0/location"), bin + "/gcc");
+    QCOMPARE(value("1/name"), QStringLiteral("C++ (g++)"));
+    QCOMPARE(value("1/location"), QString());
+    QCOMPARE(value("2/location"), bin + "/python3");
+    QCOMPARE(value("5/location"), QString());
     QCOMPARE(store->value(QStringLiteral("Compiler/valid")).toStringList(),
-             (QStringList{"0", "2"}));
+             (QStringList{"0", "2", "3", "4", "7"}));
+    // What the judge needs beside the command: syntax checks, the virtual
+    // machine with its threads, the class name, the jar, the slow compiler.
+    QCOMPARE(value("2/check"), bin + "/python3 -m py_compile {source}");
+    QCOMPARE(value("7/check"), bin + "/node --check {source}");
+    QCOMPARE(value("3/location"), bin + "/javac");
+    QVERIFY2(value("3/run").startsWith(bin + "/java ") && value("3/run").contains("-Xmx{memory}m")
+                 && value("3/run").endsWith("-cp {output} {name}"),
+             qPrintable(value("3/run")));
+    QCOMPARE(value("3/sourceName"), QStringLiteral("{class}"));
+    QCOMPARE(store->value(QStringLiteral("Compiler/3/processes")).toInt(), 128);
+    QCOMPARE(value("4/output"), QStringLiteral("{name}.jar"));
+    QVERIFY(value("4/run").endsWith("-jar {output}"));
+    QCOMPARE(store->value(QStringLiteral("Compiler/4/compileSeconds")).toInt(), 60);
+    // Entries without such needs keep the store as it was.
+    QVERIFY(!store->contains(QStringLiteral("Compiler/0/run")));
+    QVERIFY(!store->contains(QStringLiteral("Compiler/0/processes")));
 }
 
 void TestJudgectlCli::compilersDetectWithoutAnyCompiler()
@@ -361,7 +380,7 @@ void TestJudgectlCli::compilersDetectWithoutAnyCompiler()
         harness.run({QStringLiteral("compilers"), QStringLiteral("detect"),
                      QStringLiteral("--search"), harness.path(QStringLiteral("empty"))});
     QCOMPARE(result.exitCode, 1);
-    QVERIFY(result.err.contains(QStringLiteral("found no C, C++, Python 3 or Java")));
+    QVERIFY(result.err.contains(QStringLiteral("found no compiler or interpreter")));
     QVERIFY(!QFile::exists(harness.storeFile()));
 }
 

@@ -1,4 +1,5 @@
 #include "compilecommand.h"
+#include "sourcename.h"
 
 #include <QtTest>
 
@@ -31,6 +32,9 @@ private slots:
     void expandArguments_data();
     void expandArguments();
     void commands();
+    void runtimeCommands();
+    void javaClass_data();
+    void javaClass();
 };
 
 void TestCompileCommand::splitWords_data()
@@ -108,6 +112,88 @@ void TestCompileCommand::commands()
     QVERIFY(CompileCommand::isSupportedType(1));
     QVERIFY(!CompileCommand::isSupportedType(2));
     QVERIFY(!CompileCommand::isSupportedType(-1));
+}
+
+void TestCompileCommand::runtimeCommands()
+{
+    // Java: compiled to a directory of classes named after the class, run
+    // by the virtual machine with the problem's memory as its heap.
+    CompilerInfo java = entry(0, "/usr/bin/javac", "-encoding UTF-8 -d {output} {source}");
+    java.run = "/usr/bin/java -Xmx{memory}m -Xss64m -cp {output} {name}";
+    ProgramPaths compile{"/box/Solver.java", "/box/Solver", "/box", "Solver", 256};
+    QCOMPARE(CompileCommand::compileCommand(java, compile),
+             (QStringList{"/usr/bin/javac", "-encoding", "UTF-8", "-d", "/box/Solver",
+                          "/box/Solver.java"}));
+    ProgramPaths run{"/program/Solver.java", "/program/Solver", "/box", "Solver", 256};
+    QCOMPARE(
+        CompileCommand::runCommand(java, run),
+        (QStringList{"/usr/bin/java", "-Xmx256m", "-Xss64m", "-cp", "/program/Solver", "Solver"}));
+    QCOMPARE(CompileCommand::productName(java, "Solver"), QStringLiteral("Solver"));
+
+    // Kotlin: a jar, named by the entry.
+    CompilerInfo kotlin = entry(0, "/usr/bin/kotlinc", "-include-runtime -d {output} {source}");
+    kotlin.output = "{name}.jar";
+    kotlin.run = "/usr/bin/java -jar {output}";
+    QCOMPARE(CompileCommand::productName(kotlin, "Main"), QStringLiteral("Main.jar"));
+
+    // Python: a syntax check before the tests; an entry without one has none.
+    CompilerInfo python = entry(1, "/usr/bin/python3", "{source}");
+    QCOMPARE(CompileCommand::checkCommand(python, run), QStringList());
+    python.check = "/usr/bin/python3 -m py_compile {source}";
+    QCOMPARE(CompileCommand::checkCommand(python, compile),
+             (QStringList{"/usr/bin/python3", "-m", "py_compile", "/box/Solver.java"}));
+    QCOMPARE(CompileCommand::checkCommand(java, compile), QStringList());
+}
+
+void TestCompileCommand::javaClass_data()
+{
+    QTest::addColumn<QString>("code");
+    QTest::addColumn<QString>("name");
+    QTest::addColumn<QString>("sourceName");
+
+    QTest::newRow("public class") << "import java.util.*;\npublic class Hello {\n"
+                                     "  public static void main(String[] a) {}\n}\n"
+                                  << "Hello"
+                                  << "{class}";
+    QTest::newRow("public final class after a helper")
+        << "class Reader {}\npublic final class Solution { static void main(String[] a) {} }"
+        << "Solution"
+        << "{class}";
+    QTest::newRow("nested public class is not the file's")
+        << "class Outer {\n  public class Inner {}\n  public static void main(String[] a) {}\n}"
+        << "Outer"
+        << "{class}";
+    QTest::newRow("comments and strings are no declarations")
+        << "// public class Fake\n/* public class Other */\nclass A {\n"
+           "  String s = \"public class Quoted\";\n  public static void main(String[] x) {}\n}"
+        << "A"
+        << "{class}";
+    QTest::newRow("main in the second class")
+        << "class Helper {}\nclass Runner { public static void main(String[] a) {} }\n"
+        << "Runner"
+        << "{class}";
+    QTest::newRow("nothing to go by") << "interface Nothing {}\n"
+                                      << "Nothing"
+                                      << "{class}";
+    QTest::newRow("empty") << ""
+                           << "Main"
+                           << "{class}";
+    QTest::newRow("other languages keep Main") << "public class Hello {}"
+                                               << "Main"
+                                               << "";
+    QTest::newRow("an odd configured name is refused") << ""
+                                                       << "Main"
+                                                       << "../x";
+}
+
+void TestCompileCommand::javaClass()
+{
+    QFETCH(QString, code);
+    QFETCH(QString, name);
+    QFETCH(QString, sourceName);
+    CompilerInfo compiler = entry(0, "/usr/bin/javac", "");
+    compiler.sourceName = sourceName;
+    QCOMPARE(SourceName::forSubmission(compiler, code), name);
 }
 
 QTEST_GUILESS_MAIN(TestCompileCommand)

@@ -91,8 +91,10 @@ void TestTestDataCache::unpacksInputsApartFromAnswers()
     QCOMPARE(entries(version.inputsDir()), (QStringList{"group", "small.in"}));
     QCOMPARE(entries(version.inputsDir() + "/group"), QStringList{"large.in"});
     QVERIFY(!QFileInfo::exists(staging()));
-    QCOMPARE(QFileInfo(version.answerPath("small")).permissions() & QFile::ReadOther,
-             QFile::ReadOther);
+    // The sandbox reads it as the file's group (as root; the owner otherwise),
+    // nobody else at all.
+    const QFile::Permissions answer = QFileInfo(version.answerPath("small")).permissions();
+    QCOMPARE(answer & (QFile::ReadGroup | QFile::ReadOther), QFile::ReadGroup);
 }
 
 void TestTestDataCache::reusesAVersionAndTellsVersionsApart()

@@ -9,6 +9,7 @@ using Verdict::Check;
 Q_DECLARE_METATYPE(Verdict::Check)
 Q_DECLARE_METATYPE(SandboxResult::Status)
 Q_DECLARE_METATYPE(CheckerSpec::Kind)
+Q_DECLARE_METATYPE(SandboxResult)
 
 namespace {
 
@@ -49,6 +50,8 @@ private slots:
     void checkerOutcome();
     void stopsAfter_data();
     void stopsAfter();
+    void passOutcome_data();
+    void passOutcome();
     void decide_data();
     void decide();
 };
@@ -74,6 +77,59 @@ void TestVerdict::testCode_data()
     QTest::newRow("crash") << S::Crashed << 0 << Check::Accepted << false << 10;
     QTest::newRow("output limit") << S::OutputLimitExceeded << 0 << Check::Accepted << false << 6;
     QTest::newRow("sandbox failed") << S::Failed << 0 << Check::Accepted << false << 14;
+}
+
+void TestVerdict::passOutcome_data()
+{
+    using S = SandboxResult;
+    QTest::addColumn<SandboxResult>("program");
+    QTest::addColumn<bool>("validatorRan");
+    QTest::addColumn<SandboxResult>("validator");
+    QTest::addColumn<bool>("validatorFirst");
+    QTest::addColumn<bool>("nextPass");
+    QTest::addColumn<int>("code");
+    QTest::addColumn<bool>("anotherPass");
+
+    const S ok = measured(S::Finished, 0);
+    const S accepted = measured(S::Finished, 42);
+    const S rejected = measured(S::Finished, 43);
+    QTest::newRow("both done, accepted") << ok << true << accepted << false << false << 4 << false;
+    QTest::newRow("accepted, another pass") << ok << true << accepted << false << true << 4 << true;
+    QTest::newRow("rejected") << ok << true << rejected << false << true << 6 << false;
+    QTest::newRow("rejected before the program crashed")
+        << measured(S::Crashed, 0) << true << rejected << true << false << 6 << false;
+    QTest::newRow("rejected before the program ran out of time")
+        << measured(S::TimeLimitExceeded, 0) << true << rejected << true << false << 6 << false;
+    QTest::newRow("the program ran out of time first")
+        << measured(S::TimeLimitExceeded, 0) << true << rejected << false << false << 7 << false;
+    QTest::newRow("the program crashed, the validator accepted")
+        << measured(S::Crashed, 0) << true << accepted << true << false << 10 << false;
+    QTest::newRow("the program exited with 1")
+        << measured(S::Finished, 1) << true << accepted << false << false << 10 << false;
+    QTest::newRow("out of memory")
+        << measured(S::MemoryLimitExceeded, 0) << true << rejected << false << false << 8 << false;
+    QTest::newRow("the program failed before the validator ran")
+        << measured(S::TimeLimitExceeded, 0) << false << S() << false << false << 7 << false;
+    QTest::newRow("validator crashed")
+        << ok << true << measured(S::Crashed, 0) << false << false << 14 << false;
+    QTest::newRow("validator's own exit code")
+        << ok << true << measured(S::Finished, 1) << false << false << 14 << false;
+    QTest::newRow("validator could not run, whatever the program did")
+        << measured(S::Crashed, 0) << true << measured(S::Failed, 0) << false << false << 14
+        << false;
+}
+
+void TestVerdict::passOutcome()
+{
+    QFETCH(SandboxResult, program);
+    QFETCH(bool, validatorRan);
+    QFETCH(SandboxResult, validator);
+    QFETCH(bool, validatorFirst);
+    QFETCH(bool, nextPass);
+    const Verdict::PassOutcome outcome = Verdict::passOutcome(
+        program, validatorRan ? &validator : nullptr, validatorFirst, nextPass);
+    QTEST(outcome.code, "code");
+    QTEST(outcome.anotherPass, "anotherPass");
 }
 
 void TestVerdict::testCode()

@@ -33,25 +33,31 @@ bool AgentSession::announce(const std::string& setupError) const
 void AgentSession::serve() const
 {
     WireMessage request;
-    while (WireMessage::receive(m_channel, &request)) {
+    std::vector<int> descriptors;
+    while (WireMessage::receive(m_channel, &request, &descriptors)) {
         bool judgeGone = false;
         WireMessage reply;
         if (request.kind() == "run")
-            reply = run(request, &judgeGone);
+            reply = run(request, descriptors, &judgeGone);
         else if (request.kind() == "probe")
             reply = probe();
         else
             reply = failed("unknown request " + request.kind());
+        // The run's descriptors are its alone: a pipe end left open here
+        // would keep the other side from ever seeing its end.
+        for (const int fd : descriptors)
+            close(fd);
         if (judgeGone || !reply.send(m_channel))
             return;
     }
 }
 
-WireMessage AgentSession::run(const WireMessage& request, bool* judgeGone) const
+WireMessage AgentSession::run(const WireMessage& request, const std::vector<int>& descriptors,
+                              bool* judgeGone) const
 {
     RunRequest run;
     std::string error;
-    if (!RunRequest::fromMessage(request, &run, &error))
+    if (!RunRequest::fromMessage(request, descriptors, &run, &error))
         return failed(error);
     const RunLauncher::Outcome outcome = m_launcher.run(run, m_channel, judgeGone);
     if (!outcome.started)

@@ -20,7 +20,8 @@ public:
     void serve() const;
 
 private:
-    WireMessage run(const WireMessage& request, bool* judgeGone) const;
+    WireMessage run(const WireMessage& request, const std::vector<int>& descriptors,
+                    bool* judgeGone) const;
     WireMessage probe() const;
 
     int m_channel;

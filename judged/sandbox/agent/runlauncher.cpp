@@ -18,10 +18,12 @@
 
 namespace {
 
-// How long after its time limit progrun may take to stop the program (its
-// grace after the termination request) and report, before the agent gives
-// up on it.
-const long long runnerGraceMs = 1000 + 2000;
+// How long after its elapsed-time guard progrun may take to stop the
+// program and report, before the agent gives up on it.
+const long long runnerGraceMs = 3000;
+// The descriptors progrun gets: its standard streams, messages, statistics,
+// then the program's output and the cgroup it joins, when the request has them.
+enum RunnerFd { RunnerIn, RunnerOut, RunnerMessages, RunnerStats, ProgramOut, Cgroup, RunnerFds };
 const size_t statsLimit = 64 * 1024;
 const size_t messagesLimit = 16 * 1024;
 
@@ -150,7 +152,13 @@ RunLauncher::Outcome RunLauncher::run(const RunRequest& request, int channel, bo
     const MemoryFile stats("stats");
     const MemoryFile messages("messages");
     const int devNull = open("/dev/null", O_RDWR | O_CLOEXEC);
-    const int fds[4] = {devNull, devNull, messages.fd(), stats.fd()};
+    const int input = request.stdinDescriptor >= 0 ? request.stdinDescriptor : devNull;
+    const int fds[RunnerFds] = {input,
+                                devNull,
+                                messages.fd(),
+                                stats.fd(),
+                                request.stdoutDescriptor,
+                                request.cgroupDescriptor};
     const pid_t pid = startChild(request, fds, true);
     if (devNull >= 0)
         close(devNull);
@@ -160,7 +168,10 @@ RunLauncher::Outcome RunLauncher::run(const RunRequest& request, int channel, bo
     }
     outcome.started = true;
 
-    const long long timeoutMs = request.timeLimitMs < 0 ? -1 : request.timeLimitMs + runnerGraceMs;
+    // progrun limits CPU time and ends a run at ten times the limit plus ten
+    // seconds of elapsed time at the latest.
+    const long long timeoutMs =
+        request.timeLimitMs < 0 ? -1 : 10 * request.timeLimitMs + 10000 + runnerGraceMs;
     const Wait waited = waitForRunner(pid, channel, timeoutMs);
     // Isolated, pid is the first process of the run's namespace: its end
     // ends everything else in it, and killing it does so at once. Otherwise
@@ -189,7 +200,7 @@ bool RunLauncher::probe(std::string* error) const
 {
     const MemoryFile messages("messages");
     const int devNull = open("/dev/null", O_RDWR | O_CLOEXEC);
-    const int fds[4] = {devNull, devNull, messages.fd(), devNull};
+    const int fds[RunnerFds] = {devNull, devNull, messages.fd(), devNull, -1, -1};
     RunRequest request;
     request.workingDirectory = "/";
     const pid_t pid = startChild(request, fds, false);
@@ -208,7 +219,7 @@ bool RunLauncher::probe(std::string* error) const
     return false;
 }
 
-pid_t RunLauncher::startChild(const RunRequest& request, const int fds[4], bool runRunner) const
+pid_t RunLauncher::startChild(const RunRequest& request, const int fds[], bool runRunner) const
 {
     // Everything the child needs is prepared here: it shares this process's
     // memory until its exec (vfork-like, which saves copying the agent), so
@@ -251,14 +262,19 @@ void RunLauncher::becomeRunner(const ChildPlan& plan) const
     applyLimits(*plan.request);
 
     // Moved out of the way first, so that no target overwrites a source.
-    int moved[4];
-    for (int i = 0; i < 4; ++i)
-        moved[i] = fcntl(fds[i], F_DUPFD, 10);
-    for (int i = 0; i < 4; ++i) {
-        if (moved[i] < 0 || dup2(moved[i], i) < 0)
-            failChild(fds[2], "cannot set up the runner's descriptors");
+    int moved[RunnerFds];
+    for (int i = 0; i < RunnerFds; ++i)
+        moved[i] = fds[i] < 0 ? -1 : fcntl(fds[i], F_DUPFD, 16);
+    for (int i = 0; i < RunnerFds; ++i) {
+        if (fds[i] >= 0 && (moved[i] < 0 || dup2(moved[i], i) < 0))
+            failChild(fds[RunnerMessages], "cannot set up the runner's descriptors");
     }
-    syscall(SYS_close_range, 4u, ~0u, 0u);
+    // The places of absent descriptors stay closed.
+    for (int i = ProgramOut; i < RunnerFds; ++i) {
+        if (fds[i] < 0)
+            close(i);
+    }
+    syscall(SYS_close_range, unsigned(RunnerFds), ~0u, 0u);
     if (chdir(plan.request->workingDirectory.c_str()) != 0)
         failChild(2, "cannot enter the working directory");
     if (m_isolated && !m_filter->install())
@@ -280,9 +296,9 @@ bool RunLauncher::enterOwnIds() const
 void RunLauncher::applyLimits(const RunRequest& request) const
 {
     // RLIMIT_NPROC counts the tasks of the real user in the run's own user
-    // namespace: progrun, the program, and what the program may add.
+    // namespace: progrun, and the program's processes and threads.
     if (m_isolated && request.maxProcesses >= 0)
-        setLimit(RLIMIT_NPROC, rlim_t(2 + request.maxProcesses));
+        setLimit(RLIMIT_NPROC, rlim_t(1 + request.maxProcesses));
     if (request.outputLimitBytes > 0)
         setLimit(RLIMIT_FSIZE, rlim_t(request.outputLimitBytes));
     setLimit(RLIMIT_CORE, 0);
@@ -296,8 +312,15 @@ void RunLauncher::applyLimits(const RunRequest& request) const
 
 std::vector<std::string> RunLauncher::runnerArguments(const RunRequest& request) const
 {
-    std::vector<std::string> arguments{m_runnerPath, "-t", std::to_string(request.timeLimitMs),
-                                       "-m", std::to_string(request.memoryLimitKB)};
+    std::vector<std::string> arguments{m_runnerPath, "--cpu",
+                                       "-t",         std::to_string(request.timeLimitMs),
+                                       "-m",         std::to_string(request.memoryLimitKB)};
+    if (request.stdoutDescriptor >= 0)
+        arguments.insert(arguments.end(), {"--ro-fd", std::to_string(ProgramOut)});
+    if (request.cgroupDescriptor >= 0)
+        arguments.insert(arguments.end(), {"--cgroup-fd", std::to_string(Cgroup)});
+    if (request.ignoreBrokenPipe)
+        arguments.push_back("--ignore-sigpipe");
     const std::pair<const char*, const std::string*> streams[] = {{"--ri", &request.stdinPath},
                                                                   {"--ro", &request.stdoutPath},
                                                                   {"--err", &request.stderrPath}};

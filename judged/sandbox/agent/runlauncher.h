@@ -56,7 +56,8 @@ private:
         std::vector<char*> envp;
     };
 
-    pid_t startChild(const RunRequest& request, const int fds[4], bool runRunner) const;
+    // fds: progrun's descriptors from 0 on (-1: that one stays closed).
+    pid_t startChild(const RunRequest& request, const int fds[], bool runRunner) const;
     static int childMain(void* plan);
     [[noreturn]] void becomeRunner(const ChildPlan& plan) const;
     bool enterOwnIds() const;

@@ -5,6 +5,8 @@
 #include <linux/seccomp.h>
 #include <sched.h>
 #include <seccomp.h>
+#include <sys/socket.h>
+#include <sys/syscall.h>
 #include <sys/mman.h>
 #include <sys/prctl.h>
 #include <unistd.h>
@@ -29,7 +31,9 @@ const int deniedCalls[] = {
     SCMP_SYS(add_key),
     SCMP_SYS(request_key),
     SCMP_SYS(ptrace),
+    SCMP_SYS(process_vm_readv),
     SCMP_SYS(process_vm_writev),
+    SCMP_SYS(pidfd_getfd),
     SCMP_SYS(bpf),
     SCMP_SYS(perf_event_open),
     SCMP_SYS(userfaultfd),
@@ -50,8 +54,10 @@ const int deniedCalls[] = {
     SCMP_SYS(name_to_handle_at),
     SCMP_SYS(open_by_handle_at),
     // Memory that no resident size shows, and that could outlive a run in
-    // the sandbox's IPC namespace and carry data to the next test.
+    // the sandbox's IPC namespace and carry data to the next test; memory
+    // hidden even from the kernel's own view (memfd_secret).
     SCMP_SYS(memfd_create),
+    SCMP_SYS(memfd_secret),
     SCMP_SYS(shmget),
     SCMP_SYS(shmat),
     SCMP_SYS(shmctl),
@@ -84,6 +90,15 @@ bool addRules(scmp_filter_ctx context)
     for (const unsigned long flag : namespaceFlags) {
         if (seccomp_rule_add(context, SCMP_ACT_ERRNO(EPERM), SCMP_SYS(clone), 1,
                              SCMP_A0(SCMP_CMP_MASKED_EQ, flag, flag))
+            != 0)
+            return false;
+    }
+    // Sockets: only the local kind (AF_UNIX) a runtime may use between its
+    // own threads; no network, netlink, vsock or other family, whatever the
+    // namespaces would leave reachable.
+    for (const int call : {SCMP_SYS(socket), SCMP_SYS(socketpair)}) {
+        if (seccomp_rule_add(context, SCMP_ACT_ERRNO(EAFNOSUPPORT), call, 1,
+                             SCMP_A0(SCMP_CMP_NE, AF_UNIX))
             != 0)
             return false;
     }

@@ -13,10 +13,12 @@
 // (which would give it a root of its own, file systems outside the memory
 // account, a way round the process cap), joining other namespaces, mounts,
 // keyrings shared with the host user, tracing, BPF, performance counters,
-// userfaultfd, io_uring, kernel modules, and memory outside every resident
-// size (memory files, System V and POSIX IPC). clone3 answers "not
-// implemented", so the C library falls back to clone, whose flags the filter
-// can see. Other system-call architectures (32-bit calls) kill the process.
+// userfaultfd, io_uring, kernel modules, memory outside every resident size
+// (memory files, secret memory, System V and POSIX IPC), and sockets of any
+// family but AF_UNIX. clone3 answers "not implemented", so the C library
+// falls back to clone, whose flags the filter can see. Other system-call
+// architectures (32-bit calls) kill the process. Everything else, such as
+// sched_setaffinity, stays allowed: a runtime may ask for it.
 class SeccompFilter
 {
 public:

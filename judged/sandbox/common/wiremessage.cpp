@@ -4,6 +4,7 @@
 #include <cstdlib>
 #include <cstring>
 #include <sys/socket.h>
+#include <unistd.h>
 
 namespace {
 
@@ -83,26 +84,63 @@ bool WireMessage::decode(const char* data, size_t size, WireMessage* message)
     return true;
 }
 
-bool WireMessage::send(int socket) const
+bool WireMessage::send(int socket, const std::vector<int>& descriptors) const
 {
     std::string bytes;
-    if (!encode(&bytes))
+    if (!encode(&bytes) || descriptors.size() > maximumDescriptors)
         return false;
+    iovec part{&bytes[0], bytes.size()};
+    msghdr header{};
+    header.msg_iov = &part;
+    header.msg_iovlen = 1;
+    alignas(cmsghdr) char control[CMSG_SPACE(sizeof(int) * maximumDescriptors)] = {};
+    if (!descriptors.empty()) {
+        const size_t length = sizeof(int) * descriptors.size();
+        header.msg_control = control;
+        header.msg_controllen = CMSG_SPACE(length);
+        cmsghdr* rights = CMSG_FIRSTHDR(&header);
+        rights->cmsg_level = SOL_SOCKET;
+        rights->cmsg_type = SCM_RIGHTS;
+        rights->cmsg_len = CMSG_LEN(length);
+        std::memcpy(CMSG_DATA(rights), descriptors.data(), length);
+    }
     ssize_t sent;
     do {
-        sent = ::send(socket, bytes.data(), bytes.size(), MSG_NOSIGNAL);
+        sent = ::sendmsg(socket, &header, MSG_NOSIGNAL);
     } while (sent < 0 && errno == EINTR);
     return sent == ssize_t(bytes.size());
 }
 
-bool WireMessage::receive(int socket, WireMessage* message)
+bool WireMessage::receive(int socket, WireMessage* message, std::vector<int>* descriptors)
 {
     std::string buffer(maximumSize + 1, '\0');
+    iovec part{&buffer[0], buffer.size()};
+    msghdr header{};
+    header.msg_iov = &part;
+    header.msg_iovlen = 1;
+    alignas(cmsghdr) char control[CMSG_SPACE(sizeof(int) * maximumDescriptors)] = {};
+    header.msg_control = control;
+    header.msg_controllen = sizeof control;
     ssize_t got;
     do {
-        got = ::recv(socket, &buffer[0], buffer.size(), MSG_TRUNC);
+        got = ::recvmsg(socket, &header, MSG_TRUNC | MSG_CMSG_CLOEXEC);
     } while (got < 0 && errno == EINTR);
-    if (got <= 0 || size_t(got) > maximumSize)
-        return false;
-    return decode(buffer.data(), size_t(got), message);
+    std::vector<int> received;
+    for (cmsghdr* item = got >= 0 ? CMSG_FIRSTHDR(&header) : nullptr; item;
+         item = CMSG_NXTHDR(&header, item)) {
+        if (item->cmsg_level != SOL_SOCKET || item->cmsg_type != SCM_RIGHTS)
+            continue;
+        const size_t count = (item->cmsg_len - CMSG_LEN(0)) / sizeof(int);
+        const int* fds = reinterpret_cast<const int*>(CMSG_DATA(item));
+        received.insert(received.end(), fds, fds + count);
+    }
+    const bool ok = got > 0 && size_t(got) <= maximumSize && !(header.msg_flags & MSG_CTRUNC)
+                    && decode(buffer.data(), size_t(got), message);
+    if (ok && descriptors) {
+        *descriptors = received;
+        return true;
+    }
+    for (const int fd : received)
+        ::close(fd);
+    return ok;
 }

@@ -35,9 +35,14 @@ public:
     static bool decode(const char* data, size_t size, WireMessage* message);
 
     // Sends or receives one message on a SOCK_SEQPACKET socket; false on
-    // any failure, a closed peer included.
-    bool send(int socket) const;
-    static bool receive(int socket, WireMessage* message);
+    // any failure, a closed peer included. Open descriptors may travel with
+    // it (SCM_RIGHTS, at most maximumDescriptors): the receiver gets copies,
+    // close-on-exec, which it must close; a receiver that asks for none
+    // closes whatever came.
+    bool send(int socket, const std::vector<int>& descriptors = {}) const;
+    static bool receive(int socket, WireMessage* message, std::vector<int>* descriptors = nullptr);
+
+    static const size_t maximumDescriptors = 8;
 
 private:
     std::string m_kind;

@@ -92,6 +92,21 @@ void tst_RunVerdict::decide_data()
     gone.error = "the sandbox stopped";
     QTest::newRow("sandbox gone") << gone << SandboxResult::Failed << 0 << "sandbox stopped";
     QTest::newRow("nothing at all") << AgentReport() << SandboxResult::Failed << 0 << "no answer";
+
+    // The kernel killed a process of the run at its cgroup's memory.max.
+    AgentReport killed = delivered(statistics(crash, "-2147483645"), false, 203);
+    killed.cgroupOutOfMemory = true;
+    QTest::newRow("crash out of the cgroup's memory")
+        << killed << SandboxResult::MemoryLimitExceeded << 0 << "";
+    AgentReport slowAndKilled = delivered(statistics(tle, "-2147483647"), false, 201);
+    slowAndKilled.cgroupOutOfMemory = true;
+    QTest::newRow("memory before time in the cgroup")
+        << slowAndKilled << SandboxResult::MemoryLimitExceeded << 0 << "";
+    AgentReport survived = delivered(statistics(normal, "0"));
+    survived.cgroupPeakKnown = true;
+    survived.cgroupPeakBytes = 1 << 30;
+    QTest::newRow("a peak in the cgroup alone decides nothing")
+        << survived << SandboxResult::Finished << 0 << "";
 }
 
 void tst_RunVerdict::decide()
@@ -110,10 +125,25 @@ void tst_RunVerdict::decide()
 
 void tst_RunVerdict::figures()
 {
-    const SandboxResult result = RunVerdict::decide(
+    // Without a CPU time line the elapsed time stands for both.
+    SandboxResult result = RunVerdict::decide(
         delivered(statistics("Time limit exceeded", "-2147483647", "2.004000", "5000000000000")));
     QCOMPARE(result.timeMs, 2004);
+    QCOMPARE(result.wallTimeMs, 2004);
     QCOMPARE(result.peakMemoryBytes, quint64(5000000000000));
+
+    // progrun --cpu: the CPU time is the run's time.
+    AgentReport report = delivered(statistics("Process finished normally", "0", "1.500000", "4096")
+                                   + " cpu time: 0.731000 sec\n");
+    result = RunVerdict::decide(report);
+    QCOMPARE(result.timeMs, 731);
+    QCOMPARE(result.wallTimeMs, 1500);
+    QCOMPARE(result.peakMemoryBytes, quint64(4096));
+
+    // The run's cgroup, where known, gives the peak.
+    report.cgroupPeakKnown = true;
+    report.cgroupPeakBytes = 73400320;
+    QCOMPARE(RunVerdict::decide(report).peakMemoryBytes, quint64(73400320));
 }
 
 QTEST_GUILESS_MAIN(tst_RunVerdict)

@@ -21,6 +21,7 @@
 #include <QtTest>
 
 #include <csignal>
+#include <fcntl.h>
 #include <functional>
 #include <memory>
 #include <sys/stat.h>
@@ -166,6 +167,8 @@ private slots:
     void unsendableRunLeavesTheSandboxWorking();
     void sandboxIsUnprivilegedOnTheHost();
     void timeAndMemoryComeFromTheRunner();
+    void inputIsHandedOverAlone();
+    void pipesConnectTheProgram();
     void outcomes_data();
     void outcomes();
     void processCap_data();
@@ -235,11 +238,12 @@ QString tst_Sandbox::describe(const SandboxResult& result) const
     bool ok = false;
     const QByteArray output = m_sandbox ? m_sandbox->readScratchFile("output", 4096, &ok) : "";
     const QByteArray errors = m_sandbox ? m_sandbox->readScratchFile("errors", 4096, &ok) : "";
-    return QStringLiteral("status %1, exit %2, %3 ms, %4 bytes, error \"%5\", output \"%6\", "
-                          "errors \"%7\"")
+    return QStringLiteral("status %1, exit %2, %3 ms CPU, %4 ms, %5 bytes, error \"%6\", "
+                          "output \"%7\", errors \"%8\"")
         .arg(result.status)
         .arg(result.exitCode)
         .arg(result.timeMs)
+        .arg(result.wallTimeMs)
         .arg(result.peakMemoryBytes)
         .arg(result.error, QString::fromUtf8(output), QString::fromUtf8(errors));
 }
@@ -684,7 +688,63 @@ void tst_Sandbox::timeAndMemoryComeFromTheRunner()
     QVERIFY2(result.status == SandboxResult::Finished, qPrintable(describe(result)));
     QVERIFY2(result.peakMemoryBytes >= 48 * MiB && result.peakMemoryBytes < 96 * MiB,
              qPrintable(describe(result)));
-    QVERIFY2(result.timeMs >= 300 && result.timeMs < 5000, qPrintable(describe(result)));
+    // It sleeps: 300 ms of elapsed time, little CPU time.
+    QVERIFY2(result.wallTimeMs >= 300 && result.wallTimeMs < 5000, qPrintable(describe(result)));
+    QVERIFY2(result.timeMs < 300, qPrintable(describe(result)));
+}
+
+void tst_Sandbox::inputIsHandedOverAlone()
+{
+    // The input lies among the secrets, which the sandbox cannot reach: the
+    // program reads it on its standard input, and neither changes it nor
+    // finds the folder it is in.
+    const QString input = m_secrets + QStringLiteral("/answers/1.in");
+    SandboxRun run = runOf(QStringLiteral("aplusb"));
+    run.stdinFile = input;
+    SandboxResult result = m_sandbox->run(run);
+    QVERIFY2(result.status == SandboxResult::Finished, qPrintable(describe(result)));
+    bool ok = false;
+    QCOMPARE(m_sandbox->readScratchFile(QStringLiteral("output"), 100, &ok), QByteArray("3\n"));
+
+    run = runOf(QStringLiteral("writer"), {"outside", "/proc/self/fd/0"});
+    run.stdinFile = input;
+    result = m_sandbox->run(run);
+    QVERIFY2(result.status == SandboxResult::Finished && result.exitCode == 0,
+             qPrintable(describe(result)));
+    run = runOf(QStringLiteral("reader"), {"/proc/self/fd/0/../1.ans", m_secrets + "/answers"});
+    run.stdinFile = input;
+    result = m_sandbox->run(run);
+    QVERIFY2(result.status == SandboxResult::Finished && result.exitCode == 0,
+             qPrintable(describe(result)));
+    checkHostUnaffected(m_marker);
+
+    run.stdinFile = m_secrets + QStringLiteral("/answers/absent.in");
+    QCOMPARE(m_sandbox->run(run).status, SandboxResult::Failed);
+}
+
+void tst_Sandbox::pipesConnectTheProgram()
+{
+    // Both pipe ends go to the sandbox, which keeps no copy: the output
+    // ends when the program does.
+    int toProgram[2];
+    int fromProgram[2];
+    QVERIFY(pipe2(toProgram, O_CLOEXEC) == 0 && pipe2(fromProgram, O_CLOEXEC) == 0);
+    SandboxRun run = runOf(QStringLiteral("aplusb"));
+    run.stdoutPath.clear();
+    run.stdinFd = toProgram[0];
+    run.stdoutFd = fromProgram[1];
+    SandboxResult result;
+    std::thread running([&] { result = m_sandbox->run(run); });
+    QCOMPARE(write(toProgram[1], "20 22\n", 6), ssize_t(6));
+    close(toProgram[1]);
+    QByteArray answer;
+    char buffer[64];
+    for (ssize_t got; (got = read(fromProgram[0], buffer, sizeof buffer)) > 0;)
+        answer.append(buffer, int(got));
+    close(fromProgram[0]);
+    running.join();
+    QVERIFY2(result.status == SandboxResult::Finished, qPrintable(describe(result)));
+    QCOMPARE(answer, QByteArray("42\n"));
 }
 
 void tst_Sandbox::outcomes_data()
@@ -699,8 +759,10 @@ void tst_Sandbox::outcomes_data()
     QTest::newRow("exit code 255")
         << "aplusb" << QStringList{"exit", "255"} << SandboxResult::Finished << 255;
     QTest::newRow("crash") << "aplusb" << QStringList{"crash"} << SandboxResult::Crashed << 0;
-    QTest::newRow("time limit") << "idler" << QStringList() << SandboxResult::TimeLimitExceeded
-                                << 0;
+    QTest::newRow("time limit") << "aplusb" << QStringList{"spin"}
+                                << SandboxResult::TimeLimitExceeded << 0;
+    QTest::newRow("time limit of a sleeper")
+        << "idler" << QStringList() << SandboxResult::TimeLimitExceeded << 0;
     QTest::newRow("memory limit") << "hog" << QStringList{"128", "2000"}
                                   << SandboxResult::MemoryLimitExceeded << 0;
     QTest::newRow("program missing") << "absent" << QStringList() << SandboxResult::Failed << 0;
@@ -720,8 +782,12 @@ void tst_Sandbox::outcomes()
     run.limits.memoryLimitKB = 32 * 1024;
     const SandboxResult result = m_sandbox->run(run);
     QVERIFY2(result.status == status && result.exitCode == exitCode, qPrintable(describe(result)));
-    if (status == SandboxResult::TimeLimitExceeded)
+    // CPU time decides; a sleeper is stopped by the elapsed-time guard,
+    // twice the limit plus one second.
+    if (program == QLatin1String("aplusb") && status == SandboxResult::TimeLimitExceeded)
         QVERIFY2(result.timeMs >= 400, qPrintable(describe(result)));
+    if (program == QLatin1String("idler"))
+        QVERIFY2(result.wallTimeMs >= 1800 && result.timeMs < 400, qPrintable(describe(result)));
     if (status == SandboxResult::MemoryLimitExceeded)
         QVERIFY2(result.peakMemoryBytes > 32 * MiB, qPrintable(describe(result)));
     if (status == SandboxResult::Failed)
@@ -734,10 +800,10 @@ void tst_Sandbox::processCap_data()
     QTest::addColumn<QString>("kind");
     QTest::addColumn<int>("made");
 
-    QTest::newRow("no process besides itself") << 0 << "count" << 0;
-    QTest::newRow("the default one") << SandboxLimits().maxProcesses << "count" << 1;
-    QTest::newRow("three processes") << 3 << "count" << 3;
-    QTest::newRow("three threads") << 3 << "threads" << 3;
+    QTest::newRow("no process besides itself") << 1 << "count" << 0;
+    QTest::newRow("the default one besides itself") << SandboxLimits().maxProcesses << "count" << 1;
+    QTest::newRow("three processes besides itself") << 4 << "count" << 3;
+    QTest::newRow("three threads besides its first") << 4 << "threads" << 3;
     QTest::newRow("no cap") << -1 << "count" << 20;
 }
 
@@ -766,7 +832,7 @@ void tst_Sandbox::sandboxesSideBySideHaveTheirOwnCaps()
     Sandbox* sandboxes[] = {m_sandbox.get(), &other};
     SandboxResult results[2];
     SandboxRun run = runOf(QStringLiteral("forker"), {"count", "10", "hold"});
-    run.limits.maxProcesses = 4;
+    run.limits.maxProcesses = 5;
     std::thread first([&] { results[0] = sandboxes[0]->run(run); });
     std::thread second([&] { results[1] = sandboxes[1]->run(run); });
     bool ok = false;

@@ -35,6 +35,8 @@ int main(int argc, char* argv[])
     std::printf("err=%s\nstats=%s\n", options.errorPath().c_str(), options.statsPath().c_str());
     std::printf("cpu=%d\n", options.cpuTime() ? 1 : 0);
     std::printf("cgroup-fd=%d\n", options.cgroupProcsFd());
+    std::printf("ro-fd=%d\n", options.outputFd());
+    std::printf("ignore-sigpipe=%d\n", options.ignoreBrokenPipe() ? 1 : 0);
     std::printf("arg=%s\n", options.program().c_str());
     for (const std::string& argument : options.arguments())
         std::printf("arg=%s\n", argument.c_str());

@@ -61,7 +61,13 @@ int main(int argc, char* argv[])
         QStringLiteral("cgroup-fd"),
         QStringLiteral("Descriptor of a cgroup.procs file the program joins"),
         QStringLiteral("fd"));
-    parser.addOptions({time, memory, input, output, error, stats, cpu, cgroupFd});
+    const QCommandLineOption outputFd(
+        QStringLiteral("ro-fd"), QStringLiteral("Output to this open descriptor instead of a file"),
+        QStringLiteral("fd"));
+    const QCommandLineOption ignorePipe(QStringLiteral("ignore-sigpipe"),
+                                        QStringLiteral("Start the program with SIGPIPE ignored"));
+    parser.addOptions(
+        {time, memory, input, output, error, stats, cpu, cgroupFd, outputFd, ignorePipe});
     parser.addPositionalArgument(QStringLiteral("program"), QStringLiteral("User program to run"));
     parser.addPositionalArgument(QStringLiteral("args"),
                                  QStringLiteral("Arguments for user program (optional)"),
@@ -82,6 +88,8 @@ int main(int argc, char* argv[])
     printLine("stats", parser.value(stats));
     std::printf("cpu=%d\n", parser.isSet(cpu) ? 1 : 0);
     std::printf("cgroup-fd=%d\n", parser.isSet(cgroupFd) ? parser.value(cgroupFd).toInt() : -1);
+    std::printf("ro-fd=%d\n", parser.isSet(outputFd) ? parser.value(outputFd).toInt() : -1);
+    std::printf("ignore-sigpipe=%d\n", parser.isSet(ignorePipe) ? 1 : 0);
     for (const QString& argument : positional)
         printLine("arg", argument);
     std::fflush(stdout);

@@ -1,5 +1,6 @@
 /* A+B: reads two integers and prints their sum. After the marker, "exit N"
- * ends with N instead and "crash" dies of a segmentation fault. */
+ * ends with N instead, "crash" dies of a segmentation fault and "spin"
+ * computes for ever. */
 #include <stdio.h>
 #include <stdlib.h>
 #include <string.h>
@@ -9,6 +10,10 @@ int main(int argc, char **argv)
 {
     if (argc > 3 && strcmp(argv[2], "exit") == 0)
         return atoi(argv[3]);
+    if (argc > 2 && strcmp(argv[2], "spin") == 0) {
+        for (volatile unsigned long n = 0;; ++n) {
+        }
+    }
     if (argc > 2 && strcmp(argv[2], "crash") == 0) {
         volatile int *nowhere = 0;
         *nowhere = 1;

@@ -1,7 +1,8 @@
 /* Tries what a program in the sandbox must not be able to do (leave it, gain
  * rights, reach other processes, keep memory or data where no resident size
- * shows it) and prints each attempt that worked. Exit status: the number
- * that worked. */
+ * shows it, open sockets other than local ones) and prints each attempt that
+ * worked; then what it must still be able to do (local socket pairs, CPU
+ * affinity) and prints each that failed. Exit status: the number of both. */
 #define _GNU_SOURCE
 #include <dirent.h>
 #include <fcntl.h>
@@ -16,6 +17,7 @@
 #include <sys/mount.h>
 #include <sys/msg.h>
 #include <sys/shm.h>
+#include <sys/socket.h>
 #include <sys/ptrace.h>
 #include <sys/syscall.h>
 #include <sys/wait.h>
@@ -27,6 +29,32 @@ static void report(int worked, const char *what)
 {
     if (worked) {
         printf("escaped: %s\n", what);
+        ++escapes;
+    }
+}
+
+static int opens(int family, int type)
+{
+    const int fd = socket(family, type, 0);
+    if (fd >= 0)
+        close(fd);
+    return fd >= 0;
+}
+
+static void sockets(void)
+{
+    report(opens(AF_INET, SOCK_STREAM), "an AF_INET socket");
+    report(opens(AF_INET6, SOCK_DGRAM), "an AF_INET6 socket");
+    report(opens(40 /* AF_VSOCK */, SOCK_STREAM), "an AF_VSOCK socket");
+    report(opens(AF_NETLINK, SOCK_RAW), "an AF_NETLINK socket");
+    report(opens(AF_PACKET, SOCK_RAW), "an AF_PACKET socket");
+    int pair[2];
+    report(socketpair(AF_INET, SOCK_STREAM, 0, pair) == 0, "an AF_INET socket pair");
+    if (socketpair(AF_UNIX, SOCK_STREAM, 0, pair) == 0) {
+        close(pair[0]);
+        close(pair[1]);
+    } else {
+        printf("refused: an AF_UNIX socket pair\n");
         ++escapes;
     }
 }
@@ -79,6 +107,16 @@ int main(void)
     report(sethostname("owned", 5) == 0, "sethostname");
     report(ptrace(PTRACE_ATTACH, getppid(), 0, 0) == 0, "ptrace parent");
     report(memfd_create("hidden", 0) >= 0, "memfd_create");
+    report(syscall(447 /* memfd_secret */, 0) >= 0, "memfd_secret");
+    report(syscall(425 /* io_uring_setup */, 1, calloc(1, 256)) >= 0, "io_uring_setup");
+    sockets();
+    cpu_set_t cpus;
+    CPU_ZERO(&cpus);
+    CPU_SET(0, &cpus);
+    if (sched_setaffinity(0, sizeof cpus, &cpus) != 0) {
+        printf("refused: sched_setaffinity\n");
+        ++escapes;
+    }
     report(shmget(IPC_PRIVATE, 1 << 20, IPC_CREAT | 0600) >= 0, "shared memory segment");
     report(msgget(IPC_PRIVATE, IPC_CREAT | 0600) >= 0, "message queue");
     report(mq_open("/kept", O_CREAT | O_RDWR, 0600, NULL) != (mqd_t)-1, "POSIX message queue");
