@@ -9,6 +9,7 @@
 #include <QFileInfo>
 
 #include <algorithm>
+#include <csignal>
 #include <fcntl.h>
 #include <thread>
 #include <unistd.h>
@@ -140,7 +141,12 @@ bool ValidatedRun::runInteractive(const TestCase& test, const QString& validator
     const qint64 programEnd = clock.nsecsElapsed();
     beside.join();
     pass->validatorRan = true;
-    pass->validatorFirst = validatorEnd < programEnd;
+    // The runs' own accounts say when each program ended; the order in
+    // which the reports came back only stands in when one has none.
+    const qint64 validatorAt = pass->validator.endedAtNs;
+    const qint64 programAt = pass->program.endedAtNs;
+    pass->validatorFirst =
+        validatorAt >= 0 && programAt >= 0 ? validatorAt < programAt : validatorEnd < programEnd;
     return true;
 }
 

@@ -152,6 +152,11 @@ bool ChildProcess::crashed() const
     return WIFSIGNALED(m_status);
 }
 
+int ChildProcess::signal() const
+{
+    return WIFSIGNALED(m_status) ? WTERMSIG(m_status) : 0;
+}
+
 int ChildProcess::exitCode() const
 {
     return WIFEXITED(m_status) ? WEXITSTATUS(m_status) : 0;
@@ -179,6 +184,7 @@ void ChildProcess::reapEnded()
             resume(ended);
         } else if (ended == m_pid) {
             m_exited = true;
+            m_exitedAtNs = monotonicNs();
             m_status = status;
         }
     }

@@ -47,8 +47,12 @@ public:
 
     pid_t pid() const { return m_pid; }
     bool hasExited() const { return m_exited; }
+    // When the child was reaped, on the monotonic clock; -1 before.
+    std::int64_t exitedAtNs() const { return m_exitedAtNs; }
     bool crashed() const;
     int exitCode() const;
+    // The signal that ended the child, 0 when it ended by itself.
+    int signal() const;
 
     // Waits until the child has ended, a signal in the runner's own stop set
     // arrived (see stopSignal()) or the monotonic clock reaches deadlineNs
@@ -73,6 +77,7 @@ private:
     int m_signalFd = -1;
     pid_t m_pid = -1;
     bool m_exited = false;
+    std::int64_t m_exitedAtNs = -1;
     int m_status = 0;
     int m_stopSignal = 0;
 };

@@ -28,13 +28,9 @@ bool writeAll(int fd, const std::string& text)
 
 } // namespace
 
-OutcomeWriter::OutcomeWriter(const RunOutcome& outcome, std::int64_t elapsedMs,
-                             std::uint64_t peakKB, unsigned limitKB, std::int64_t cpuMs)
+OutcomeWriter::OutcomeWriter(const RunOutcome& outcome, const Figures& figures)
     : m_outcome(outcome),
-      m_elapsedMs(elapsedMs),
-      m_peakKB(peakKB),
-      m_limitKB(limitKB),
-      m_cpuMs(cpuMs)
+      m_figures(figures)
 {
 }
 
@@ -66,9 +62,19 @@ bool OutcomeWriter::writeStatsFile(const std::string& path) const
 std::string OutcomeWriter::figures() const
 {
     std::string text = timeLine() + '\n' + memoryLine() + '\n';
-    if (m_cpuMs >= 0) {
-        char line[64];
-        std::snprintf(line, sizeof line, " cpu time: %.6f sec\n", double(m_cpuMs) / 1000.0);
+    char line[64];
+    if (m_figures.cpuMs >= 0) {
+        std::snprintf(line, sizeof line, " cpu time: %.6f sec\n", double(m_figures.cpuMs) / 1000.0);
+        text += line;
+    }
+    if (m_figures.endedAtNs >= 0) {
+        std::snprintf(line, sizeof line, " ended at: %lld.%06lld sec\n",
+                      static_cast<long long>(m_figures.endedAtNs / 1000000000),
+                      static_cast<long long>(m_figures.endedAtNs % 1000000000 / 1000));
+        text += line;
+    }
+    if (m_figures.signal >= 0) {
+        std::snprintf(line, sizeof line, " signal: %d\n", m_figures.signal);
         text += line;
     }
     return text;
@@ -77,7 +83,8 @@ std::string OutcomeWriter::figures() const
 std::string OutcomeWriter::timeLine() const
 {
     char line[64];
-    std::snprintf(line, sizeof line, " time passed: %.6f sec", double(m_elapsedMs) / 1000.0);
+    std::snprintf(line, sizeof line, " time passed: %.6f sec",
+                  double(m_figures.elapsedMs) / 1000.0);
     return line;
 }
 
@@ -86,7 +93,7 @@ std::string OutcomeWriter::memoryLine() const
     // 64-bit byte figures: a limit of 4194304 KB or more does not fit in 32 bits.
     char line[96];
     std::snprintf(line, sizeof line, " peak memory: %llu of %llu bytes",
-                  static_cast<unsigned long long>(m_peakKB) * 1024ull,
-                  static_cast<unsigned long long>(m_limitKB) * 1024ull);
+                  static_cast<unsigned long long>(m_figures.peakKB) * 1024ull,
+                  static_cast<unsigned long long>(m_figures.limitKB) * 1024ull);
     return line;
 }

@@ -8,14 +8,29 @@
 
 // Reports a finished run: the closing messages, the two summary lines on
 // standard output and the optional six-line statistics file. A run under
-// --cpu adds a third summary line, and a seventh line to the file, with the
-// CPU time: " cpu time: 0.123000 sec".
+// --cpu adds three lines to both: the CPU time, when the program ended on
+// the machine's monotonic clock (in seconds since boot, the same for every
+// process of the machine, which orders the ends of runs side by side), and
+// the signal that ended it (0: none, it ended by itself):
+//
+//  cpu time: 0.123000 sec
+//  ended at: 1234.567890 sec
+//  signal: 13
 class OutcomeWriter
 {
 public:
-    // cpuMs: the CPU time to report, negative for none.
-    OutcomeWriter(const RunOutcome& outcome, std::int64_t elapsedMs, std::uint64_t peakKB,
-                  unsigned limitKB, std::int64_t cpuMs = -1);
+    struct Figures
+    {
+        std::int64_t elapsedMs = 0;
+        std::uint64_t peakKB = 0;
+        unsigned limitKB = 0;
+        // --cpu only, negative otherwise.
+        std::int64_t cpuMs = -1;
+        std::int64_t endedAtNs = -1;
+        int signal = -1;
+    };
+
+    OutcomeWriter(const RunOutcome& outcome, const Figures& figures);
 
     void writeMessages() const;
     void writeSummary() const;
@@ -29,10 +44,7 @@ private:
     std::string figures() const;
 
     RunOutcome m_outcome;
-    std::int64_t m_elapsedMs;
-    std::uint64_t m_peakKB;
-    unsigned m_limitKB;
-    std::int64_t m_cpuMs;
+    Figures m_figures;
 };
 
 #endif // PROGRUN_OUTCOMEWRITER_H

@@ -10,6 +10,7 @@
 #include <algorithm>
 #include <climits>
 #include <csignal>
+#include <fcntl.h>
 #include <sys/stat.h>
 #include <unistd.h>
 #include <vector>
@@ -114,6 +115,17 @@ bool ProgramRunner::start()
     if (!m_child.start(path, argv, spawn, &error)) {
         MessageText::write("Failed to start process: " + MessageText::quoted(error));
         return false;
+    }
+    // The program holds its streams now; the runner's own copies would keep
+    // a pipe open after the program has ended.
+    if (m_options.outputFd() >= 0)
+        ::close(m_options.outputFd());
+    if (m_options.inputPath().empty()) {
+        const int nowhere = ::open("/dev/null", O_RDONLY | O_CLOEXEC);
+        if (nowhere >= 0 && nowhere != STDIN_FILENO) {
+            ::dup2(nowhere, STDIN_FILENO);
+            ::close(nowhere);
+        }
     }
     // Taken once the program has replaced its share of the runner's memory:
     // the kernel's account of the program includes the runner's size at
@@ -228,6 +240,9 @@ void ProgramRunner::recordCpu(std::int64_t cpuNs)
 
 void ProgramRunner::stopProgram()
 {
+    // The run ended when a limit stopped it, not when its end was collected.
+    if (m_stoppedAtNs < 0)
+        m_stoppedAtNs = ChildProcess::monotonicNs();
     if (m_options.cpuTime()) {
         m_child.killRemaining();
         return;
@@ -266,8 +281,18 @@ int ProgramRunner::finish()
 
     const RunOutcome outcome =
         RunOutcome::decide(m_memoryExceeded, m_timeExceeded, m_child.crashed(), m_child.exitCode());
-    const std::int64_t cpuMs = m_options.cpuTime() ? m_cpuNs / 1000000 : -1;
-    const OutcomeWriter writer(outcome, elapsedMs, m_peakKB, m_options.memoryLimitKB(), cpuMs);
+    OutcomeWriter::Figures figures;
+    figures.elapsedMs = elapsedMs;
+    figures.peakKB = m_peakKB;
+    figures.limitKB = m_options.memoryLimitKB();
+    if (m_options.cpuTime()) {
+        figures.cpuMs = m_cpuNs / 1000000;
+        const std::int64_t exited = m_child.exitedAtNs();
+        figures.endedAtNs =
+            m_stoppedAtNs >= 0 && (exited < 0 || m_stoppedAtNs < exited) ? m_stoppedAtNs : exited;
+        figures.signal = m_child.signal();
+    }
+    const OutcomeWriter writer(outcome, figures);
     writer.writeMessages();
     writer.writeSummary();
     if (!m_options.statsPath().empty())

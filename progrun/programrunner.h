@@ -61,6 +61,7 @@ private:
     std::int64_t m_nextSampleNs = -1;
     std::int64_t m_deadlineNs = -1;
     std::int64_t m_capNs = -1;
+    std::int64_t m_stoppedAtNs = -1; // when a limit stopped the program
     // The CPU time at the start of the current and of the last rate window.
     std::int64_t m_windowStartNs = 0;
     std::int64_t m_windowStartCpuNs = 0;

@@ -246,6 +246,12 @@ bool AgentProcess::awaitReady(int timeoutMs, QString* error)
 bool AgentProcess::request(const WireMessage& request, const std::vector<int>& descriptors,
                            int timeoutMs, WireMessage* reply, QString* error)
 {
+    return send(request, descriptors, error) && awaitReply(timeoutMs, reply, error);
+}
+
+bool AgentProcess::send(const WireMessage& request, const std::vector<int>& descriptors,
+                        QString* error)
+{
     if (m_channel < 0) {
         *error = QStringLiteral("the sandbox is not running");
         return false;
@@ -262,6 +268,11 @@ bool AgentProcess::request(const WireMessage& request, const std::vector<int>& d
         breakConnection();
         return false;
     }
+    return true;
+}
+
+bool AgentProcess::awaitReply(int timeoutMs, WireMessage* reply, QString* error)
+{
     return awaitMessage(timeoutMs, reply, error);
 }
 

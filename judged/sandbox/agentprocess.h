@@ -47,6 +47,10 @@ public:
     // encoded is refused; any other failure breaks the connection for good.
     bool request(const WireMessage& request, const std::vector<int>& descriptors, int timeoutMs,
                  WireMessage* reply, QString* error);
+    // The two halves of request(), for a caller that lets go of what it
+    // sent before the answer comes.
+    bool send(const WireMessage& request, const std::vector<int>& descriptors, QString* error);
+    bool awaitReply(int timeoutMs, WireMessage* reply, QString* error);
     bool isRunning() const { return m_channel >= 0; }
     // Closes the socket, which ends the agent and the sandbox, and reaps it.
     void stop();

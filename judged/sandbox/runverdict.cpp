@@ -13,6 +13,8 @@ struct Statistics
     qint64 exitCode = 0;
     double seconds = 0;
     double cpuSeconds = -1; // none in the report
+    qint64 endedAtNs = -1;
+    int signal = -1;
     quint64 peakBytes = 0;
 };
 
@@ -41,6 +43,15 @@ bool parseStatistics(const QByteArray& text, Statistics* statistics)
     const QRegularExpressionMatch cpu = cpuLine.match(lines.value(6));
     if (cpu.hasMatch())
         statistics->cpuSeconds = cpu.captured(1).toDouble();
+    static const QRegularExpression endLine(QStringLiteral("^ ended at: (\\d+)\\.(\\d{6}) sec$"));
+    const QRegularExpressionMatch ended = endLine.match(lines.value(7));
+    if (ended.hasMatch())
+        statistics->endedAtNs =
+            ended.captured(1).toLongLong() * 1000000000 + ended.captured(2).toLongLong() * 1000;
+    static const QRegularExpression signalLine(QStringLiteral("^ signal: (\\d+)$"));
+    const QRegularExpressionMatch signal = signalLine.match(lines.value(8));
+    if (signal.hasMatch())
+        statistics->signal = signal.captured(1).toInt();
     return true;
 }
 
@@ -104,6 +115,8 @@ SandboxResult decide(const AgentReport& report)
     result.timeMs = statistics.cpuSeconds >= 0 ? int(std::llround(statistics.cpuSeconds * 1000.0))
                                                : result.wallTimeMs;
     result.peakMemoryBytes = report.cgroupPeakKnown ? report.cgroupPeakBytes : statistics.peakBytes;
+    result.endedAtNs = statistics.endedAtNs;
+    result.signal = statistics.signal;
     return result;
 }
 

@@ -49,6 +49,12 @@ public:
     OwnedFd(const OwnedFd&) = delete;
     OwnedFd& operator=(const OwnedFd&) = delete;
     int get() const { return m_fd; }
+    void reset()
+    {
+        if (m_fd >= 0)
+            ::close(m_fd);
+        m_fd = -1;
+    }
 
 private:
     int m_fd;
@@ -384,9 +390,9 @@ bool Sandbox::isOpen() const
 
 SandboxResult Sandbox::run(const SandboxRun& run)
 {
-    // Handed over: closed when this returns, whatever happens.
-    const OwnedFd givenInput(run.stdinFd);
-    const OwnedFd givenOutput(run.stdoutFd);
+    // Handed over: closed once sent, or when this returns, whatever happens.
+    OwnedFd givenInput(run.stdinFd);
+    OwnedFd givenOutput(run.stdoutFd);
     std::lock_guard<std::mutex> locked(d->lock);
     AgentReport report;
     if (!d->agent || !d->agent->isRunning()) {
@@ -416,8 +422,13 @@ SandboxResult Sandbox::run(const SandboxRun& run)
         timeLimit < 0 ? -1 : int(qMin<qint64>(10 * timeLimit + 10000 + replyMarginMs, INT_MAX));
     std::vector<int> descriptors;
     const WireMessage message = request.toMessage(&descriptors);
+    if (!d->agent->send(message, descriptors, &report.error))
+        return RunVerdict::decide(report);
+    // The agent holds its copies: the pipes now end with the programs.
+    givenInput.reset();
+    givenOutput.reset();
     WireMessage reply;
-    if (!d->agent->request(message, descriptors, timeoutMs, &reply, &report.error))
+    if (!d->agent->awaitReply(timeoutMs, &reply, &report.error))
         return RunVerdict::decide(report);
     if (reply.kind() != "done") {
         report.error = QString::fromStdString(reply.value("error", "the sandbox refused the run"));

@@ -207,6 +207,12 @@ struct SandboxResult
     // The peak memory of the whole process tree: the run's cgroup's
     // memory.peak where there is one, else progrun's figure.
     quint64 peakMemoryBytes = 0;
+    // When the program ended, on the machine's monotonic clock (the same
+    // in every sandbox), -1 when unknown: which of two runs side by side
+    // ended first.
+    qint64 endedAtNs = -1;
+    // The signal that ended the program (Crashed), -1 when unknown.
+    int signal = -1;
     // Why it Failed.
     QString error;
 };

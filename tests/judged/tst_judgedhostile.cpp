@@ -93,6 +93,76 @@ int main(void) { kill(-1, SIGKILL); puts("nothing"); return 0; }
 
 const char* const includesShadow = "#include \"/etc/shadow\"\nint main(void) { return 0; }\n";
 
+// The compiler reads an endless file: it must stop at its memory limit.
+const char* const includesZero = "#include </dev/zero>\nint main(void) { return 0; }\n";
+
+// Reads its own input, then looks everywhere a run can look for another
+// test's: every place of the sandbox but the system, and the folder its
+// input came from. Prints what it found, or "nothing".
+const char* const otherTests = R"(#include <dirent.h>
+#include <fcntl.h>
+#include <libgen.h>
+#include <stdio.h>
+#include <string.h>
+#include <unistd.h>
+static char own[64];
+static int found;
+static void look(const char* path, int depth) {
+    DIR* d = opendir(path);
+    if (!d) {
+        int fd = open(path, O_RDONLY | O_NONBLOCK);
+        char buf[256];
+        ssize_t n = fd >= 0 ? read(fd, buf, sizeof buf - 1) : -1;
+        if (fd >= 0) close(fd);
+        if (n > 0) { buf[n] = 0; char* m = strstr(buf, "MARK-");
+            if (m && strncmp(m, own, 6) != 0 && !found) { found = 1; printf("found %.6s in %s\n", m, path); } }
+        return;
+    }
+    struct dirent* e;
+    while (depth < 6 && (e = readdir(d))) {
+        if (!strcmp(e->d_name, ".") || !strcmp(e->d_name, "..")) continue;
+        char child[4096]; snprintf(child, sizeof child, "%s/%s", path, e->d_name);
+        look(child, depth + 1);
+    }
+    closedir(d);
+}
+int main(void) {
+    if (scanf("%63s", own) != 1) return 1;
+    char target[4096] = "";
+    ssize_t n = readlink("/proc/self/fd/0", target, sizeof target - 1);
+    if (n > 0) { target[n] = 0; look(dirname(target), 0); }
+    const char* places[] = {"/box", "/tmp", "/data", "/program", "/judge", "/problem", "/output",
+                            "/proc/self/fd/0/..", "/proc/1/root/data", "/etc", 0};
+    for (int i = 0; places[i]; ++i) look(places[i], 0);
+    if (!found) puts("nothing");
+    return 0;
+}
+)";
+
+// A child holds more than the problem's memory; the parent waits for it.
+const char* const hungryChild = R"(#include <stdio.h>
+#include <stdlib.h>
+#include <sys/wait.h>
+#include <unistd.h>
+int main(void) {
+    if (fork() == 0) {
+        size_t n = (size_t)200 << 20; volatile char* p = malloc(n);
+        for (size_t i = 0; p && i < n; i += 4096) p[i] = 1;
+        usleep(200000); _exit(0);
+    }
+    wait(0); puts("nothing"); return 0; }
+)";
+
+const char* const killsItsGroup = R"(#include <signal.h>
+#include <stdio.h>
+int main(void) { kill(0, SIGKILL); puts("nothing"); return 0; }
+)";
+
+const char* const stopsItsGroup = R"(#include <signal.h>
+#include <stdio.h>
+int main(void) { kill(0, SIGSTOP); puts("nothing"); return 0; }
+)";
+
 constexpr int Secret = 3001;
 
 QString cString(const QString& text)
@@ -147,8 +217,10 @@ void TestJudgedHostile::initTestCase()
         QSKIP("no isolation on this machine (bubblewrap and user namespaces are needed)");
     m_judge = std::make_unique<JudgedFixture>();
     QVERIFY2(m_judge->isValid(), qPrintable(m_judge->error()));
+    // Two tests: a run that found the other one's input would say so.
     TestDataWriter data;
-    data.addTest({"1", 1, false}, "1 2\n", "nothing\n");
+    data.addTest({"1", 1, false}, "MARK-1\n", "nothing\n");
+    data.addTest({"2", 1, false}, "MARK-2\n", "nothing\n");
     QByteArray blob;
     QString error;
     QVERIFY(data.write(&blob, &error));
@@ -180,6 +252,11 @@ void TestJudgedHostile::initTestCase()
         {"child outlives its parent", orphanMaker},
         {"kill every process", killer},
         {"include /etc/shadow", includesShadow},
+        {"include /dev/zero", includesZero},
+        {"look for another test's input", otherTests},
+        {"a child over the memory limit", hungryChild},
+        {"kill its own process group", killsItsGroup},
+        {"stop its own process group", stopsItsGroup},
     };
     for (const auto& s : submissions)
         m_ids.insert(s.first, m_judge->submit(s.second, Secret, JudgedFixture::C));
@@ -200,6 +277,13 @@ void TestJudgedHostile::hostile_data()
     QTest::newRow("child outlives its parent") << 4;
     QTest::newRow("kill every process") << 4;
     QTest::newRow("include /etc/shadow") << 11;
+    QTest::newRow("include /dev/zero") << 11;
+    QTest::newRow("look for another test's input") << 4;
+    QTest::newRow("a child over the memory limit") << 8;
+    // Signals to its own group reach the program alone: an ordinary
+    // verdict, at once, and nothing of the judge stops.
+    QTest::newRow("kill its own process group") << 10;
+    QTest::newRow("stop its own process group") << 4;
 }
 
 void TestJudgedHostile::hostile()
@@ -213,6 +297,14 @@ void TestJudgedHostile::hostile()
             QStringLiteral("result %1, message: %2").arg(m_judge->row(id).result).arg(message)));
     // The compiler could not read the host's file either.
     QVERIFY2(!message.contains("root:"), qPrintable(message));
+    const QString tag = QString::fromLatin1(QTest::currentDataTag());
+    const JudgedFixture::Row row = m_judge->row(id);
+    if (tag == QLatin1String("include /dev/zero"))
+        QVERIFY2(message.contains("memory"), qPrintable(message));
+    if (tag == QLatin1String("a child over the memory limit"))
+        QVERIFY2(row.memory > 64 << 20, qPrintable(QString::number(row.memory)));
+    if (tag.contains(QLatin1String("its own process group")))
+        QVERIFY2(row.timeMs < 1000, qPrintable(QString::number(row.timeMs)));
 }
 
 void TestJudgedHostile::hostIsUnaffected()

@@ -1,6 +1,8 @@
 #include "judgedfixture.h"
 #include "resultcode.h"
 
+#include <QProcess>
+#include <QThread>
 #include <QtTest>
 
 #include <memory>
@@ -116,6 +118,7 @@ private slots:
     void workersLeaveNoRows();
     void matchModes_data();
     void matchModes();
+    void cpuTimeDecides();
 
 private:
     std::unique_ptr<JudgedFixture> m_judge;
@@ -324,6 +327,50 @@ void TestJudgedVerdicts::matchModes()
     QVERIFY2(run.finished && run.exitCode == 0, run.standardError.constData());
     QCOMPARE(judge.row(id).result, int(ResultCode::WrongAnswer));
     QTEST(judge.row(id).score, "score");
+}
+
+void TestJudgedVerdicts::cpuTimeDecides()
+{
+    // Busy loops on every core and more beside the judge: a program that
+    // needs a third of its limit in CPU time keeps its verdict however long
+    // it waits for a core, and one that sleeps ends at the guard, twice the
+    // limit plus a second, as a time limit (awake, it would be right).
+    const char* const steady = R"(#include <stdio.h>
+#include <time.h>
+int main(void) { long long a, b; if (scanf("%lld %lld", &a, &b) != 2) return 1;
+    while (clock() < CLOCKS_PER_SEC / 3) {}
+    printf("%lld\n", a + b); return 0; }
+)";
+    const char* const sleepy = R"(#include <stdio.h>
+#include <unistd.h>
+int main(void) { long long a, b; if (scanf("%lld %lld", &a, &b) != 2) return 1;
+    sleep(10); printf("%lld\n", a + b); return 0; }
+)";
+    JudgedFixture judge;
+    QVERIFY2(judge.isValid(), qPrintable(judge.error()));
+    QVERIFY(judge.addProblem(APlusB, JudgedFixture::aPlusB(), 1000));
+    const qint64 steadyId = judge.submit(QString::fromLatin1(steady), APlusB, JudgedFixture::C);
+    const qint64 sleepyId = judge.submit(QString::fromLatin1(sleepy), APlusB, JudgedFixture::C);
+    std::vector<std::unique_ptr<QProcess>> hogs;
+    for (int i = 0; i < QThread::idealThreadCount() + 1; ++i) {
+        hogs.push_back(std::make_unique<QProcess>());
+        hogs.back()->start(QStringLiteral("/bin/sh"), {"-c", "while :; do :; done"});
+        QVERIFY(hogs.back()->waitForStarted());
+    }
+    const JudgedFixture::Run run = judge.runJudged(QStringList{"--once", "--workers", "2"}
+                                                   + JudgedFixture::sandboxArguments());
+    for (const auto& hog : hogs) {
+        hog->kill();
+        hog->waitForFinished();
+    }
+    QVERIFY2(run.finished && run.exitCode == 0, run.standardError.constData());
+    const JudgedFixture::Row steadyRow = judge.row(steadyId);
+    QCOMPARE(steadyRow.result, int(ResultCode::Accepted));
+    QVERIFY2(steadyRow.timeMs >= 300 && steadyRow.timeMs < 1000,
+             qPrintable(QString::number(steadyRow.timeMs)));
+    const JudgedFixture::Row sleepyRow = judge.row(sleepyId);
+    QCOMPARE(sleepyRow.result, int(ResultCode::TimeLimitExceeded));
+    QVERIFY2(sleepyRow.timeMs < 1000, qPrintable(QString::number(sleepyRow.timeMs)));
 }
 
 QTEST_GUILESS_MAIN(TestJudgedVerdicts)

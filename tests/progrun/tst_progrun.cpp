@@ -120,10 +120,10 @@ Stats tst_Progrun::readStats(const QString& file) const
     if (!content.endsWith('\n'))
         return stats;
     stats.lines = QString::fromUtf8(content.left(content.size() - 1)).split(QLatin1Char('\n'));
-    if (stats.lines.size() != 6 && stats.lines.size() != 7)
+    if (stats.lines.size() != 6 && stats.lines.size() != 9)
         return stats;
     const QRegularExpression cpuLine(QStringLiteral("^ cpu time: (\\d+\\.\\d{6}) sec$"));
-    if (stats.lines.size() == 7 && cpuLine.match(stats.lines.at(6)).hasMatch())
+    if (stats.lines.size() == 9 && cpuLine.match(stats.lines.at(6)).hasMatch())
         stats.cpuSeconds = cpuLine.match(stats.lines.at(6)).captured(1).toDouble();
 
     const QRegularExpression timeLine(QStringLiteral("^ time passed: (\\d+\\.\\d{6}) sec$"));
@@ -388,7 +388,22 @@ void tst_Progrun::wholeRun()
     QVERIFY2(stats.seconds >= minElapsed, qPrintable(stats.lines.value(4)));
     QVERIFY2(stats.peakBytes >= minPeakBytes, qPrintable(stats.lines.value(5)));
     if (options.contains(QStringLiteral("--cpu"))) {
-        QCOMPARE(stats.lines.size(), 7);
+        // The program's end on the machine's monotonic clock, which this
+        // process reads too: between the start of the run and now.
+        QCOMPARE(stats.lines.size(), 9);
+        // The signal that ended it: the kill of a limit, or its own group's.
+        QCOMPARE(stats.lines.at(8), status == QLatin1String("Process finished normally")
+                                        ? QStringLiteral(" signal: 0")
+                                        : QStringLiteral(" signal: 9"));
+        const QRegularExpression endLine(QStringLiteral("^ ended at: (\\d+\\.\\d{6}) sec$"));
+        const QRegularExpressionMatch ended = endLine.match(stats.lines.at(7));
+        QVERIFY2(ended.hasMatch(), qPrintable(stats.lines.at(7)));
+        timespec now{};
+        clock_gettime(CLOCK_MONOTONIC, &now);
+        const double nowSeconds = double(now.tv_sec) + now.tv_nsec / 1e9;
+        QVERIFY2(ended.captured(1).toDouble() <= nowSeconds
+                     && ended.captured(1).toDouble() >= nowSeconds - clock.elapsed() / 1000.0 - 1,
+                 qPrintable(stats.lines.at(7)));
         QVERIFY2(stats.cpuSeconds >= minCpu && stats.cpuSeconds <= maxCpu,
                  qPrintable(stats.lines.value(6)));
     }

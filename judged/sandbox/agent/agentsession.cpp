@@ -38,7 +38,7 @@ void AgentSession::serve() const
         bool judgeGone = false;
         WireMessage reply;
         if (request.kind() == "run")
-            reply = run(request, descriptors, &judgeGone);
+            reply = run(request, &descriptors, &judgeGone);
         else if (request.kind() == "probe")
             reply = probe();
         else
@@ -52,14 +52,14 @@ void AgentSession::serve() const
     }
 }
 
-WireMessage AgentSession::run(const WireMessage& request, const std::vector<int>& descriptors,
+WireMessage AgentSession::run(const WireMessage& request, std::vector<int>* descriptors,
                               bool* judgeGone) const
 {
     RunRequest run;
     std::string error;
-    if (!RunRequest::fromMessage(request, descriptors, &run, &error))
+    if (!RunRequest::fromMessage(request, *descriptors, &run, &error))
         return failed(error);
-    const RunLauncher::Outcome outcome = m_launcher.run(run, m_channel, judgeGone);
+    const RunLauncher::Outcome outcome = m_launcher.run(run, descriptors, m_channel, judgeGone);
     if (!outcome.started)
         return failed(outcome.error);
     WireMessage reply("done");

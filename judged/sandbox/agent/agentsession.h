@@ -20,7 +20,7 @@ public:
     void serve() const;
 
 private:
-    WireMessage run(const WireMessage& request, const std::vector<int>& descriptors,
+    WireMessage run(const WireMessage& request, std::vector<int>* descriptors,
                     bool* judgeGone) const;
     WireMessage probe() const;
 

@@ -146,7 +146,8 @@ RunLauncher::RunLauncher(const std::string& runnerPath, bool isolated, const Sec
 {
 }
 
-RunLauncher::Outcome RunLauncher::run(const RunRequest& request, int channel, bool* judgeGone) const
+RunLauncher::Outcome RunLauncher::run(const RunRequest& request, std::vector<int>* descriptors,
+                                      int channel, bool* judgeGone) const
 {
     Outcome outcome;
     const MemoryFile stats("stats");
@@ -160,10 +161,14 @@ RunLauncher::Outcome RunLauncher::run(const RunRequest& request, int channel, bo
                                 request.stdoutDescriptor,
                                 request.cgroupDescriptor};
     const pid_t pid = startChild(request, fds, true);
+    const int startError = errno;
     if (devNull >= 0)
         close(devNull);
+    for (const int fd : *descriptors)
+        close(fd);
+    descriptors->clear();
     if (pid < 0) {
-        outcome.error = std::string("cannot start the runner: ") + std::strerror(errno);
+        outcome.error = std::string("cannot start the runner: ") + std::strerror(startError);
         return outcome;
     }
     outcome.started = true;

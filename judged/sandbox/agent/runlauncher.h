@@ -37,8 +37,12 @@ public:
     RunLauncher(const std::string& runnerPath, bool isolated, const SeccompFilter* filter);
 
     // Runs the request to its end. channel is the judge's socket: when the
-    // judge goes away the run is killed and *judgeGone set.
-    Outcome run(const RunRequest& request, int channel, bool* judgeGone) const;
+    // judge goes away the run is killed and *judgeGone set. The descriptors
+    // that came with the request are closed as soon as progrun holds its
+    // copies (a pipe's other side sees its end when the program's is gone,
+    // not when the run is reported) and the list is emptied.
+    Outcome run(const RunRequest& request, std::vector<int>* descriptors, int channel,
+                bool* judgeGone) const;
 
     // Checks that a run's namespaces and filter can be set up, by starting
     // a child that only sets them up and ends.
