@@ -299,8 +299,10 @@ void TestJudgedHostile::hostile()
     QVERIFY2(!message.contains("root:"), qPrintable(message));
     const QString tag = QString::fromLatin1(QTest::currentDataTag());
     const JudgedFixture::Row row = m_judge->row(id);
+    // Stopped at its memory limit (every process of the compiler counts), or
+    // at its CPU time when it grows slowly: never at the end of the file.
     if (tag == QLatin1String("include /dev/zero"))
-        QVERIFY2(message.contains("memory"), qPrintable(message));
+        QVERIFY2(message.contains("Compilation stopped"), qPrintable(message));
     if (tag == QLatin1String("a child over the memory limit"))
         QVERIFY2(row.memory > 64 << 20, qPrintable(QString::number(row.memory)));
     if (tag.contains(QLatin1String("its own process group")))
