@@ -241,13 +241,15 @@ int ServiceHost::runService()
     }
 
     scheduleStart();
-    executeApplication();
+    // 0 after an orderly stop; a start that failed ends the loop with its
+    // own status, which the service manager should see.
+    const int code = executeApplication();
     // The channel is given up only after the event loop has ended, so a
     // new instance cannot start while this one is still stopping.
     watcher.reset();
     control.reset();
     releaseApplication();
-    return 0;
+    return code;
 }
 
 void ServiceHost::scheduleStart()

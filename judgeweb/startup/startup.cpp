@@ -31,6 +31,9 @@ namespace {
 const char identityName[] = "OrvakWebApp";
 const char identityDescription[] = "Orvak Web Server";
 const char configFileName[] = "config.ini";
+// Names the configuration file outright, for a server whose config.ini
+// lives apart from the program (the command line takes no file name).
+const char configVariable[] = "JUDGEWEB_CONFIG";
 
 } // namespace
 
@@ -43,7 +46,14 @@ Startup::Startup(int argc, char** argv)
 
 void Startup::start()
 {
-    const QString configFile = searchConfigFile();
+    QString configFile;
+    if (!namedConfigFile(&configFile)) {
+        // The event loop runs already: it ends at once with this status.
+        QCoreApplication::exit(1);
+        return;
+    }
+    if (configFile.isEmpty())
+        configFile = searchConfigFile();
     loadJudgeSettings();
     // A database that cannot be opened is reported by the database layer;
     // the pages then show empty results, so start-up goes on.
@@ -162,6 +172,37 @@ bool Startup::readStateFile(const QString& file, MatchRecord* record, QString* e
     record->mode = matchMode;
     record->penaltyMinutes = penaltyMinutes;
     record->compileErrorPenalty = compileErrorPenalty;
+    return true;
+}
+
+bool Startup::namedConfigFile(QString* configFile) const
+{
+    if (!qEnvironmentVariableIsSet(configVariable))
+        return true;
+    // Whoever sets the variable means that file: when it cannot be read,
+    // the server stops rather than serve with another one found elsewhere.
+    const QString named = qEnvironmentVariable(configVariable);
+    if (named.isEmpty()) {
+        qCritical("%s is set but empty; it must name the configuration file", configVariable);
+        return false;
+    }
+    const QFileInfo info(named);
+    QFile file(named);
+    if (!info.exists()) {
+        qCritical("%s names %s, which does not exist", configVariable, qPrintable(named));
+        return false;
+    }
+    if (!info.isFile()) {
+        qCritical("%s names %s, which is not a file", configVariable, qPrintable(named));
+        return false;
+    }
+    if (!file.open(QIODevice::ReadOnly)) {
+        qCritical("%s names %s, which cannot be read: %s", configVariable, qPrintable(named),
+                  qPrintable(file.errorString()));
+        return false;
+    }
+    // Relative paths inside the file are taken from its real directory.
+    *configFile = info.canonicalFilePath();
     return true;
 }
 

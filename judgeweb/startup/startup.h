@@ -13,7 +13,8 @@ namespace tarnvik {
 class HttpListener;
 }
 
-// The judgeweb service: finds config.ini and creates every long-lived
+// The judgeweb service: finds config.ini (or takes the one JUDGEWEB_CONFIG
+// names) and creates every long-lived
 // server object when the host runs the server, and stops the listener when
 // the service is asked to stop.
 //
@@ -30,6 +31,9 @@ protected:
     void stop() override;
 
 private:
+    // The file JUDGEWEB_CONFIG names, when it is set; false (after saying
+    // why) when it is set and names no readable file. Empty when unset.
+    bool namedConfigFile(QString* configFile) const;
     QString searchConfigFile() const;
     QSettings* openGroup(const QString& configFile, const QString& group) const;
     void loadJudgeSettings() const;

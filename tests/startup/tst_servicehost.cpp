@@ -30,6 +30,7 @@ private slots:
     void consoleModeRunsStartWithoutExecArgument_data();
     void consoleModeRunsStartWithoutExecArgument();
     void serviceModeDeliversEveryRequest();
+    void serviceModeEndsWithTheStatusOfAFailedStart();
     void serviceModeStopsOnSignal_data();
     void serviceModeStopsOnSignal();
     void unknownOptionStartsTheService();
@@ -146,6 +147,23 @@ void TestServiceHost::serviceModeDeliversEveryRequest()
     QCOMPARE(result.exitCode, 0);
     QCOMPARE(result.out, QByteArray("start \npause\npause\nresume\nresume\n"
                                     "command 7\ncommand -42\ncommand 0\ncommand 0\nstop\n"));
+    QVERIFY(!QFileInfo::exists(socketPath()));
+}
+
+void TestServiceHost::serviceModeEndsWithTheStatusOfAFailedStart()
+{
+    // The probe's start ends the event loop with this code, as a service
+    // does whose start cannot go on.
+    QProcessEnvironment env = environment();
+    env.insert(QStringLiteral("PROBE_EXIT_CODE"), QStringLiteral("1"));
+    const ChildProcess service(probeProgram, env, dir->path());
+    const CommandResult result = service.run({});
+
+    QVERIFY(result.finished);
+    QCOMPARE(result.exitStatus, QProcess::NormalExit);
+    QCOMPARE(result.exitCode, 1);
+    QCOMPARE(result.out, QByteArray("start \n"));
+    // The channel was given up with the process.
     QVERIFY(!QFileInfo::exists(socketPath()));
 }
 

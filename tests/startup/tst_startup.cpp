@@ -124,6 +124,9 @@ private slots:
     void missingConfigurationIsFatal();
     void configBesideProgramWins();
     void configThroughParentEtcUsedByCanonicalPath();
+    void configNamedByEnvironmentWins();
+    void configNamedByEnvironmentMustBeReadable_data();
+    void configNamedByEnvironmentMustBeReadable();
     void consoleModeServesFiles();
     void matchStateIsRestored_data();
     void matchStateIsRestored();
@@ -139,6 +142,8 @@ private:
     QString installListeningOn(quint16 port) const;
     QProcessEnvironment environment() const;
     ChildProcess* newChild(const QString& program) const;
+    // The same with JUDGEWEB_CONFIG set to this value.
+    ChildProcess* newChildWithConfig(const QString& program, const QString& configFile) const;
     CommandResult runOk(const QString& program, const QStringList& arguments) const;
     QString unitFile() const;
     void startService(ChildProcess& service, const QStringList& arguments = {});
@@ -201,6 +206,14 @@ QProcessEnvironment TestStartup::environment() const
 ChildProcess* TestStartup::newChild(const QString& program) const
 {
     return new ChildProcess(program, environment(), root() + QStringLiteral("/work"));
+}
+
+ChildProcess* TestStartup::newChildWithConfig(const QString& program,
+                                              const QString& configFile) const
+{
+    QProcessEnvironment env = environment();
+    env.insert(QStringLiteral("JUDGEWEB_CONFIG"), configFile);
+    return new ChildProcess(program, env, root() + QStringLiteral("/work"));
 }
 
 CommandResult TestStartup::runOk(const QString& program, const QStringList& arguments) const
@@ -461,6 +474,77 @@ void TestStartup::configThroughParentEtcUsedByCanonicalPath()
              service->err().constData());
     QVERIFY(endedCleanly(runOk(program, {"-t"})));
     QVERIFY(endedCleanly(service->waitForEnd()));
+}
+
+void TestStartup::configNamedByEnvironmentWins()
+{
+    // The program has a config.ini of its own beside it; the one the
+    // variable names lies elsewhere and chooses another port and log.
+    const QString program = installListeningOn(0);
+    QVERIFY(!program.isEmpty());
+    const quint16 port = freePort();
+    QVERIFY(port != 0);
+    const QString contestDir = root() + QStringLiteral("/srv/contest");
+    QVERIFY(writeFile(contestDir + QStringLiteral("/config.ini"),
+                      configText(port, QStringLiteral("contest.log"))));
+    const QByteArray content("the contest's own document root\n");
+    QVERIFY(writeFile(contestDir + QStringLiteral("/docroot/hello.txt"), content));
+
+    // Named relative to the working directory, as a shell user may.
+    const QScopedPointer<ChildProcess> console(
+        newChildWithConfig(program, QStringLiteral("../srv/contest/config.ini")));
+    startService(*console, {"-e"});
+    QVERIFY2(console->err().contains("Logging to " + contestDir.toLocal8Bit() + "/contest.log\n"),
+             console->err().constData());
+
+    const QByteArray reply = fetchOnce(port, "/hello.txt");
+    QVERIFY2(reply.startsWith("HTTP/1.1 200 "), reply.constData());
+    QVERIFY2(reply.endsWith("\r\n\r\n" + content), reply.constData());
+    QVERIFY(
+        !QFileInfo::exists(QFileInfo(program).absolutePath() + QStringLiteral("/judgeweb.log")));
+    console->process().terminate();
+    QVERIFY(console->waitForEnd().finished);
+}
+
+void TestStartup::configNamedByEnvironmentMustBeReadable_data()
+{
+    QTest::addColumn<QString>("value"); // "@" stands for the scratch root
+    QTest::addColumn<QStringList>("arguments");
+    QTest::addColumn<QByteArray>("expected");
+
+    QTest::newRow("missing file, console")
+        << QStringLiteral("@/nowhere/config.ini") << QStringList{"-e"}
+        << QByteArray("JUDGEWEB_CONFIG names @/nowhere/config.ini, which does not exist\n");
+    QTest::newRow("missing file, service")
+        << QStringLiteral("@/nowhere/config.ini") << QStringList{}
+        << QByteArray("JUDGEWEB_CONFIG names @/nowhere/config.ini, which does not exist\n");
+    QTest::newRow("a directory") << QStringLiteral("@/work") << QStringList{"-e"}
+                                 << QByteArray("JUDGEWEB_CONFIG names @/work, which is not a "
+                                               "file\n");
+    QTest::newRow("empty") << QString() << QStringList{"-e"}
+                           << QByteArray("JUDGEWEB_CONFIG is set but empty; it must name the "
+                                         "configuration file\n");
+}
+
+void TestStartup::configNamedByEnvironmentMustBeReadable()
+{
+    QFETCH(QString, value);
+    QFETCH(QStringList, arguments);
+    QFETCH(QByteArray, expected);
+
+    // A usable config.ini beside the program: it must not be taken instead.
+    const QString program = installListeningOn(0);
+    QVERIFY(!program.isEmpty());
+    const QScopedPointer<ChildProcess> child(
+        newChildWithConfig(program, value.replace(QLatin1Char('@'), root())));
+    const CommandResult result = child->run(arguments);
+    QVERIFY(result.finished);
+    QCOMPARE(result.exitStatus, QProcess::NormalExit);
+    QCOMPARE(result.exitCode, 1);
+    QCOMPARE(result.out, expectedAddressLines());
+    QCOMPARE(result.err, expected.replace("@", root().toLocal8Bit()));
+    QVERIFY(
+        !QFileInfo::exists(QFileInfo(program).absolutePath() + QStringLiteral("/judgeweb.log")));
 }
 
 void TestStartup::consoleModeServesFiles()
