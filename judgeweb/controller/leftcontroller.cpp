@@ -65,12 +65,10 @@ qint64 requestedEnd(const tarnvik::HttpRequest& request, qint64 now)
 }
 
 // The start request: an error code, or empty when the match was started.
-QByteArray startMatch(const tarnvik::HttpRequest& request, bool withPlan)
+QByteArray startMatch(const tarnvik::HttpRequest& request)
 {
     MatchClock& clock = MatchClock::instance();
     const qint64 now = clock.now();
-    if (!withPlan)
-        return clock.start(now, 0, 0) ? QByteArray() : QByteArrayLiteral("store");
     const qint64 end = requestedEnd(request, now);
     if (end < 0)
         return QByteArrayLiteral("length");
@@ -98,15 +96,13 @@ QByteArray postNotice(const tarnvik::HttpRequest& request)
                                                                       : QByteArrayLiteral("store");
 }
 
-// Carries out the administrator's request; empty when it went through.
-QByteArray control(const tarnvik::HttpRequest& request, bool posted)
+// Carries out the administrator's posted request; empty when it went through.
+QByteArray control(const tarnvik::HttpRequest& request)
 {
     if (!request.getParameter("endmatch").isEmpty())
         return MatchClock::instance().end() ? QByteArray() : QByteArrayLiteral("store");
     if (!request.getParameter("startmatch").isEmpty())
-        return startMatch(request, posted);
-    if (!posted)
-        return QByteArray();
+        return startMatch(request);
     if (!request.getParameter("unfreeze").isEmpty())
         return MatchClock::instance().liftFreeze() ? QByteArray() : QByteArrayLiteral("store");
     if (!request.getParameter("announce").isEmpty())
@@ -152,22 +148,23 @@ LeftController::LeftController(QObject* parent)
 
 void LeftController::service(tarnvik::HttpRequest& request, tarnvik::HttpResponse& response)
 {
-    PageContext page(request, response);
-    const bool admin = page.isAdmin();
     const bool posted = request.getMethod() == "POST";
     const bool matchControl = !request.getParameter("endmatch").isEmpty()
                               || !request.getParameter("startmatch").isEmpty();
-    if (admin && (matchControl || posted) && PageContext::refuseFromOtherSite(request, response))
+    // The panel itself is a GET; the match controls are posted only, so an
+    // image or a link in a statement can never start or end the match.
+    if (matchControl && PageContext::refuseUnlessPosted(request, response))
         return;
-
-    if (admin) {
-        const QByteArray refused = control(request, posted);
-        if (posted) {
-            // Post, then get: reloading the panel never repeats the request.
-            page.redirect(refused.isEmpty() ? QByteArrayLiteral("/left")
-                                            : QByteArrayLiteral("/left?refused=") + refused);
+    PageContext page(request, response);
+    const bool admin = page.isAdmin();
+    if (admin && posted) {
+        if (PageContext::refuseFromOtherSite(request, response))
             return;
-        }
+        const QByteArray refused = control(request);
+        // Post, then get: reloading the panel never repeats the request.
+        page.redirect(refused.isEmpty() ? QByteArrayLiteral("/left")
+                                        : QByteArrayLiteral("/left?refused=") + refused);
+        return;
     }
 
     MatchClock& clock = MatchClock::instance();

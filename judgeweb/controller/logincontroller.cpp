@@ -34,7 +34,8 @@ LoginController::LoginController(QObject* parent)
 
 void LoginController::service(tarnvik::HttpRequest& request, tarnvik::HttpResponse& response)
 {
-    if (PageContext::refuseFromOtherSite(request, response))
+    if (PageContext::refuseUnlessPosted(request, response)
+        || PageContext::refuseFromOtherSite(request, response))
         return;
     PageContext page(request, response, PageContext::CreateSession, PageContext::NoContentType);
     if (page.sessionHasLogin()) {

@@ -9,7 +9,8 @@ LogoutController::LogoutController(QObject* parent)
 
 void LogoutController::service(tarnvik::HttpRequest& request, tarnvik::HttpResponse& response)
 {
-    if (PageContext::refuseFromOtherSite(request, response))
+    if (PageContext::refuseUnlessPosted(request, response)
+        || PageContext::refuseFromOtherSite(request, response))
         return;
     // A visitor without a session has nothing to log out of and gets none.
     PageContext page(request, response, PageContext::ExistingSession, PageContext::NoContentType);

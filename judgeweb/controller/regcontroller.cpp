@@ -141,7 +141,8 @@ void RegController::service(tarnvik::HttpRequest& request, tarnvik::HttpResponse
 void RegController::registerUser(tarnvik::HttpRequest& request, tarnvik::HttpResponse& response,
                                  const QByteArray& user)
 {
-    if (PageContext::refuseFromOtherSite(request, response))
+    if (PageContext::refuseUnlessPosted(request, response)
+        || PageContext::refuseFromOtherSite(request, response))
         return;
     // Registration neither needs nor makes a session. The outcome is a
     // page of its own address, so reloading it never registers again.

@@ -103,8 +103,11 @@ SubmitController::SubmitController(QObject* parent)
 
 void SubmitController::service(tarnvik::HttpRequest& request, tarnvik::HttpResponse& response)
 {
-    PageContext page(request, response);
     const QByteArray program = request.getParameter("program");
+    // Opening the form is a GET; only a post may carry a program.
+    if (!program.isEmpty() && PageContext::refuseUnlessPosted(request, response))
+        return;
+    PageContext page(request, response);
     const QByteArray user = page.userNameBytes();
     if (!user.isEmpty() && !program.isEmpty()
         && PageContext::refuseFromOtherSite(request, response))

@@ -109,6 +109,15 @@ void HttpRequest::readHeader(QTcpSocket* socket)
         return;
     const int colon = line.indexOf(':');
     if (colon > 0) {
+        // "Name : value" is no header a sender may write; a proxy in front
+        // may read it as another header or drop it, so it is refused rather
+        // than taken one way.
+        const char last = line.at(colon - 1);
+        if (last == ' ' || last == '\t') {
+            setAborted("HttpRequest: received broken HTTP request, white space before a colon");
+            badRequest = true;
+            return;
+        }
         currentHeader = line.left(colon).toLower();
         headers.insert(currentHeader, line.mid(colon + 1).trimmed());
     } else if (!line.isEmpty()) {
@@ -151,13 +160,18 @@ void HttpRequest::finishHeaders()
             boundary = boundary.mid(1, boundary.size() - 2);
     }
     if (headers.contains("content-length")) {
-        // A length that is no number, or negative, makes the body's end
-        // unknowable: such a request is refused rather than guessed at.
-        bool ok = false;
-        expectedBodySize = headers.value("content-length").toInt(&ok);
-        if (!ok || expectedBodySize < 0) {
+        // Only digits: a length with a sign ("+5", "-5") or anything else
+        // makes the body's end a matter of reading, and a proxy in front
+        // may read it otherwise; such a request is refused, not guessed at.
+        const QByteArray length = headers.value("content-length");
+        bool ok = !length.isEmpty();
+        for (const char c : length)
+            ok = ok && c >= '0' && c <= '9';
+        expectedBodySize = ok ? length.toInt(&ok) : 0;
+        if (!ok) {
             expectedBodySize = 0;
             setAborted("HttpRequest: received broken HTTP request, invalid content-length");
+            badRequest = true;
             return;
         }
     }

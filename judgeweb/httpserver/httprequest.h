@@ -26,8 +26,9 @@ namespace tarnvik {
 // stored in a temporary file, limited by "maxMultiPartSize", and parsed
 // into form fields and uploaded files when it is complete.
 //
-// A request whose body could be read in more than one way - two different
-// "Content-Length" values, or any "Transfer-Encoding" - is aborted as a bad
+// A request that could be read in more than one way - two different
+// "Content-Length" values, a length with a sign, any "Transfer-Encoding",
+// white space between a header's name and its colon - is aborted as a bad
 // request: behind a proxy that reads it the other way, the rest of the body
 // would become a request of its own.
 class HttpRequest

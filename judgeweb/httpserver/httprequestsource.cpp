@@ -50,22 +50,23 @@ Authority parseHost(const QByteArray& value)
 
 } // namespace
 
-bool HttpRequestSource::urlNamesHost(const QByteArray& url, const QByteArray& host)
+bool HttpRequestSource::urlNamesSite(const QByteArray& url, const QByteArray& host, bool secure)
 {
     const QUrl parsed(QString::fromLatin1(url), QUrl::StrictMode);
     const QString scheme = parsed.scheme().toLower();
-    if (!parsed.isValid() || (scheme != QLatin1String("http") && scheme != QLatin1String("https")))
+    // A page served over http is another origin than the same host over
+    // https (anyone on the path can write the plain one), and the other
+    // way round.
+    const QString served = secure ? QStringLiteral("https") : QStringLiteral("http");
+    if (!parsed.isValid() || scheme != served)
         return false;
     const Authority target = parseHost(host);
     if (!target.valid)
         return false;
-    const int defaultPort = scheme == QLatin1String("https") ? 443 : 80;
-    // A Host header without a port names the default port of the scheme
-    // the page was loaded with, whichever that was.
-    if (target.port < 0) {
-        return parsed.host().toLower() == target.host && parsed.port(defaultPort) == defaultPort;
-    }
-    return parsed.host().toLower() == target.host && parsed.port(defaultPort) == target.port;
+    const int defaultPort = secure ? 443 : 80;
+    // A Host header without a port names the default port of the scheme.
+    const int port = target.port < 0 ? defaultPort : target.port;
+    return parsed.host().toLower() == target.host && parsed.port(defaultPort) == port;
 }
 
 bool HttpRequestSource::isThisSite(const HttpRequest& request)
@@ -76,10 +77,10 @@ bool HttpRequestSource::isThisSite(const HttpRequest& request)
     const QByteArray host = request.getHeader("Host");
     const QByteArray origin = request.getHeader("Origin").trimmed();
     if (!origin.isEmpty())
-        return urlNamesHost(origin, host);
+        return urlNamesSite(origin, host, request.isSecure());
     const QByteArray referer = request.getHeader("Referer").trimmed();
     if (!referer.isEmpty())
-        return urlNamesHost(referer, host);
+        return urlNamesSite(referer, host, request.isSecure());
     return true;
 }
 

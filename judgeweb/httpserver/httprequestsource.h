@@ -17,14 +17,16 @@ class HttpRequestSource
 public:
     // True when the request comes from a page of this site or from the
     // visitor directly: Sec-Fetch-Site "same-origin" or "none"; without
-    // that header, an Origin - else a Referer - naming the host and port
-    // the request was sent to (its Host header). A request that carries
+    // that header, an Origin - else a Referer - naming the scheme the
+    // client used (HttpRequest::isSecure, which takes a trusted proxy's
+    // word) and the host and port the request was sent to (its Host header). A request that carries
     // none of these headers comes from a tool, not from a page of another
     // site, and counts as from this site too.
     static bool isThisSite(const HttpRequest& request);
 
-    // Whether the URL's host and port are those of the Host header value.
-    static bool urlNamesHost(const QByteArray& url, const QByteArray& host);
+    // Whether the URL names this site: https when secure (else http), and
+    // the host and port of the Host header value.
+    static bool urlNamesSite(const QByteArray& url, const QByteArray& host, bool secure);
 };
 
 } // namespace tarnvik

@@ -42,8 +42,7 @@ private:
     QString loggedInName(PageClient& client);
     // Registers through the form as a browser does: the post must be
     // answered by a redirect, whose target is then fetched.
-    PageValues registerThroughForm(PageClient& client, const QByteArray& form,
-                                   const QByteArray& method = "POST");
+    PageValues registerThroughForm(PageClient& client, const QByteArray& form);
     PageFixture fixture;
 };
 
@@ -62,11 +61,9 @@ QString TestAccountPages::loggedInName(PageClient& client)
     return v.value("IsLogin") == QLatin1String("yes") ? v.value("UserName") : QString();
 }
 
-PageValues TestAccountPages::registerThroughForm(PageClient& client, const QByteArray& form,
-                                                 const QByteArray& method)
+PageValues TestAccountPages::registerThroughForm(PageClient& client, const QByteArray& form)
 {
-    const PageReply reply =
-        method == "POST" ? client.post("/reg", form) : client.get("/reg?" + form);
+    const PageReply reply = client.post("/reg", form);
     const QByteArray location = reply.header("location");
     if (reply.status != 303 || !location.startsWith("/reg?"))
         return PageValues();
@@ -83,9 +80,9 @@ void TestAccountPages::loginMarksTheSession()
     QVERIFY(!client.cookieValue("sessionid").isEmpty());
     QCOMPARE(loggedInName(client), QString("alice"));
 
-    // Parameters in the query string work as well.
+    // Parameters in the query string of a post work as well.
     PageClient viaQuery(fixture.port());
-    QCOMPARE(viaQuery.get("/check?username=bob&password=hunter2").status, 303);
+    QCOMPARE(viaQuery.post("/check?username=bob&password=hunter2", QByteArray()).status, 303);
     QCOMPARE(loggedInName(viaQuery), QString("bob"));
 }
 
@@ -134,7 +131,7 @@ void TestAccountPages::logoutForgetsTheLogin()
 {
     PageClient client(fixture.port());
     QVERIFY(client.login("alice", "secret"));
-    const PageReply reply = client.get("/logout");
+    const PageReply reply = client.post("/logout", QByteArray());
     QCOMPARE(reply.status, 303);
     QCOMPARE(reply.header("location"), QByteArray("/"));
     QCOMPARE(loggedInName(client), QString());
@@ -149,7 +146,7 @@ void TestAccountPages::logoutForgetsTheLogin()
 void TestAccountPages::logoutWithoutSessionCreatesNone()
 {
     PageClient client(fixture.port());
-    const PageReply reply = client.get("/logout");
+    const PageReply reply = client.post("/logout", QByteArray());
     QCOMPARE(reply.status, 303);
     QCOMPARE(reply.header("location"), QByteArray("/"));
     QVERIFY(reply.headerValues("set-cookie").isEmpty());
@@ -262,7 +259,7 @@ void TestAccountPages::oldStyleAccountLogsInAndGetsTheNewForm()
 void TestAccountPages::existingNameIsRefused()
 {
     PageClient client(fixture.port());
-    const PageValues v = registerThroughForm(client, "user=alice&pass=other", "GET");
+    const PageValues v = registerThroughForm(client, "user=alice&pass=other");
     QCOMPARE(v.value("IsGet"), QString("no"));
     QCOMPARE(v.value("IsError"), QString("yes"));
     QCOMPARE(v.value("ErrorMsg"), QString("用户名已存在!"));
@@ -361,7 +358,7 @@ void TestAccountPages::logoutGivesANewSessionId()
     PageClient client(fixture.port());
     QVERIFY(client.login("alice", "secret"));
     const QByteArray loggedIn = client.cookieValue("sessionid");
-    QCOMPARE(client.get("/logout").status, 303);
+    QCOMPARE(client.post("/logout", QByteArray()).status, 303);
     const QByteArray after = client.cookieValue("sessionid");
     QVERIFY(!after.isEmpty());
     QVERIFY(after != loggedIn);

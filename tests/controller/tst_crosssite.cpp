@@ -26,8 +26,8 @@ private slots:
 
     void stateChanges_data();
     void stateChanges();
-    void crossSiteLinksChangeNothing_data();
-    void crossSiteLinksChangeNothing();
+    void getFormsAreRefused_data();
+    void getFormsAreRefused();
     void readingIsNeverRefused();
 
 private:
@@ -78,7 +78,8 @@ void TestCrossSite::prepare(Action action, PageClient& client)
         break;
     case EndMatch:
         QVERIFY(client.login("admin", "pw"));
-        QCOMPARE(client.get("/left?startmatch=1").values().value("IsMatchStart"), QString("yes"));
+        QCOMPARE(client.postForm("/left", "startmatch=1").values().value("IsMatchStart"),
+                 QString("yes"));
         break;
     }
 }
@@ -169,33 +170,57 @@ void TestCrossSite::stateChanges()
     }
 }
 
-void TestCrossSite::crossSiteLinksChangeNothing_data()
+void TestCrossSite::getFormsAreRefused_data()
 {
     QTest::addColumn<QByteArray>("user");
     QTest::addColumn<QByteArray>("target");
-    QTest::newRow("start a match") << QByteArray("admin") << QByteArray("/left?startmatch=1");
-    QTest::newRow("submit a program")
-        << QByteArray("alice") << QByteArray("/submit?probid=1001&program=int+main(){}");
-    QTest::newRow("log out") << QByteArray("alice") << QByteArray("/logout");
-    QTest::newRow("log in") << QByteArray() << QByteArray("/check?username=bob&password=pw");
+    QTest::addColumn<Headers>("headers");
+    // Links and images are GETs: wherever they are - in a statement of
+    // this site, on another site, typed by hand - they change nothing.
+    const QList<QPair<const char*, Headers>> sources = {
+        {"this site", {{"Sec-Fetch-Site", "same-origin"}}},
+        {"another site", {{"Sec-Fetch-Site", "cross-site"}, {"Referer", "http://evil.example/"}}},
+        {"a tool", {}},
+    };
+    const QList<std::tuple<const char*, QByteArray, QByteArray>> requests = {
+        {"start a match", "admin", "/left?startmatch=1"},
+        {"end a match", "admin", "/left?endmatch=1"},
+        {"submit a program", "alice", "/submit?probid=1001&lang=0&program=int+main(){}"},
+        {"log out", "alice", "/logout"},
+        {"log in", "", "/check?username=bob&password=pw"},
+        {"register", "", "/reg?user=mallory&pass=pw&pass2=pw"},
+    };
+    for (const auto& request : requests) {
+        for (const auto& source : sources) {
+            QTest::addRow("%s from %s", std::get<0>(request), source.first)
+                << std::get<1>(request) << std::get<2>(request) << source.second;
+        }
+    }
 }
 
-void TestCrossSite::crossSiteLinksChangeNothing()
+void TestCrossSite::getFormsAreRefused()
 {
     QFETCH(QByteArray, user);
     QFETCH(QByteArray, target);
+    QFETCH(Headers, headers);
     PageClient client(fixture.port());
     client.setHost(site());
     if (!user.isEmpty())
         QVERIFY(client.login(user, "pw"));
-    const PageReply reply =
-        client.get(target, {{"Sec-Fetch-Site", "cross-site"}, {"Referer", "http://evil.example/"}});
-    QCOMPARE(reply.status, 403);
+    if (target.contains("endmatch"))
+        QCOMPARE(client.postForm("/left", "startmatch=1").values().value("IsMatchStart"),
+                 QString("yes"));
+    const bool running = matchRunning();
+    const PageReply reply = client.get(target, headers);
+    QCOMPARE(reply.status, 405);
+    QCOMPARE(reply.header("allow"), QByteArray("POST"));
+    QCOMPARE(reply.header("content-type"), QByteArray("text/html; charset=UTF-8"));
     QCOMPARE(reply.values().value("Page"), QString("refused"));
-    // Still as logged in (or out) as before.
-    QCOMPARE(client.get("/left").values().value("IsLogin"), QString(user.isEmpty() ? "no" : "yes"));
-    QVERIFY(!matchRunning());
+    // Still as logged in (or out) as before, and nothing else changed.
+    QCOMPARE(loggedInName(client), QString(user == "admin" ? "超级管理员" : user));
+    QCOMPARE(matchRunning(), running);
     QCOMPARE(fixture.queryValue("select count(*) from solution").toInt(), 0);
+    QCOMPARE(fixture.queryValue("select count(*) from users where user='mallory'").toInt(), 0);
 }
 
 void TestCrossSite::readingIsNeverRefused()

@@ -327,11 +327,11 @@ void TestProblemPages::afterTheEndTheMatchIsOver()
              QString("no"));
     PageClient admin(fixture.port());
     QVERIFY(admin.login("admin", "boss"));
-    admin.get("/left?startmatch=1");
+    admin.postForm("/left", "startmatch=1");
     const PageValues running = fixture.htmlPageAs("/problem?id=1001", QByteArray());
     QCOMPARE(running.value("IsMatchStart"), QString("yes"));
     QCOMPARE(running.value("IsMatchOver"), QString("no"));
-    admin.get("/left?endmatch=1");
+    admin.postForm("/left", "endmatch=1");
     const PageValues ended = fixture.htmlPageAs("/problem?id=1001", QByteArray());
     QCOMPARE(ended.value("IsMatchStart"), QString("no"));
     QCOMPARE(ended.value("IsMatchOver"), QString("yes"));

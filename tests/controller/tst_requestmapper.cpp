@@ -123,7 +123,7 @@ void TestRequestMapper::accountTargetsRedirect()
     QFETCH(QByteArray, target);
     QFETCH(QByteArray, location);
     PageClient client(fixture.port());
-    const PageReply reply = client.get(target);
+    const PageReply reply = client.post(target, QByteArray());
     QCOMPARE(reply.status, 303);
     QCOMPARE(reply.header("location"), location);
 }
@@ -348,7 +348,7 @@ void TestRequestMapper::everyAnswerCarriesProtectiveHeaders_data()
     QTest::newRow("side panel") << QByteArray("/left") << 200;
     QTest::newRow("status list") << QByteArray("/status") << 200;
     QTest::newRow("submission") << QByteArray("/submit") << 200;
-    QTest::newRow("redirect") << QByteArray("/logout") << 303;
+    QTest::newRow("method refused") << QByteArray("/logout") << 405;
     QTest::newRow("static file") << QByteArray("/hello.txt") << 200;
     QTest::newRow("missing file") << QByteArray("/nothing-here.txt") << 404;
 }

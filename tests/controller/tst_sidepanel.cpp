@@ -22,7 +22,8 @@ private slots:
     void bothParametersEndTheMatch();
 
 private:
-    PageValues left(PageClient& client, const QByteArray& query = QByteArray());
+    // The panel, after posting the form when one is given.
+    PageValues left(PageClient& client, const QByteArray& form = QByteArray());
     PageFixture fixture;
 };
 
@@ -39,9 +40,9 @@ void TestSidePanel::init()
     fixture.resetMatchState();
 }
 
-PageValues TestSidePanel::left(PageClient& client, const QByteArray& query)
+PageValues TestSidePanel::left(PageClient& client, const QByteArray& form)
 {
-    const PageReply reply = client.get("/left" + query);
+    const PageReply reply = form.isEmpty() ? client.get("/left") : client.postForm("/left", form);
     if (reply.status != 200 || reply.header("content-type") != "text/html; charset=UTF-8")
         return PageValues();
     return reply.values();
@@ -109,12 +110,12 @@ void TestSidePanel::adminStartsAndEndsMatches()
     QVERIFY(admin.login("admin", "boss"));
 
     // Ending a match that does not run changes nothing.
-    PageValues v = left(admin, "?endmatch=1");
+    PageValues v = left(admin, "endmatch=1");
     QCOMPARE(v.value("IsMatchStart"), QString("no"));
     QCOMPARE(v.value("DurationSeconds"), QString());
 
     const qint64 before = QDateTime::currentMSecsSinceEpoch();
-    v = left(admin, "?startmatch=1");
+    v = left(admin, "startmatch=1");
     const qint64 after = QDateTime::currentMSecsSinceEpoch();
     QCOMPARE(v.value("IsMatchStart"), QString("yes"));
     const QString firstStart = v.value("DurationSeconds");
@@ -129,13 +130,13 @@ void TestSidePanel::adminStartsAndEndsMatches()
 
     // Starting again restarts the clock.
     QTRY_VERIFY(QDateTime::currentMSecsSinceEpoch() > firstStart.toLongLong());
-    v = left(admin, "?startmatch=1");
+    v = left(admin, "startmatch=1");
     QCOMPARE(v.value("IsMatchStart"), QString("yes"));
     const QString secondStart = v.value("DurationSeconds");
     QVERIFY(secondStart.toLongLong() > firstStart.toLongLong());
 
     // Ending keeps the last start time.
-    v = left(admin, "?endmatch=1");
+    v = left(admin, "endmatch=1");
     QCOMPARE(v.value("IsMatchStart"), QString("no"));
     QCOMPARE(v.value("DurationSeconds"), secondStart);
     QVERIFY(!matchStarted);
@@ -143,7 +144,7 @@ void TestSidePanel::adminStartsAndEndsMatches()
     QCOMPARE(alice.get("/problemset").values().value("IsMatchStart"), QString("no"));
 
     // Empty parameters do nothing.
-    v = left(admin, "?startmatch=");
+    v = left(admin, "startmatch=");
     QCOMPARE(v.value("IsMatchStart"), QString("no"));
 }
 
@@ -163,29 +164,29 @@ void TestSidePanel::othersCannotControlTheMatch()
     PageClient client(fixture.port());
     if (!user.isEmpty())
         QVERIFY(client.login(user, password));
-    QCOMPARE(left(client, "?startmatch=1").value("IsMatchStart"), QString("no"));
+    QCOMPARE(left(client, "startmatch=1").value("IsMatchStart"), QString("no"));
     QVERIFY(!matchStarted);
     QCOMPARE(QString(matchStartTime), QString());
 
     PageClient admin(fixture.port());
     QVERIFY(admin.login("admin", "boss"));
-    const QString start = left(admin, "?startmatch=1").value("DurationSeconds");
-    QCOMPARE(left(client, "?endmatch=1").value("IsMatchStart"), QString("yes"));
+    const QString start = left(admin, "startmatch=1").value("DurationSeconds");
+    QCOMPARE(left(client, "endmatch=1").value("IsMatchStart"), QString("yes"));
     QVERIFY(matchStarted);
-    QCOMPARE(left(client, "?startmatch=1").value("DurationSeconds"), start);
+    QCOMPARE(left(client, "startmatch=1").value("DurationSeconds"), start);
 }
 
 void TestSidePanel::bothParametersEndTheMatch()
 {
     PageClient admin(fixture.port());
     QVERIFY(admin.login("admin", "boss"));
-    QCOMPARE(left(admin, "?startmatch=1").value("IsMatchStart"), QString("yes"));
-    const PageValues v = left(admin, "?endmatch=1&startmatch=1");
+    QCOMPARE(left(admin, "startmatch=1").value("IsMatchStart"), QString("yes"));
+    const PageValues v = left(admin, "endmatch=1&startmatch=1");
     QCOMPARE(v.value("IsMatchStart"), QString("no"));
     QVERIFY(!matchStarted);
 
     // Also when the match is not running: nothing starts.
-    QCOMPARE(left(admin, "?startmatch=1&endmatch=1").value("IsMatchStart"), QString("no"));
+    QCOMPARE(left(admin, "startmatch=1&endmatch=1").value("IsMatchStart"), QString("no"));
 }
 
 QTEST_GUILESS_MAIN(TestSidePanel)

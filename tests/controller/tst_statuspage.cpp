@@ -199,7 +199,7 @@ void TestStatusPage::rowFields()
     PageClient admin(fixture.port());
     QVERIFY(admin.login("admin", "pw"));
     const qint64 start =
-        admin.get("/left?startmatch=1").values().value("DurationSeconds").toLongLong();
+        admin.postForm("/left", "startmatch=1").values().value("DurationSeconds").toLongLong();
     QVERIFY(start > 0);
     const QString submitted =
         PageFixture::localTime(QDateTime::fromMSecsSinceEpoch(start).addSecs(10 * 60 + 30));
@@ -238,7 +238,7 @@ void TestStatusPage::rowFields()
     QCOMPARE(v.value("status.mem"), QString("2000 KB"));
 
     // The anonymous visitor sees the same list, with "IsMatchStart" always set.
-    admin.get("/left?endmatch=1");
+    admin.postForm("/left", "endmatch=1");
     const PageValues anonymous = status(QByteArray());
     QCOMPARE(anonymous.value("IsLogin"), QString("no"));
     QCOMPARE(anonymous.value("UserName"), QString());

@@ -53,7 +53,7 @@ void TestStrictRules::init()
 
 QDateTime TestStrictRules::startMatch(PageClient& admin)
 {
-    const QString start = admin.get("/left?startmatch=1").values().value("DurationSeconds");
+    const QString start = admin.postForm("/left", "startmatch=1").values().value("DurationSeconds");
     return QDateTime::fromMSecsSinceEpoch(start.toLongLong());
 }
 
@@ -105,7 +105,7 @@ void TestStrictRules::problemsHiddenBeforeTheStart()
     QCOMPARE(problem.value("ProbName"), QString("A+B"));
 
     // Once started, the problems stay readable after the end.
-    QCOMPARE(admin.get("/left?endmatch=1").values().value("IsMatchStart"), QString("no"));
+    QCOMPARE(admin.postForm("/left", "endmatch=1").values().value("IsMatchStart"), QString("no"));
     QCOMPARE(alice.get("/problem?id=1002").values().value("ProbName"), QString("两数之差"));
 }
 
@@ -139,7 +139,7 @@ void TestStrictRules::submissionsOnlyForTheRunningMatch()
     QCOMPARE(v.value("RefuseMsg"), notInMatch);
     QCOMPARE(count("bob"), 0);
 
-    QCOMPARE(admin.get("/left?endmatch=1").values().value("IsMatchStart"), QString("no"));
+    QCOMPARE(admin.postForm("/left", "endmatch=1").values().value("IsMatchStart"), QString("no"));
     v = post("carol", "1002");
     QCOMPARE(v.value("IsRefused"), QString("yes"));
     // After the end the refusal says so.

@@ -335,7 +335,7 @@ void TestSubmitPage::olympiadConfirmationWithholdsTheVerdict()
     matchMode = 3;
     PageClient admin(fixture.port());
     QVERIFY(admin.login("admin", "pw"));
-    admin.get("/left?startmatch=1");
+    admin.postForm("/left", "startmatch=1");
     PageClient bob(fixture.port());
     QVERIFY(bob.login("bob", "pw"));
     const PageValues v = bob.post("/submit", "program=x&probid=1001&lang=0").values();

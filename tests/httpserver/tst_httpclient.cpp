@@ -31,54 +31,67 @@ class TestHttpClient : public QObject
 {
     Q_OBJECT
 private slots:
-    void urlNamesHost_data();
-    void urlNamesHost();
+    void urlNamesSite_data();
+    void urlNamesSite();
     void requestSource_data();
     void requestSource();
+    void schemeNamedByTrustedProxy_data();
+    void schemeNamedByTrustedProxy();
     void forwardedClient_data();
     void forwardedClient();
 };
 
-void TestHttpClient::urlNamesHost_data()
+void TestHttpClient::urlNamesSite_data()
 {
     QTest::addColumn<QByteArray>("url");
     QTest::addColumn<QByteArray>("host");
+    QTest::addColumn<bool>("secure");
     QTest::addColumn<bool>("same");
     QTest::newRow("same host and port")
-        << QByteArray("http://judge:8080") << QByteArray("judge:8080") << true;
+        << QByteArray("http://judge:8080") << QByteArray("judge:8080") << false << true;
     QTest::newRow("page of the site")
-        << QByteArray("http://judge:8080/left?x=1") << QByteArray("judge:8080") << true;
-    QTest::newRow("letter case") << QByteArray("http://Judge:8080") << QByteArray("JUDGE:8080")
-                                 << true;
+        << QByteArray("http://judge:8080/left?x=1") << QByteArray("judge:8080") << false << true;
+    QTest::newRow("letter case") << QByteArray("HTTP://Judge:8080") << QByteArray("JUDGE:8080")
+                                 << false << true;
     QTest::newRow("default https port")
-        << QByteArray("https://judge") << QByteArray("judge") << true;
-    QTest::newRow("default http port") << QByteArray("http://judge") << QByteArray("judge") << true;
+        << QByteArray("https://judge") << QByteArray("judge") << true << true;
+    QTest::newRow("default http port")
+        << QByteArray("http://judge") << QByteArray("judge") << false << true;
     QTest::newRow("explicit default port")
-        << QByteArray("https://judge:443") << QByteArray("judge:443") << true;
-    QTest::newRow("IPv6") << QByteArray("http://[::1]:8080/") << QByteArray("[::1]:8080") << true;
+        << QByteArray("https://judge:443") << QByteArray("judge:443") << true << true;
+    QTest::newRow("IPv6") << QByteArray("http://[::1]:8080/") << QByteArray("[::1]:8080") << false
+                          << true;
+    QTest::newRow("https page, plain server")
+        << QByteArray("https://judge:8080") << QByteArray("judge:8080") << false << false;
+    QTest::newRow("plain page, https server")
+        << QByteArray("http://judge:8080") << QByteArray("judge:8080") << true << false;
+    QTest::newRow("plain page on port 443, https server")
+        << QByteArray("http://judge:443") << QByteArray("judge") << true << false;
     QTest::newRow("other port") << QByteArray("http://judge:8081") << QByteArray("judge:8080")
-                                << false;
+                                << false << false;
     QTest::newRow("port only in the url")
-        << QByteArray("http://judge:8080") << QByteArray("judge") << false;
-    QTest::newRow("other host") << QByteArray("http://evil.example") << QByteArray("judge")
+        << QByteArray("http://judge:8080") << QByteArray("judge") << false << false;
+    QTest::newRow("other host") << QByteArray("http://evil.example") << QByteArray("judge") << false
                                 << false;
     QTest::newRow("suffix") << QByteArray("http://judge.evil.example") << QByteArray("judge")
-                            << false;
+                            << false << false;
     QTest::newRow("user part") << QByteArray("http://judge@evil.example") << QByteArray("judge")
-                               << false;
-    QTest::newRow("opaque origin") << QByteArray("null") << QByteArray("judge") << false;
-    QTest::newRow("other scheme") << QByteArray("ftp://judge") << QByteArray("judge") << false;
-    QTest::newRow("no host header") << QByteArray("http://judge") << QByteArray() << false;
+                               << false << false;
+    QTest::newRow("opaque origin") << QByteArray("null") << QByteArray("judge") << false << false;
+    QTest::newRow("other scheme") << QByteArray("ftp://judge") << QByteArray("judge") << false
+                                  << false;
+    QTest::newRow("no host header") << QByteArray("http://judge") << QByteArray() << false << false;
     QTest::newRow("broken port") << QByteArray("http://judge:8080") << QByteArray("judge:80x80")
-                                 << false;
+                                 << false << false;
 }
 
-void TestHttpClient::urlNamesHost()
+void TestHttpClient::urlNamesSite()
 {
     QFETCH(QByteArray, url);
     QFETCH(QByteArray, host);
+    QFETCH(bool, secure);
     QFETCH(bool, same);
-    QCOMPARE(HttpRequestSource::urlNamesHost(url, host), same);
+    QCOMPARE(HttpRequestSource::urlNamesSite(url, host, secure), same);
 }
 
 void TestHttpClient::requestSource_data()
@@ -102,6 +115,11 @@ void TestHttpClient::requestSource_data()
         << false;
     QTest::newRow("own referer") << host + "Referer: http://judge:8080/status\r\n" << true;
     QTest::newRow("other referer") << host + "Referer: http://evil.example/\r\n" << false;
+    QTest::newRow("own host over https, served plain") << host + "Origin: https://judge:8080\r\n"
+                                                       << false;
+    QTest::newRow("own referer over https, served plain")
+        << host + "Referer: https://judge:8080/status\r\n"
+        << false;
 }
 
 void TestHttpClient::requestSource()
@@ -112,6 +130,35 @@ void TestHttpClient::requestSource()
     QVERIFY(pair.isConnected());
     const auto request = requestWith(pair, headers);
     QVERIFY(request);
+    QCOMPARE(HttpRequestSource::isThisSite(*request), thisSite);
+}
+
+void TestHttpClient::schemeNamedByTrustedProxy_data()
+{
+    QTest::addColumn<QString>("trusted");
+    QTest::addColumn<QByteArray>("origin");
+    QTest::addColumn<bool>("thisSite");
+    // Behind nginx the page was loaded over https while the connection
+    // here is plain: the trusted proxy's X-Forwarded-Proto says so.
+    QTest::newRow("https through the trusted proxy")
+        << "127.0.0.1" << QByteArray("https://judge") << true;
+    QTest::newRow("plain page through the trusted proxy")
+        << "127.0.0.1" << QByteArray("http://judge") << false;
+    QTest::newRow("https from anyone else") << QString() << QByteArray("https://judge") << false;
+    QTest::newRow("plain from anyone else") << QString() << QByteArray("http://judge") << true;
+}
+
+void TestHttpClient::schemeNamedByTrustedProxy()
+{
+    QFETCH(QString, trusted);
+    QFETCH(QByteArray, origin);
+    QFETCH(bool, thisSite);
+    SocketPair pair;
+    QVERIFY(pair.isConnected());
+    const auto request =
+        requestWith(pair, "Host: judge\r\nX-Forwarded-Proto: https\r\nOrigin: " + origin + "\r\n");
+    QVERIFY(request);
+    HttpTrustedProxy(trusted).resolve(*request, false);
     QCOMPARE(HttpRequestSource::isThisSite(*request), thisSite);
 }
 

@@ -102,8 +102,8 @@ private slots:
     void defaultHandlerAnswers501();
     void abortedRequestsGet413_data();
     void abortedRequestsGet413();
-    void ambiguousBodiesGet400_data();
-    void ambiguousBodiesGet400();
+    void ambiguousRequestsGet400_data();
+    void ambiguousRequestsGet400();
     void repeatedEqualLengthIsOneLength();
     void keepAliveAndPipelining();
     void connectionClose_data();
@@ -153,9 +153,6 @@ void TestHttpConnection::abortedRequestsGet413_data()
     QTest::newRow("declared body too large")
         << QByteArray("POST / HTTP/1.1\r\nContent-Length: 15990\r\n\r\n")
         << "HttpRequest: expected body is too large";
-    QTest::newRow("negative content-length")
-        << QByteArray("POST / HTTP/1.1\r\nContent-Length: -1\r\n\r\nabc")
-        << "HttpRequest: received broken HTTP request, invalid content-length";
     QTest::newRow("broken request line")
         << QByteArray("HELLO\r\n\r\n")
         << "HttpRequest: received broken HTTP request, invalid first line";
@@ -180,7 +177,7 @@ void TestHttpConnection::abortedRequestsGet413()
     QVERIFY(client.isClosed());
 }
 
-void TestHttpConnection::ambiguousBodiesGet400_data()
+void TestHttpConnection::ambiguousRequestsGet400_data()
 {
     QTest::addColumn<QByteArray>("request");
     QTest::addColumn<QString>("warning");
@@ -208,9 +205,23 @@ void TestHttpConnection::ambiguousBodiesGet400_data()
     QTest::newRow("any coding") << QByteArray(
         "GET /x HTTP/1.1\r\nTransfer-Encoding: identity\r\n\r\n")
                                 << coding;
+    const QString length =
+        QStringLiteral("HttpRequest: received broken HTTP request, invalid content-length");
+    QTest::newRow("length with a plus sign")
+        << QByteArray("POST /echo HTTP/1.1\r\nContent-Length: +5\r\n\r\nhello") << length;
+    QTest::newRow("length with a minus sign")
+        << QByteArray("POST /echo HTTP/1.1\r\nContent-Length: -5\r\n\r\nhello") << length;
+    QTest::newRow("length in hexadecimal")
+        << QByteArray("POST /echo HTTP/1.1\r\nContent-Length: 0x5\r\n\r\nhello") << length;
+    const QString colon =
+        QStringLiteral("HttpRequest: received broken HTTP request, white space before a colon");
+    QTest::newRow("space before a colon")
+        << QByteArray("POST /echo HTTP/1.1\r\nContent-Length : 5\r\n\r\nhello") << colon;
+    QTest::newRow("tab before a colon")
+        << QByteArray("GET /x HTTP/1.1\r\nHost\t: x\r\n\r\n") << colon;
 }
 
-void TestHttpConnection::ambiguousBodiesGet400()
+void TestHttpConnection::ambiguousRequestsGet400()
 {
     QFETCH(QByteArray, request);
     QFETCH(QString, warning);

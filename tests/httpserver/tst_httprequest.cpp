@@ -224,6 +224,13 @@ void TestHttpRequest::states_data()
         << QByteArray("POST / HTTP/1.1\r\nContent-Length: -5\r\n\r\nhello") << 16000
         << HttpRequest::abort
         << "HttpRequest: received broken HTTP request, invalid content-length";
+    QTest::newRow("content-length with a plus sign")
+        << QByteArray("POST / HTTP/1.1\r\nContent-Length: +5\r\n\r\nhello") << 16000
+        << HttpRequest::abort
+        << "HttpRequest: received broken HTTP request, invalid content-length";
+    QTest::newRow("white space before a header's colon")
+        << QByteArray("GET / HTTP/1.1\r\nX-Test : one\r\n\r\n") << 16000 << HttpRequest::abort
+        << "HttpRequest: received broken HTTP request, white space before a colon";
     QTest::newRow("content-length no number")
         << QByteArray("POST / HTTP/1.1\r\nContent-Length: ten\r\n\r\nhello") << 16000
         << HttpRequest::abort

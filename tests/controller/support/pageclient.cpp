@@ -105,6 +105,14 @@ PageReply PageClient::get(const QByteArray& target,
     return send("GET", target, QByteArray(), extraHeaders);
 }
 
+PageReply PageClient::postForm(const QByteArray& target, const QByteArray& formBody)
+{
+    const PageReply posted = post(target, formBody);
+    if (posted.status != 303)
+        return posted;
+    return get(posted.header("location"));
+}
+
 PageReply PageClient::post(const QByteArray& target, const QByteArray& formBody,
                            const QList<QPair<QByteArray, QByteArray>>& extraHeaders)
 {

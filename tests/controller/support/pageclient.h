@@ -35,6 +35,9 @@ public:
                   const QList<QPair<QByteArray, QByteArray>>& extraHeaders = {});
     PageReply post(const QByteArray& target, const QByteArray& formBody,
                    const QList<QPair<QByteArray, QByteArray>>& extraHeaders = {});
+    // Posts a form as a browser does and follows the answer's redirect
+    // (303) with a GET, as the browser would; other answers as they are.
+    PageReply postForm(const QByteArray& target, const QByteArray& formBody);
     // Sends a request line and headers written by the caller.
     PageReply raw(const QByteArray& requestHead, const QByteArray& body = QByteArray());
 
