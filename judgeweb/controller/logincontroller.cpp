@@ -56,7 +56,7 @@ void LoginController::service(tarnvik::HttpRequest& request, tarnvik::HttpRespon
         if (loggedIn) {
             page.logIn(user);
             if (loginThrottle)
-                loginThrottle->succeeded(user);
+                loginThrottle->succeeded(user, address);
         } else if (!user.isEmpty()) {
             if (loginThrottle)
                 loginThrottle->failed(user, address);

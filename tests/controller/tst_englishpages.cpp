@@ -59,7 +59,7 @@ void TestEnglishPages::initTestCase()
     QVariantMap config;
     config.insert("templates/path", QStringLiteral(TEST_SOURCE_DIR "/../../etc/templates"));
     config.insert("templates/language", "zh");
-    config.insert("login/maxFailuresPerName", 2);
+    config.insert("login/maxFailuresPerNameAndAddress", 2);
     QVERIFY2(fixture.start(JudgeStore(), config), qPrintable(fixture.error()));
     QVERIFY2(fixture.addJudgeTables(), qPrintable(fixture.error()));
     // What users write may be Chinese; it stays as written on every page.

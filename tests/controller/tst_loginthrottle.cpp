@@ -1,12 +1,14 @@
 #include <QTcpSocket>
 #include <QtTest>
 
+#include "loginthrottle.h"
 #include "pageclient.h"
 #include "pagefixture.h"
 
-// Failed logins counted per user name and per client address: after a few
-// of them the name, or the address, is refused for a while, with a page
-// that says how long. The server sits behind a trusted proxy here, so each
+// Failed logins counted per user name and client address together, and
+// per client address: after a few of them the name from that address, or
+// the address, is refused for a while, with a page that says how long; the
+// owner of the name, elsewhere, still logs in. The server sits behind a trusted proxy here, so each
 // test comes from addresses of its own (X-Forwarded-For).
 class TestLoginThrottle : public QObject
 {
@@ -15,9 +17,10 @@ class TestLoginThrottle : public QObject
 private slots:
     void initTestCase();
 
-    void failuresLockTheName();
+    void failuresLockTheNameFromThatAddress();
+    void olderSettingKeyStillCounts();
     void failuresLockTheAddress();
-    void successForgetsTheNamesFailures();
+    void successForgetsThePairsFailures();
     void failuresAreLoggedWithNameAndAddress();
     void untrustedForwardingIsIgnored();
 
@@ -32,7 +35,7 @@ private:
 void TestLoginThrottle::initTestCase()
 {
     QVERIFY2(fixture.start(JudgeStore(), {{"listener/trustedProxy", "127.0.0.1"},
-                                          {"login/maxFailuresPerName", 3},
+                                          {"login/maxFailuresPerNameAndAddress", 3},
                                           {"login/maxFailuresPerAddress", 5},
                                           {"login/lockSeconds", 60}}),
              qPrintable(fixture.error()));
@@ -64,22 +67,43 @@ void TestLoginThrottle::verifyRefused(const PageReply& reply)
     QCOMPARE(v.value("Message"), QStringLiteral("登录失败次数过多，请 %1 秒后再试。").arg(wait));
 }
 
-void TestLoginThrottle::failuresLockTheName()
+void TestLoginThrottle::failuresLockTheNameFromThatAddress()
 {
     PageClient attacker(fixture.port());
     for (int i = 0; i < 3; ++i)
         QCOMPARE(logIn(attacker, "alice", "guess", "10.0.0.1").status, 303);
 
-    // Even the right password is not checked now, from any address.
-    PageClient owner(fixture.port());
-    verifyRefused(logIn(owner, "alice", "pw", "10.0.0.9"));
-    QCOMPARE(loggedInName(owner), QString());
+    // From there even the right password is not checked now...
     verifyRefused(logIn(attacker, "alice", "pw", "10.0.0.1"));
+    QCOMPARE(loggedInName(attacker), QString());
 
-    // Other names are not affected.
+    // ...but the stranger has not locked the owner out: from another
+    // address the right password logs in, while the stranger stays locked.
+    PageClient owner(fixture.port());
+    QCOMPARE(logIn(owner, "alice", "pw", "10.0.0.9").status, 303);
+    QCOMPARE(loggedInName(owner), QString("alice"));
+    verifyRefused(logIn(attacker, "alice", "guess", "10.0.0.1"));
+
+    // Other names from the stranger's address are not affected either.
     PageClient other(fixture.port());
-    QCOMPARE(logIn(other, "bob", "pw", "10.0.0.2").status, 303);
+    QCOMPARE(logIn(other, "bob", "pw", "10.0.0.1").status, 303);
     QCOMPARE(loggedInName(other), QString("bob"));
+}
+
+void TestLoginThrottle::olderSettingKeyStillCounts()
+{
+    // A config.ini written before the pair was counted names the limit
+    // maxFailuresPerName; the throttle reads it.
+    QTemporaryDir dir;
+    QVERIFY(dir.isValid());
+    QSettings settings(dir.filePath("config.ini"), QSettings::IniFormat);
+    settings.setValue("maxFailuresPerName", 2);
+    LoginThrottle throttle(&settings);
+    throttle.failed("erin", "10.0.4.1");
+    QCOMPARE(throttle.lockedSeconds("erin", "10.0.4.1"), 0);
+    throttle.failed("erin", "10.0.4.1");
+    QVERIFY(throttle.lockedSeconds("erin", "10.0.4.1") > 0);
+    QCOMPARE(throttle.lockedSeconds("erin", "10.0.4.2"), 0);
 }
 
 void TestLoginThrottle::failuresLockTheAddress()
@@ -97,13 +121,15 @@ void TestLoginThrottle::failuresLockTheAddress()
     QCOMPARE(loggedInName(elsewhere), QString("carol"));
 }
 
-void TestLoginThrottle::successForgetsTheNamesFailures()
+void TestLoginThrottle::successForgetsThePairsFailures()
 {
+    // Four failures of the pair in all, never three in a row (the limit),
+    // and fewer than the address's five.
     PageClient client(fixture.port());
-    for (int round = 0; round < 3; ++round) {
+    for (int round = 0; round < 2; ++round) {
         QCOMPARE(logIn(client, "dave", "guess", "10.0.2.1").status, 303);
-        QCOMPARE(logIn(client, "dave", "guess", "10.0.2.2").status, 303);
-        QCOMPARE(logIn(client, "dave", "pw", "10.0.2.3").status, 303);
+        QCOMPARE(logIn(client, "dave", "guess", "10.0.2.1").status, 303);
+        QCOMPARE(logIn(client, "dave", "pw", "10.0.2.1").status, 303);
         QCOMPARE(loggedInName(client), QString("dave"));
         QCOMPARE(client.post("/logout", "go=1").status, 303);
     }
