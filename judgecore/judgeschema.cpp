@@ -166,6 +166,14 @@ QStringList JudgeSchema::webTableStatements()
                        "problem integer not null, position integer not null,"
                        " input text not null, output text not null,"
                        " primary key (problem, position))"),
+        // One row per change of a problem by the organiser's tool (import,
+        // replacement, new limits or title, removal; changed: UTC, ISO
+        // 8601). The pages keep problems in memory and compare the largest
+        // id with the one they last saw, so a change shows at once rather
+        // than when their copy expires.
+        QStringLiteral("create table if not exists problem_changes ("
+                       "id integer primary key autoincrement, problem integer not null,"
+                       " changed text not null)"),
         // Every judged test of a submission, in judging order (position from
         // 0): its verdict, CPU time (ms), peak memory (bytes) and what the
         // checker said. Written with the verdict, replaced by a new judging.

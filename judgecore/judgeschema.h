@@ -45,8 +45,8 @@ QStringList judgeTableStatements();
 // The tables every program creates when missing (part of
 // judgeTableStatements as well): the organiser's announcements, the
 // record of every match started, the submissions sent back to the
-// judge (which wait behind fresh ones), every sample of a problem, and the
-// judge's results per test.
+// judge (which wait behind fresh ones), every sample of a problem, the
+// changes made to problems, and the judge's results per test.
 QStringList webTableStatements();
 
 // Indexes the pages' and the judge's statements rely on; all "if not exists".

@@ -165,6 +165,85 @@ int exportProblem(CommandContext& context)
     return ExitSuccess;
 }
 
+// Limits as import takes them.
+constexpr int maxTimeLimitMs = 600000;
+constexpr int maxMemoryLimitMb = 1 << 20;
+
+// The changes `problem set` was given; false (the reason printed) when one
+// cannot be used or none is given.
+bool readChange(const CommandContext& context, ProblemChange* change)
+{
+    if (!context.intOption(QStringLiteral("time"), 1, maxTimeLimitMs, &change->timeLimit)
+        || !context.intOption(QStringLiteral("memory"), 1, maxMemoryLimitMb, &change->memoryLimit))
+        return false;
+    if (context.isSet(QStringLiteral("title"))) {
+        const QString title = context.value(QStringLiteral("title")).trimmed();
+        if (title.isEmpty()) {
+            context.usageError(QStringLiteral("--title takes a title, not an empty text"));
+            return false;
+        }
+        // One line: the problem list and the pages show it as one.
+        for (const QChar c : title) {
+            if (c.category() == QChar::Other_Control || c == QChar::LineSeparator
+                || c == QChar::ParagraphSeparator) {
+                context.usageError(
+                    QStringLiteral("--title must be one line of text without control characters "
+                                   "(U+%1 at position %2)")
+                        .arg(c.unicode(), 4, 16, QLatin1Char('0'))
+                        .arg(title.indexOf(c) + 1));
+                return false;
+            }
+        }
+        change->title = title;
+    }
+    if (!change->title && !change->timeLimit && !change->memoryLimit) {
+        context.usageError(
+            QStringLiteral("nothing to change: give --time MS, --memory MB or --title TEXT"));
+        return false;
+    }
+    return true;
+}
+
+QString changeText(const ProblemSummary& before, const ProblemChange& change)
+{
+    QStringList parts;
+    if (change.title)
+        parts << QStringLiteral("title \"%1\" -> \"%2\"").arg(before.title, *change.title);
+    if (change.timeLimit)
+        parts << QStringLiteral("time limit %1 ms -> %2 ms")
+                     .arg(before.timeLimit)
+                     .arg(*change.timeLimit);
+    if (change.memoryLimit)
+        parts << QStringLiteral("memory limit %1 MB -> %2 MB")
+                     .arg(before.memoryLimit)
+                     .arg(*change.memoryLimit);
+    return parts.join(QStringLiteral("; "));
+}
+
+int setProblem(CommandContext& context)
+{
+    int id = 0;
+    ProblemChange change;
+    if (!parseId(context, &id) || !readChange(context, &change))
+        return ExitUsage;
+    JudgeDb db;
+    if (!context.openDatabase(&db))
+        return ExitFailure;
+    ProblemTable table(db.connection());
+    WriteTransaction transaction(db.connection());
+    ProblemSummary before;
+    bool found = false;
+    QString error;
+    if (!transaction.begin(&error) || !table.summary(id, &before, &found, &error))
+        return context.fail(error);
+    if (!found)
+        return context.fail(QStringLiteral("there is no problem %1").arg(id));
+    if (!table.change(id, change, &error) || !transaction.commit(&error))
+        return context.fail(error);
+    Console::note(QStringLiteral("problem %1: %2").arg(id).arg(changeText(before, change)));
+    return ExitSuccess;
+}
+
 // Takes the problem out of the match list, if it is there.
 bool leaveMatch(QSqlDatabase& db, int id, bool* wasInMatch, QString* error)
 {
@@ -236,6 +315,25 @@ void addProblemCommands(CommandLine& commandLine)
         "Writes the problem into DIR (new or empty) in our own problem folder format; importing\n"
         "DIR again gives the same problem.");
     commandLine.add(exportCommand);
+    Command set = makeCommand(
+        QStringLiteral("set"), QStringLiteral("ID [--time MS] [--memory MB] [--title TEXT]"),
+        QStringLiteral("change a problem's limits or title in place"), 1, setProblem);
+    set.description = QStringLiteral(
+        "Changes only what is given; statement, tests, submissions and counters stay. The\n"
+        "pages show the change within a second; the judge uses the new limits for every\n"
+        "submission it judges from now on (rejudge --problem ID judges earlier ones again).");
+    set.options = {
+        QCommandLineOption(
+            QStringLiteral("time"),
+            QStringLiteral("time limit in milliseconds (1 to %1)").arg(maxTimeLimitMs),
+            QStringLiteral("MS")),
+        QCommandLineOption(QStringLiteral("memory"),
+                           QStringLiteral("memory limit in MB (1 to %1)").arg(maxMemoryLimitMb),
+                           QStringLiteral("MB")),
+        QCommandLineOption(QStringLiteral("title"), QStringLiteral("the title, one line"),
+                           QStringLiteral("TEXT")),
+    };
+    commandLine.add(set);
     Command remove = makeCommand(QStringLiteral("remove"), QStringLiteral("ID [--force]"),
                                  QStringLiteral("remove a problem"), 1, removeProblem);
     remove.description = QStringLiteral(

@@ -3,9 +3,11 @@
 #include "commands.h"
 #include "console.h"
 #include "judgedb.h"
+#include "problemini.h"
 #include "problemsource.h"
 #include "problemtable.h"
 
+#include <QHash>
 #include <QTextStream>
 
 #include <optional>
@@ -15,7 +17,7 @@ namespace {
 // The first number given to a problem of an empty database; the pages and
 // the organisers' habits start problem numbers here.
 constexpr int firstProblemId = 1001;
-constexpr int maxProblemId = 999999999;
+using ProblemIni::maxProblemId;
 
 struct ImportOptions
 {
@@ -31,6 +33,7 @@ struct PreparedProblem
 {
     ProblemRow row;
     QString origin;
+    int recordedId = 0;
     int tests = 0;
 };
 
@@ -75,6 +78,7 @@ bool prepare(ImportedProblem& problem, const ImportOptions& options, PreparedPro
     row.timeLimit = problem.timeLimitMs;
     row.memoryLimit = problem.memoryLimitMb;
     prepared->origin = problem.origin;
+    prepared->recordedId = problem.recordedId;
     prepared->tests = problem.data.manifest().tests.size();
     return true;
 }
@@ -101,9 +105,53 @@ bool readAll(const QStringList& paths, const ImportOptions& options,
     return true;
 }
 
+// --replace without --id: each problem replaces the one whose number its
+// folder records (problem export writes it), which must exist; a problem
+// without a recorded number cannot say which one it replaces.
+bool replaceRecorded(ProblemTable& table, QList<PreparedProblem>* problems, QString* error)
+{
+    QHash<int, QString> taken;
+    for (PreparedProblem& problem : *problems) {
+        if (problem.recordedId <= 0) {
+            *error = QStringLiteral("%1 records no problem number, so --replace cannot tell "
+                                    "which problem it replaces; --id N names the problem")
+                         .arg(problem.origin);
+            return false;
+        }
+        if (taken.contains(problem.recordedId)) {
+            *error = QStringLiteral("%1 and %2 both record problem %3; import one of them, or "
+                                    "give --id N")
+                         .arg(taken.value(problem.recordedId), problem.origin)
+                         .arg(problem.recordedId);
+            return false;
+        }
+        taken.insert(problem.recordedId, problem.origin);
+        bool exists = false;
+        if (!table.exists(problem.recordedId, &exists, error))
+            return false;
+        if (!exists) {
+            *error = QStringLiteral("%1 records problem %2, which does not exist; import it "
+                                    "without --replace to add it, or give --id N")
+                         .arg(problem.origin)
+                         .arg(problem.recordedId);
+            return false;
+        }
+        problem.row.id = problem.recordedId;
+        if (!table.update(problem.row, error))
+            return false;
+    }
+    return true;
+}
+
 bool store(JudgeDb& db, QList<PreparedProblem>* problems, const ImportOptions& options,
            QString* error)
 {
+    if (options.replace && !options.firstId) {
+        ProblemTable table(db.connection());
+        WriteTransaction transaction(db.connection());
+        return transaction.begin(error) && replaceRecorded(table, problems, error)
+               && transaction.commit(error);
+    }
     ProblemTable table(db.connection());
     WriteTransaction transaction(db.connection());
     int next = options.firstId.value_or(0);
@@ -173,7 +221,10 @@ void addProblemImportCommand(CommandLine& commandLine)
         "Each PATH is a problem folder of our own format (problem.ini), an ICPC/Kattis package\n"
         "(problem.yaml; a folder, .zip or .kpp), or an FPS XML file (every item in it).\n"
         "Problems are numbered from --id N upward, else after the largest number in use\n"
-        "(1001 for the first). A package with statements in several languages gives the one\n"
+        "(1001 for the first). --replace overwrites the problems of those numbers, keeping\n"
+        "their submissions and counters; without --id it replaces the problem whose number\n"
+        "an exported folder records (problem export writes it into problem.ini).\n"
+        "A package with statements in several languages gives the one\n"
         "of --language XX (en, sv, zh, ...), else Chinese, then English, then its first.\n"
         "Everything is read and checked first and stored in one\n"
         "transaction: when anything fails, nothing is imported. One line per imported\n"
@@ -191,7 +242,8 @@ void addProblemImportCommand(CommandLine& commandLine)
                            QStringLiteral("statement language, where a package has several"),
                            QStringLiteral("XX")),
         QCommandLineOption(QStringLiteral("replace"),
-                           QStringLiteral("overwrite problems with these numbers, keeping their "
+                           QStringLiteral("overwrite problems with these numbers (without --id: "
+                                          "the numbers exported folders record), keeping their "
                                           "submissions and counters")),
     };
     definition.minArguments = 1;

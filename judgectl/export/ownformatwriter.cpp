@@ -140,7 +140,9 @@ bool OwnFormatWriter::write(const ProblemRow& row, const QString& directory, QSt
         return false;
     const QDir out(directory);
     QList<TestCase> tests;
-    ProblemConfig config{row.title, row.timeLimit, row.memoryLimit, manifest.checker};
+    // The number goes along, so that importing the folder with --replace
+    // finds the problem it came from.
+    ProblemConfig config{row.id, row.title, row.timeLimit, row.memoryLimit, manifest.checker};
     config.checker.source.remove(QRegularExpression(QStringLiteral("^checker/")));
     if (!writeStatement(row, out, error)
         || !copyTests(manifest, QDir(unpacked.path()), out, &tests, error)

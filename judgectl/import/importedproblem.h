@@ -37,7 +37,8 @@ struct Sample
 // of them touches the database.
 struct ImportedProblem
 {
-    QString origin; // where it came from, for messages
+    QString origin;     // where it came from, for messages
+    int recordedId = 0; // the number an exported folder records; 0: none
     QString title;
     Statement statement;
     QList<Sample> samples; // shown on the page, in this order

@@ -48,6 +48,7 @@ bool OwnFormatReader::read(ImportedProblem* problem, QString* error) const
     if (!ProblemIni::read(m_dir, &config, m_warnings, error))
         return false;
     problem->origin = m_dir.display(QString());
+    problem->recordedId = config.id;
     problem->title = config.title;
     problem->timeLimitMs = config.timeLimitMs;
     problem->memoryLimitMb = config.memoryLimitMb;

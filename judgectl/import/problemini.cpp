@@ -11,10 +11,10 @@ namespace {
 const QStringList& knownKeys()
 {
     static const QStringList keys = {
-        QStringLiteral("problem/title"),        QStringLiteral("problem/time_limit"),
-        QStringLiteral("problem/memory_limit"), QStringLiteral("checker/kind"),
-        QStringLiteral("checker/source"),       QStringLiteral("checker/language"),
-        QStringLiteral("checker/flags")};
+        QStringLiteral("problem/id"),         QStringLiteral("problem/title"),
+        QStringLiteral("problem/time_limit"), QStringLiteral("problem/memory_limit"),
+        QStringLiteral("checker/kind"),       QStringLiteral("checker/source"),
+        QStringLiteral("checker/language"),   QStringLiteral("checker/flags")};
     return keys;
 }
 
@@ -146,7 +146,8 @@ bool ProblemIni::read(const PackageDir& dir, ProblemConfig* config, QStringList*
             QStringLiteral("%1: [problem] has no title").arg(dir.display(QLatin1String(fileName)));
         return false;
     }
-    if (!reader.number(QStringLiteral("problem/time_limit"), 600000, &result.timeLimitMs, error)
+    if (!reader.number(QStringLiteral("problem/id"), maxProblemId, &result.id, error)
+        || !reader.number(QStringLiteral("problem/time_limit"), 600000, &result.timeLimitMs, error)
         || !reader.number(QStringLiteral("problem/memory_limit"), 1 << 20, &result.memoryLimitMb,
                           error)
         || !readChecker(reader, dir, &result.checker, error))
@@ -159,6 +160,8 @@ bool ProblemIni::write(const QString& path, const ProblemConfig& config, QString
 {
     QSettings ini(path, QSettings::IniFormat);
     ini.setIniCodec("UTF-8");
+    if (config.id > 0)
+        ini.setValue(QStringLiteral("problem/id"), config.id);
     ini.setValue(QStringLiteral("problem/title"), config.title);
     ini.setValue(QStringLiteral("problem/time_limit"), config.timeLimitMs);
     ini.setValue(QStringLiteral("problem/memory_limit"), config.memoryLimitMb);

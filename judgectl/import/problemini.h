@@ -12,6 +12,7 @@ class PackageDir;
 // problem.ini of the own folder format:
 //
 //   [problem]
+//   id=1001              ; the number it had where it was exported
 //   title=A + B
 //   time_limit=1000      ; milliseconds
 //   memory_limit=256     ; MB
@@ -26,6 +27,7 @@ class PackageDir;
 // a comma must be quoted; the writer does that itself.
 struct ProblemConfig
 {
+    int id = 0; // 0: none recorded
     QString title;
     int timeLimitMs = ImportDefaults::timeLimitMs;
     int memoryLimitMb = ImportDefaults::memoryLimitMb;
@@ -35,6 +37,9 @@ struct ProblemConfig
 namespace ProblemIni {
 
 inline const char* const fileName = "problem.ini";
+
+// The largest problem number.
+constexpr int maxProblemId = 999999999;
 
 // Unknown keys are reported as warnings (a misspelt key would otherwise
 // pass silently); values that cannot be used are errors naming the line.

@@ -3,6 +3,7 @@
 #include "judgedb.h"
 #include "judgeschema.h"
 
+#include <QDateTime>
 #include <QSqlDatabase>
 #include <QSqlQuery>
 #include <QStringList>
@@ -102,6 +103,23 @@ bool ProblemTable::largestId(int* id, QString* error)
     return true;
 }
 
+bool ProblemTable::summary(int id, ProblemSummary* summary, bool* found, QString* error)
+{
+    QSqlQuery query(m_db);
+    if (!Sql::run(query,
+                  QStringLiteral("select id, title, timelimit, memorylimit, accepted, submitted,"
+                                 " coalesce(length(data), 0) from problem where id=?"),
+                  {id}, error))
+        return false;
+    *found = query.next();
+    if (*found)
+        *summary = ProblemSummary{query.value(0).toInt(),     query.value(1).toString(),
+                                  query.value(2).toInt(),     query.value(3).toInt(),
+                                  query.value(4).toInt(),     query.value(5).toInt(),
+                                  query.value(6).toLongLong()};
+    return true;
+}
+
 bool ProblemTable::list(QList<ProblemSummary>* problems, QString* error)
 {
     QSqlQuery query(m_db);
@@ -129,9 +147,17 @@ bool ProblemTable::submissionCount(int id, int* count, QString* error)
     return true;
 }
 
+bool ProblemTable::noteChange(int id, QString* error)
+{
+    return Sql::run(m_db,
+                    QStringLiteral("insert into problem_changes (problem, changed) values (?, ?)"),
+                    {id, QDateTime::currentDateTimeUtc().toString(Qt::ISODateWithMs)}, error);
+}
+
 bool ProblemTable::insert(const ProblemRow& row, QString* error)
 {
-    return writeSamples(row, error)
+    // A page may remember that the number had no problem.
+    return noteChange(row.id, error) && writeSamples(row, error)
            && Sql::run(m_db,
                        QStringLiteral("insert into problem (id, title, \"desc\", input, output,"
                                       " sampleinput, sampleoutput, tips, memorylimit, timelimit,"
@@ -142,12 +168,37 @@ bool ProblemTable::insert(const ProblemRow& row, QString* error)
 
 bool ProblemTable::update(const ProblemRow& row, QString* error)
 {
-    return writeSamples(row, error)
+    return noteChange(row.id, error) && writeSamples(row, error)
            && Sql::run(m_db,
                        QStringLiteral("update problem set title=?, \"desc\"=?, input=?, output=?,"
                                       " sampleinput=?, sampleoutput=?, tips=?, memorylimit=?,"
                                       " timelimit=?, data=? where id=?"),
                        contentValues(row) + QVariantList{row.id}, error);
+}
+
+bool ProblemTable::change(int id, const ProblemChange& change, QString* error)
+{
+    QStringList assignments;
+    QVariantList values;
+    if (change.title) {
+        assignments << QStringLiteral("title=?");
+        values << *change.title;
+    }
+    if (change.timeLimit) {
+        assignments << QStringLiteral("timelimit=?");
+        values << *change.timeLimit;
+    }
+    if (change.memoryLimit) {
+        assignments << QStringLiteral("memorylimit=?");
+        values << *change.memoryLimit;
+    }
+    if (assignments.isEmpty())
+        return true;
+    return noteChange(id, error)
+           && Sql::run(m_db,
+                       QStringLiteral("update problem set %1 where id=?")
+                           .arg(assignments.join(QStringLiteral(", "))),
+                       values << id, error);
 }
 
 bool ProblemTable::remove(int id, QString* error)
@@ -161,7 +212,8 @@ bool ProblemTable::remove(int id, QString* error)
                                     " (select id from solution where pid=?)"),
                      {id}, error))
         return false;
-    return Sql::run(m_db, QStringLiteral("delete from solution where pid=?"), {id}, error)
+    return noteChange(id, error)
+           && Sql::run(m_db, QStringLiteral("delete from solution where pid=?"), {id}, error)
            && Sql::run(m_db, QStringLiteral("delete from problem_samples where problem=?"), {id},
                        error)
            && Sql::run(m_db, QStringLiteral("delete from problem where id=?"), {id}, error);

@@ -5,6 +5,8 @@
 #include <QList>
 #include <QString>
 
+#include <optional>
+
 class QSqlDatabase;
 
 // One sample as the page places it inside <pre> (escaped HTML).
@@ -47,7 +49,17 @@ struct ProblemSummary
     qint64 dataBytes = 0;
 };
 
-// Table "problem" and what hangs on a problem (its submissions).
+// What `problem set` changes of a problem; what is not given stays.
+struct ProblemChange
+{
+    std::optional<QString> title;
+    std::optional<int> timeLimit;   // milliseconds
+    std::optional<int> memoryLimit; // MB
+};
+
+// Table "problem" and what hangs on a problem (its submissions). Every
+// write is noted in "problem_changes", so the pages drop their copy of the
+// problem at once.
 class ProblemTable
 {
 public:
@@ -57,18 +69,23 @@ public:
     bool exists(int id, bool* exists, QString* error);
     // The largest problem number in use, 0 for an empty table.
     bool largestId(int* id, QString* error);
+    // The problem's list entry; found is false when it does not exist.
+    bool summary(int id, ProblemSummary* summary, bool* found, QString* error);
     bool list(QList<ProblemSummary>* problems, QString* error);
     bool submissionCount(int id, int* count, QString* error);
 
     bool insert(const ProblemRow& row, QString* error);
     // Replaces everything but the counters, which stay with the problem.
     bool update(const ProblemRow& row, QString* error);
+    // Changes the given fields of an existing problem, nothing else.
+    bool change(int id, const ProblemChange& change, QString* error);
     // The problem, its submissions and the judge's messages about them.
     bool remove(int id, QString* error);
 
 private:
     bool loadSamples(int id, QList<SampleRow>* samples, QString* error);
     bool writeSamples(const ProblemRow& row, QString* error);
+    bool noteChange(int id, QString* error);
 
     QSqlDatabase& m_db;
 };

@@ -91,10 +91,10 @@ QString render(tarnvik::Template t, int id, const ProblemCache::Entry& entry,
 // state: a new read of the problem makes new keys, so no rendering
 // outlives the read it shows, and a page rendered for one language is
 // never served to a visitor of another.
-QString renderingKey(const QByteArray& path, int id, qint64 loadedAt, const QString& templateName,
+QString renderingKey(const QByteArray& path, int id, quint64 read, const QString& templateName,
                      const Visitor& visitor)
 {
-    return textFromBytes(path) + QString::number(id) + QLatin1Char('@') + QString::number(loadedAt)
+    return textFromBytes(path) + QString::number(id) + QLatin1Char('@') + QString::number(read)
            + QLatin1Char('/') + templateName + QLatin1Char('/')
            + QLatin1Char('0' + visitor.loggedIn) + QLatin1Char('0' + visitor.matchRunning)
            + QLatin1Char('0' + visitor.matchOver) + QLatin1Char('0' + visitor.hidden);
@@ -118,16 +118,17 @@ void ProblemController::service(tarnvik::HttpRequest& request, tarnvik::HttpResp
     visitor.matchOver = matchOver();
     visitor.hidden = problemsHidden(page.isAdmin());
 
-    // The problem itself is read at most once per 30 s, for every visitor;
-    // a hidden one is not read at all.
+    // The problem itself is read at most once per 30 s, for every visitor,
+    // and again within a second of a change by the organiser's tool; a
+    // hidden one is not read at all.
     ProblemCache::Entry problem;
     if (!visitor.hidden)
         problem = problemCache->problem(id);
 
     // Finding the template costs no file: the template cache has it.
     const tarnvik::Template pageTemplate = page.loadTemplate(QStringLiteral("problem"));
-    const QString key = renderingKey(request.getPath(), id, problem.loadedAt,
-                                     pageTemplate.getSourceName(), visitor);
+    const QString key =
+        renderingKey(request.getPath(), id, problem.serial, pageTemplate.getSourceName(), visitor);
     QString text = webCache->lookup(key, kCacheMaxAgeMs);
     if (text.isEmpty()) {
         text = render(pageTemplate, id, problem, visitor);

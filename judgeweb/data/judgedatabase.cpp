@@ -320,6 +320,20 @@ bool JudgeDatabase::loadProblem(int number, ProblemRecord& record)
     return true;
 }
 
+bool JudgeDatabase::latestProblemChange(qint64* number)
+{
+    if (!m_pool)
+        return false;
+    QueryHandle handle = acquire();
+    QSqlQuery& query = handle.query();
+    // The largest key of the table: one step down its index.
+    if (!query.exec(QStringLiteral("select coalesce(max(id), 0) from problem_changes;"))
+        || !query.next())
+        return false;
+    *number = query.value(0).toLongLong();
+    return true;
+}
+
 bool JudgeDatabase::hasSubmissionSince(const QByteArray& user, int offsetSeconds)
 {
     if (!m_pool)

@@ -152,6 +152,10 @@ public:
     bool checkLogin(const QByteArray& user, const QByteArray& password);
     bool problemExists(int number);
     bool loadProblem(int number, ProblemRecord& record);
+    // The number of the latest change the organiser's tool made to any
+    // problem (table problem_changes; 0 before any); false when the
+    // database cannot say.
+    bool latestProblemChange(qint64* number);
     bool hasSubmissionSince(const QByteArray& user, int offsetSeconds);
     int countSubmissions(const QByteArray& userFilter, const QByteArray& problemFilter,
                          const QByteArray& resultFilter,

@@ -46,6 +46,9 @@ public:
         m_entries.insert(key, new Entry{std::move(value), created}, cost);
     }
 
+    // Forgets every entry.
+    void clear() { m_entries.clear(); }
+
 private:
     struct Entry
     {

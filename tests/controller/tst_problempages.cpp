@@ -1,3 +1,7 @@
+#include <QDir>
+#include <QFile>
+#include <QProcess>
+#include <QTemporaryDir>
 #include <QtTest>
 
 #include "judgevalues.h"
@@ -25,8 +29,13 @@ private slots:
     void everySampleInOrder();
     void renderingsKeyOnTheLanguage();
     void afterTheEndTheMatchIsOver();
+    void organiserChangesShowWithinASecond();
 
 private:
+    // Runs judgectl on the pages' judge database; its exit code, or -1
+    // (with its messages as a warning) when it failed to run or refused.
+    static int judgectl(const QStringList& arguments);
+
     PageFixture fixture;
 };
 
@@ -335,6 +344,88 @@ void TestProblemPages::afterTheEndTheMatchIsOver()
     const PageValues ended = fixture.htmlPageAs("/problem?id=1001", QByteArray());
     QCOMPARE(ended.value("IsMatchStart"), QString("no"));
     QCOMPARE(ended.value("IsMatchOver"), QString("yes"));
+}
+
+int TestProblemPages::judgectl(const QStringList& arguments)
+{
+    // A settings store of its own: never the user's.
+    const QTemporaryDir home;
+    QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
+    environment.insert(QStringLiteral("XDG_CONFIG_HOME"), home.path());
+    environment.insert(QStringLiteral("HOME"), home.path());
+    QProcess process;
+    process.setProcessEnvironment(environment);
+    process.start(QStringLiteral(JUDGECTL_PROGRAM),
+                  QStringList{QStringLiteral("--db"), QString::fromUtf8(databaseName)} + arguments);
+    if (!process.waitForFinished(60000) || process.exitStatus() != QProcess::NormalExit) {
+        process.kill();
+        process.waitForFinished();
+        qWarning("judgectl %s did not finish", qPrintable(arguments.join(QLatin1Char(' '))));
+        return -1;
+    }
+    if (process.exitCode() != 0)
+        qWarning("judgectl: %s", process.readAllStandardError().constData());
+    return process.exitCode();
+}
+
+void TestProblemPages::organiserChangesShowWithinASecond()
+{
+    ProblemRow p;
+    p.id = 77;
+    p.title = "Before";
+    p.timeLimit = 1000;
+    p.memoryLimit = 256;
+    QVERIFY(fixture.addProblem(p));
+    QVERIFY(fixture.setMatchOrder("77"));
+    PageClient visitor(fixture.port());
+    PageValues page = visitor.get("/problem?id=77").values();
+    QCOMPARE(page.value("TimLimit"), QString("1000"));
+    QCOMPARE(visitor.get("/problem?id=78").status, 404);
+
+    // On contest day: a new limit and title, and a problem imported under
+    // a number a visitor already found empty.
+    QCOMPARE(
+        judgectl({"problem", "set", "77", "--time", "2500", "--memory", "64", "--title", "After"}),
+        0);
+    const QTemporaryDir folder;
+    QVERIFY(folder.isValid());
+    QVERIFY(QDir(folder.path()).mkpath("statement"));
+    QFile ini(folder.filePath("problem.ini"));
+    QVERIFY(ini.open(QIODevice::WriteOnly));
+    ini.write("[problem]\ntitle=Late\ntime_limit=3000\n");
+    ini.close();
+    QFile statement(folder.filePath("statement/description.md"));
+    QVERIFY(statement.open(QIODevice::WriteOnly));
+    statement.write("Added on contest day.\n");
+    statement.close();
+    QCOMPARE(judgectl({"problem", "import", folder.path(), "--id", "78"}), 0);
+
+    // The problem set reads the database on every request.
+    QCOMPARE(visitor.get("/problemset").values().values("probinfo.ProbName"), QStringList{"After"});
+    // The problem pages ask about changes at most twice a second: until
+    // then every visitor gets the copy in memory ...
+    page = visitor.get("/problem?id=77").values();
+    QCOMPARE(page.value("TimLimit"), QString("1000"));
+    QCOMPARE(page.value("ProbName"), QString("Before"));
+    // ... and within a second everyone sees the change, long before the
+    // copy would expire by its age.
+    fixture.advanceWebCacheClock(1000);
+    page = visitor.get("/problem?id=77").values();
+    QCOMPARE(page.value("TimLimit"), QString("2500"));
+    QCOMPARE(page.value("MemLimit"), QString("64"));
+    QCOMPARE(page.value("ProbName"), QString("After"));
+    const PageReply added = visitor.get("/problem?id=78");
+    QCOMPARE(added.status, 200);
+    QCOMPARE(added.values().value("ProbName"), QString("Late"));
+    QCOMPARE(added.values().value("TimLimit"), QString("3000"));
+
+    // A visitor logged in has renderings of their own: fresh as well.
+    PageClient alice(fixture.port());
+    QVERIFY(alice.login("alice", "secret"));
+    QCOMPARE(alice.get("/problem?id=77").values().value("TimLimit"), QString("2500"));
+
+    QVERIFY(fixture.exec("delete from problem where id in (77, 78)"));
+    QVERIFY(fixture.exec("delete from problem_samples where problem in (77, 78)"));
 }
 
 QTEST_GUILESS_MAIN(TestProblemPages)

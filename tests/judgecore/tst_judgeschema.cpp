@@ -93,6 +93,8 @@ void TestJudgeSchema::columnsKeepTheirOrder_data()
     QTest::newRow("rejudges") << "rejudges" << QStringList{"solution", "requested"};
     QTest::newRow("problem_samples")
         << "problem_samples" << QStringList{"problem", "position", "input", "output"};
+    QTest::newRow("problem_changes")
+        << "problem_changes" << QStringList{"id", "problem", "changed"};
 }
 
 void TestJudgeSchema::columnsKeepTheirOrder()
@@ -190,8 +192,8 @@ void TestJudgeSchema::webTablesAndAccountColumnsAreAddedToAnOlderDatabase()
     QString error;
     QVERIFY2(JudgeSchema::ensureWebTables(query, &error), qPrintable(error));
     QVERIFY2(JudgeSchema::ensureWebTables(query, &error), qPrintable(error));
-    for (const char* table :
-         {"announcements", "match_records", "rejudges", "judge_messages", "problem_samples"})
+    for (const char* table : {"announcements", "match_records", "rejudges", "judge_messages",
+                              "problem_samples", "problem_changes"})
         QVERIFY2(m_db.tables().contains(QLatin1String(table)), table);
     QCOMPARE(columnsOf(QStringLiteral("users")),
              (QStringList{"id", "user", "pass", "ip", "disabled", "stamp"}));

@@ -4,6 +4,7 @@
 
 #include <QDir>
 #include <QFile>
+#include <QSettings>
 #include <QtTest>
 
 using namespace JudgeSchema;
@@ -31,12 +32,20 @@ private slots:
     void exportThenImportGivesTheSameProblem_data();
     void exportThenImportGivesTheSameProblem();
     void exportRefusesAFolderInUse();
+    void problemSetChangesOnlyWhatIsGiven();
+    void problemSetRefusals_data();
+    void problemSetRefusals();
+    void exportedFolderReplacesItsProblem();
+    void replaceRefusesWhenItCannotTell_data();
+    void replaceRefusesWhenItCannotTell();
 
 private:
     static QVariantList problem(const JudgectlHarness& harness, int id);
     static TestDataManifest manifest(const JudgectlHarness& harness, int id);
     static QStringList testNames(const TestDataManifest& manifest);
     static CommandResult import(const JudgectlHarness& harness, const QStringList& arguments);
+    static CommandResult setProblem(const JudgectlHarness& harness, const QStringList& arguments);
+    static int changesNoted(const JudgectlHarness& harness, int id);
 };
 
 QVariantList TestJudgectlImport::problem(const JudgectlHarness& harness, int id)
@@ -69,6 +78,19 @@ CommandResult TestJudgectlImport::import(const JudgectlHarness& harness,
 {
     return harness.run(QStringList{QStringLiteral("problem"), QStringLiteral("import")}
                        + arguments);
+}
+
+CommandResult TestJudgectlImport::setProblem(const JudgectlHarness& harness,
+                                             const QStringList& arguments)
+{
+    return harness.run(QStringList{QStringLiteral("problem"), QStringLiteral("set")} + arguments);
+}
+
+int TestJudgectlImport::changesNoted(const JudgectlHarness& harness, int id)
+{
+    return harness
+        .scalar(QStringLiteral("select count(*) from problem_changes where problem=?"), {id})
+        .toInt();
 }
 
 void TestJudgectlImport::ownFormatStatementKeepsFormulasAndImages()
@@ -476,6 +498,209 @@ void TestJudgectlImport::exportRefusesAFolderInUse()
                      harness.path(QStringLiteral("new"))});
     QCOMPARE(missing.exitCode, 1);
     QVERIFY(missing.err.contains(QStringLiteral("there is no problem 4242")));
+}
+
+void TestJudgectlImport::problemSetChangesOnlyWhatIsGiven()
+{
+    JudgectlHarness harness;
+    QVERIFY(harness.init());
+    QCOMPARE(import(harness, {JudgectlHarness::fixture(QStringLiteral("own-checker"))}).exitCode,
+             0);
+    QVERIFY(harness.execute(QStringLiteral("update problem set accepted=2, submitted=5")));
+    const QVariantList before = problem(harness, 1001);
+    const int notedAtImport = changesNoted(harness, 1001);
+    QVERIFY(notedAtImport > 0);
+
+    const CommandResult limits = setProblem(harness, {"1001", "--time", "2500", "--memory", "128"});
+    QCOMPARE(limits.exitCode, 0);
+    QCOMPARE(limits.out, QString());
+    QVERIFY2(limits.err.contains(
+                 QStringLiteral("time limit 1000 ms -> 2500 ms; memory limit 256 MB -> 128 MB")),
+             qPrintable(limits.err));
+    QVariantList after = problem(harness, 1001);
+    QCOMPARE(after.value(ProblemTimeLimit).toInt(), 2500);
+    QCOMPARE(after.value(ProblemMemoryLimit).toInt(), 128);
+    QCOMPARE(changesNoted(harness, 1001), notedAtImport + 1);
+
+    const CommandResult title = setProblem(harness, {"1001", "--title", "  Checked, again  "});
+    QCOMPARE(title.exitCode, 0);
+    QVERIFY2(title.err.contains(QStringLiteral("title \"Checked\" -> \"Checked, again\"")),
+             qPrintable(title.err));
+    after = problem(harness, 1001);
+    QCOMPARE(after.value(ProblemTitle).toString(), QStringLiteral("Checked, again"));
+    QCOMPARE(after.value(ProblemTimeLimit).toInt(), 2500);
+    QCOMPARE(changesNoted(harness, 1001), notedAtImport + 2);
+    // Everything else stays as it was: statement, counters, test data.
+    for (int column = ProblemDesc; column <= ProblemData; ++column) {
+        if (column != ProblemTimeLimit && column != ProblemMemoryLimit)
+            QCOMPARE(after.value(column), before.value(column));
+    }
+    const QStringList listed = harness.run({QStringLiteral("problem"), QStringLiteral("list")})
+                                   .out.split(QLatin1Char('\n'))
+                                   .filter(QStringLiteral("1001\t"));
+    QCOMPARE(listed, QStringList{QStringLiteral("1001\t2500 ms\t128 MB\t2/5\t%1\tChecked, again")
+                                     .arg(listed.value(0).section(QLatin1Char('\t'), 4, 4))});
+}
+
+void TestJudgectlImport::problemSetRefusals_data()
+{
+    QTest::addColumn<QStringList>("arguments");
+    QTest::addColumn<int>("exitCode");
+    QTest::addColumn<QString>("message");
+
+    QTest::newRow("unknown problem")
+        << QStringList{"4242", "--time", "2000"} << 1 << "there is no problem 4242";
+    QTest::newRow("not a number") << QStringList{"A", "--time", "2000"} << 2
+                                  << "\"A\" is not a problem number";
+    QTest::newRow("nothing to change")
+        << QStringList{"1001"} << 2
+        << "nothing to change: give --time MS, --memory MB or --title TEXT";
+    QTest::newRow("time zero") << QStringList{"1001", "--time", "0"} << 2
+                               << "--time takes a whole number from 1 to 600000, not \"0\"";
+    QTest::newRow("time too long")
+        << QStringList{"1001", "--time", "600001"} << 2
+        << "--time takes a whole number from 1 to 600000, not \"600001\"";
+    QTest::newRow("time in seconds") << QStringList{"1001", "--time", "2s"} << 2
+                                     << "--time takes a whole number from 1 to 600000, not \"2s\"";
+    QTest::newRow("memory negative")
+        << QStringList{"1001", "--memory", "-5"} << 2
+        << "--memory takes a whole number from 1 to 1048576, not \"-5\"";
+    QTest::newRow("valid time, bad memory")
+        << QStringList{"1001", "--time", "3000", "--memory", "lots"} << 2
+        << "--memory takes a whole number from 1 to 1048576, not \"lots\"";
+    QTest::newRow("empty title") << QStringList{"1001", "--title", "   "} << 2
+                                 << "--title takes a title, not an empty text";
+    QTest::newRow("two-line title")
+        << QStringList{"1001", "--title", "A\nB"} << 2
+        << "--title must be one line of text without control characters (U+000a at position 2)";
+}
+
+void TestJudgectlImport::problemSetRefusals()
+{
+    QFETCH(QStringList, arguments);
+    QFETCH(int, exitCode);
+    QFETCH(QString, message);
+    JudgectlHarness harness;
+    QVERIFY(harness.init());
+    QCOMPARE(import(harness, {JudgectlHarness::fixture(QStringLiteral("own-checker"))}).exitCode,
+             0);
+    const QString before = harness.snapshot();
+    const int noted = changesNoted(harness, 1001);
+
+    const CommandResult result = setProblem(harness, arguments);
+    QCOMPARE(result.exitCode, exitCode);
+    QVERIFY2(result.err.contains(message), qPrintable(result.err));
+    QCOMPARE(result.out, QString());
+    QCOMPARE(harness.snapshot(), before);
+    QCOMPARE(changesNoted(harness, 1001), noted);
+}
+
+void TestJudgectlImport::exportedFolderReplacesItsProblem()
+{
+    JudgectlHarness harness;
+    QVERIFY(harness.init());
+    const QString math = JudgectlHarness::fixture(QStringLiteral("own-math"));
+    const QString checked = JudgectlHarness::fixture(QStringLiteral("own-checker"));
+    QCOMPARE(import(harness, {math, checked}).exitCode, 0);
+    QVERIFY(harness.execute(
+        QStringLiteral("update problem set accepted=3, submitted=7 where id=1002")));
+    const QString out = harness.path(QStringLiteral("out"));
+    QCOMPARE(
+        harness.run({QStringLiteral("problem"), QStringLiteral("export"), "1002", out}).exitCode,
+        0);
+    const QVariantList other = problem(harness, 1001);
+    QSettings ini(out + QStringLiteral("/problem.ini"), QSettings::IniFormat);
+    QCOMPARE(ini.value(QStringLiteral("problem/id")).toInt(), 1002);
+
+    // The organiser edits the folder and imports it over its problem.
+    ini.setValue(QStringLiteral("problem/time_limit"), 3000);
+    ini.setValue(QStringLiteral("problem/title"), QStringLiteral("Checked twice"));
+    ini.sync();
+    const CommandResult replaced = import(harness, {out, QStringLiteral("--replace")});
+    QCOMPARE(replaced.exitCode, 0);
+    QVERIFY2(replaced.out.startsWith(QStringLiteral("1002\tChecked twice\t")),
+             qPrintable(replaced.out));
+    QCOMPARE(replaced.err.count(QStringLiteral("warning")), 0);
+    QCOMPARE(harness.query(QStringLiteral("select id from problem order by id")),
+             (QList<QVariantList>{{1001}, {1002}}));
+    const QVariantList row = problem(harness, 1002);
+    QCOMPARE(row.value(ProblemTitle).toString(), QStringLiteral("Checked twice"));
+    QCOMPARE(row.value(ProblemTimeLimit).toInt(), 3000);
+    QCOMPARE(row.value(ProblemAccepted).toInt(), 3);
+    QCOMPARE(row.value(ProblemSubmitted).toInt(), 7);
+    QCOMPARE(testNames(manifest(harness, 1002)), (QStringList{"tests/b", "tests/a"}));
+    QCOMPARE(problem(harness, 1001), other);
+
+    // Without --replace the folder is a new problem, as before.
+    const CommandResult added = import(harness, {out});
+    QCOMPARE(added.exitCode, 0);
+    QVERIFY2(added.out.startsWith(QStringLiteral("1003\t")), qPrintable(added.out));
+    // --id chooses the number whatever the folder records.
+    QCOMPARE(import(harness, {math, QStringLiteral("--id"), QStringLiteral("1003"),
+                              QStringLiteral("--replace")})
+                 .exitCode,
+             0);
+    QCOMPARE(problem(harness, 1003).value(ProblemTitle).toString(),
+             problem(harness, 1001).value(ProblemTitle).toString());
+}
+
+void TestJudgectlImport::replaceRefusesWhenItCannotTell_data()
+{
+    QTest::addColumn<QString>("what");
+    QTest::addColumn<QString>("message");
+    QTest::newRow("a package records no number")
+        << "kattis"
+        << "records no problem number, so --replace cannot tell which problem it "
+           "replaces; --id N names the problem";
+    QTest::newRow("the recorded problem is gone")
+        << "removed"
+        << "records problem 1002, which does not exist; import it without "
+           "--replace to add it, or give --id N";
+    QTest::newRow("two folders record one problem")
+        << "twice"
+        << "both record problem 1001; import one of them, or give --id N";
+}
+
+void TestJudgectlImport::replaceRefusesWhenItCannotTell()
+{
+    QFETCH(QString, what);
+    QFETCH(QString, message);
+    JudgectlHarness harness;
+    QVERIFY(harness.init());
+    QCOMPARE(import(harness, {JudgectlHarness::fixture(QStringLiteral("own-math")),
+                              JudgectlHarness::fixture(QStringLiteral("own-checker"))})
+                 .exitCode,
+             0);
+    const QString first = harness.path(QStringLiteral("first"));
+    const QString second = harness.path(QStringLiteral("second"));
+    for (const auto& [id, folder] : {std::pair{1001, first}, std::pair{1002, second}})
+        QCOMPARE(harness
+                     .run({QStringLiteral("problem"), QStringLiteral("export"), QString::number(id),
+                           folder})
+                     .exitCode,
+                 0);
+    QStringList paths;
+    if (what == QLatin1String("kattis")) {
+        paths = QStringList{first, JudgectlHarness::fixture(QStringLiteral("kattis-groups"))};
+    } else if (what == QLatin1String("removed")) {
+        QCOMPARE(
+            harness.run({QStringLiteral("problem"), QStringLiteral("remove"), "1002"}).exitCode, 0);
+        paths = QStringList{second};
+    } else {
+        // A copy of the first folder's problem.ini: it names problem 1001.
+        QVERIFY(QFile::remove(second + QStringLiteral("/problem.ini")));
+        QVERIFY(QFile::copy(first + QStringLiteral("/problem.ini"),
+                            second + QStringLiteral("/problem.ini")));
+        paths = QStringList{first, second};
+    }
+    const QString before = harness.snapshot();
+
+    const CommandResult result = import(harness, paths + QStringList{QStringLiteral("--replace")});
+    QCOMPARE(result.exitCode, 1);
+    QVERIFY2(result.err.contains(message), qPrintable(result.err));
+    QVERIFY(result.err.contains(QStringLiteral("nothing was imported")));
+    QCOMPARE(result.out, QString());
+    QCOMPARE(harness.snapshot(), before);
 }
 
 QTEST_GUILESS_MAIN(TestJudgectlImport)
