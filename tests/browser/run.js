@@ -338,6 +338,7 @@ const STEPS = [
   ['organiser sections', organiserSections],
   ['English pages', englishPages],
   ['English walk', englishWalk],
+  ['Chinese walk', chineseWalk],
   ['status list shows new submissions', statusListShowsNewSubmissions],
   ['program overlay', programOverlay],
   ['match with length and freeze', matchWithLengthAndFreeze],
@@ -781,6 +782,11 @@ async function textsAfterTheEnd({ page, browser, base, checks, screenshots }) {
   await side.waitForSelector('button[name=endmatch]');
 }
 
+/* The pages a contestant sees, walked in each language at both widths. */
+const WALK_PAGES = [['problemset', '/problemset'], ['problem', '/problem?id=2001'], ['problem-latex', '/problem?id=2002'],
+  ['status', '/status'], ['standing', '/standing'], ['faq', '/faq'], ['reg', '/reg'],
+  ['submit', '/submit'], ['showprog', '/showprog?id=1']];
+
 /* Every page a contestant sees, in English, at both widths. */
 async function englishWalk({ browser, base, checks, server, screenshots }) {
   const context = await browser.newContext({ viewport: DESKTOP, locale: 'en-US',
@@ -799,10 +805,7 @@ async function englishWalk({ browser, base, checks, server, screenshots }) {
     await checkEnglish(checks, side, 'English side panel, logged in');
     const names = server.logins.contestants.split(',').concat([server.logins.admin, '测试选手', '旁观者']);
     await checkEnglish(checks, side, 'English side panel, logged in', names);
-    const pages = [['problemset', '/problemset'], ['problem', '/problem?id=2001'], ['problem-latex', '/problem?id=2002'],
-      ['status', '/status'], ['standing', '/standing'], ['faq', '/faq'], ['reg', '/reg'],
-      ['submit', '/submit'], ['showprog', '/showprog?id=1']];
-    for (const [name, url] of pages) {
+    for (const [name, url] of WALK_PAGES) {
       await frameByName(page, 'main').goto(base + url);
       const main = await frameAt(page, 'main', url.split('?')[0]);
       if (name.startsWith('problem-') || name === 'problem') await main.waitForSelector('.statement .katex');
@@ -815,6 +818,37 @@ async function englishWalk({ browser, base, checks, server, screenshots }) {
     await frameAt(page, 'main', '/status');
     const verdicts = await (frameByName(page, 'main')).$$eval('table.status .result', (r) => r.map((x) => x.textContent));
     checks.ok(verdicts.length > 0 && verdicts.every((v) => !CJK.test(v)), `English verdicts: ${verdicts.slice(0, 4).join(', ')}`);
+  } finally {
+    await context.close();
+  }
+}
+
+/* The same pages in Chinese, the pages' own language, at both widths:
+   a browser that prefers Chinese gets the plain templates. */
+async function chineseWalk({ browser, base, checks, server, screenshots }) {
+  const context = await browser.newContext({ viewport: DESKTOP, locale: 'zh-CN',
+    extraHTTPHeaders: { 'Accept-Language': 'zh-CN,zh;q=0.9,en;q=0.8' } });
+  context.setDefaultTimeout(TIMEOUT);
+  try {
+    const page = await context.newPage();
+    await page.goto(base + '/');
+    let side = await frameAt(page, 'side', '/left');
+    await side.fill('input[name=username]', server.logins.contestants.split(',')[1]);
+    await side.fill('input[name=password]', server.logins.contestant_password);
+    await side.click('form.login button[type=submit]');
+    await side.waitForSelector('.who');
+    side = await frameAt(page, 'side', '/left');
+    checks.equal(await side.evaluate(() => document.documentElement.lang), 'zh-CN', 'Chinese side panel, logged in');
+    for (const [name, url] of WALK_PAGES) {
+      await frameByName(page, 'main').goto(base + url);
+      const main = await frameAt(page, 'main', url.split('?')[0]);
+      if (name.startsWith('problem-') || name === 'problem') await main.waitForSelector('.statement .katex');
+      await checkPage(checks, main, `Chinese ${name}`);
+      checks.equal(await main.evaluate(() => document.documentElement.lang), 'zh-CN', `Chinese ${name}: the Chinese template`);
+      const navigation = await main.$$eval('nav.mainnav a', (links) => links.map((a) => a.textContent.trim()));
+      checks.equal(navigation.join(' '), '题目 状态 排名 帮助', `Chinese ${name}: the navigation in Chinese`);
+      await shootBoth(page, screenshots, `chinese-walk-${name}`);
+    }
   } finally {
     await context.close();
   }
