@@ -3,6 +3,7 @@
 #include <QSqlDatabase>
 #include <QSqlError>
 #include <QSqlQuery>
+#include <QRandomGenerator>
 #include <QVariant>
 
 #include <functional>
@@ -29,7 +30,9 @@ const char* const accountColumns[][2] = {
     {"stamp", "integer not null default 0"},
 };
 
-bool addAccountColumns(QSqlQuery& query, QString* error)
+} // namespace
+
+bool JudgeSchema::addAccountColumns(QSqlQuery& query, QString* error)
 {
     QStringList present;
     if (!query.exec(QStringLiteral("pragma table_info(users)"))) {
@@ -57,6 +60,8 @@ bool addAccountColumns(QSqlQuery& query, QString* error)
     }
     return true;
 }
+
+namespace {
 
 bool runAll(QSqlQuery& query, const QStringList& statements, QString* error)
 {
@@ -226,6 +231,11 @@ bool JudgeSchema::create(QSqlDatabase& database, QString* error)
 bool JudgeSchema::ensureJudgeTables(QSqlDatabase& database, QString* error)
 {
     return runInTransaction(database, judgeTableStatements() + indexStatements(), error);
+}
+
+qint64 JudgeSchema::freshAccountStamp()
+{
+    return qint64(QRandomGenerator::system()->generate64() & ((quint64(1) << 53) - 1)) | 1;
 }
 
 bool JudgeSchema::ensureWebTables(QSqlQuery& query, QString* error)

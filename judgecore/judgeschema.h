@@ -68,6 +68,15 @@ bool ensureJudgeTables(QSqlDatabase& database, QString* error);
 // given query, in one transaction; safe on every start.
 bool ensureWebTables(QSqlQuery& query, QString* error);
 
+// Adds the account columns of table "users" (see ensureWebTables) where
+// they are missing; a file without that table is left alone.
+bool addAccountColumns(QSqlQuery& query, QString* error);
+
+// A new value for "users.stamp": random, positive and below 2^53, so an
+// account removed and made again under its name never takes up the stamp
+// an old session of the first one holds.
+qint64 freshAccountStamp();
+
 } // namespace JudgeSchema
 
 #endif // JUDGECORE_JUDGESCHEMA_H

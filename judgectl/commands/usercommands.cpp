@@ -155,6 +155,37 @@ int removeUser(CommandContext& context)
     return ExitSuccess;
 }
 
+// Disables or enables an account. Disabling ends its open sessions at
+// their next request: judgeweb compares the account's stamp on each.
+int setDisabled(CommandContext& context, bool disabled)
+{
+    const QString name = context.argument(0);
+    JudgeDb db;
+    if (!context.openDatabase(&db))
+        return ExitFailure;
+    bool found = false;
+    QString error;
+    if (!UserTable(db.connection()).setDisabled(name, disabled, &found, &error))
+        return context.fail(error);
+    if (!found)
+        return context.fail(QStringLiteral("there is no user %1").arg(name));
+    Console::note(disabled ? QStringLiteral("disabled user %1; their open sessions end at their "
+                                            "next request")
+                                 .arg(name)
+                           : QStringLiteral("enabled user %1").arg(name));
+    return ExitSuccess;
+}
+
+int disableUser(CommandContext& context)
+{
+    return setDisabled(context, true);
+}
+
+int enableUser(CommandContext& context)
+{
+    return setDisabled(context, false);
+}
+
 // Checks every entry of the list against the rules, the list itself and
 // the database before anything is written.
 bool checkClassList(const QString& path, const QList<ClassListEntry>& entries, UserTable& users,
@@ -290,12 +321,24 @@ void addUserCommands(CommandLine& commandLine)
     Command passwd =
         makeCommand(QStringLiteral("passwd"), QStringLiteral("NAME [--password-file F]"),
                     QStringLiteral("set a new password"), 1, changePassword);
-    passwd.description = generatedNote;
+    passwd.description =
+        generatedNote + QStringLiteral("\nThe account's open sessions end at their next request.");
     passwd.options = {passwordFile()};
     commandLine.add(passwd);
     commandLine.add(makeCommand(QStringLiteral("remove"), QStringLiteral("NAME"),
-                                QStringLiteral("remove an account (its submissions stay)"), 1,
-                                removeUser));
+                                QStringLiteral("remove an account (its submissions stay, its "
+                                               "sessions end)"),
+                                1, removeUser));
+    Command disable =
+        makeCommand(QStringLiteral("disable"), QStringLiteral("NAME"),
+                    QStringLiteral("refuse the account's logins and submissions"), 1, disableUser);
+    disable.description = QStringLiteral(
+        "The account stays with its submissions; its open sessions end at their next request.\n"
+        "\"judgectl user enable NAME\" lets it log in again.");
+    commandLine.add(disable);
+    commandLine.add(makeCommand(QStringLiteral("enable"), QStringLiteral("NAME"),
+                                QStringLiteral("let a disabled account log in again"), 1,
+                                enableUser));
     Command import =
         makeCommand(QStringLiteral("import"), QStringLiteral("FILE.csv"),
                     QStringLiteral("add the accounts of a class list"), 1, importUsers);

@@ -1,6 +1,7 @@
 #include "usertable.h"
 
 #include "judgedb.h"
+#include "judgeschema.h"
 
 #include <QSqlQuery>
 #include <QVariant>
@@ -23,16 +24,33 @@ bool UserTable::add(const QString& name, const QByteArray& storedPassword, QStri
 {
     // The address column records where a page registration came from; an
     // account made here has none.
-    return Sql::run(m_db, QStringLiteral("insert into users (user, pass, ip) values (?, ?, '')"),
-                    {name, QString::fromLatin1(storedPassword)}, error);
+    return Sql::run(
+        m_db, QStringLiteral("insert into users (user, pass, ip, stamp) values (?, ?, '', ?)"),
+        {name, QString::fromLatin1(storedPassword), JudgeSchema::freshAccountStamp()}, error);
 }
 
 bool UserTable::setPassword(const QString& name, const QByteArray& storedPassword, bool* found,
                             QString* error)
 {
     QSqlQuery query(m_db);
-    if (!Sql::run(query, QStringLiteral("update users set pass=? where user=?"),
-                  {QString::fromLatin1(storedPassword), name}, error))
+    if (!Sql::run(query, QStringLiteral("update users set pass=?, stamp=? where user=?"),
+                  {QString::fromLatin1(storedPassword), JudgeSchema::freshAccountStamp(), name},
+                  error))
+        return false;
+    *found = query.numRowsAffected() > 0;
+    return true;
+}
+
+bool UserTable::setDisabled(const QString& name, bool disabled, bool* found, QString* error)
+{
+    QSqlQuery query(m_db);
+    const bool ran =
+        disabled
+            ? Sql::run(query, QStringLiteral("update users set disabled=1, stamp=? where user=?"),
+                       {JudgeSchema::freshAccountStamp(), name}, error)
+            : Sql::run(query, QStringLiteral("update users set disabled=0 where user=?"), {name},
+                       error);
+    if (!ran)
         return false;
     *found = query.numRowsAffected() > 0;
     return true;

@@ -14,7 +14,10 @@ struct UserSummary
 };
 
 // Table "users". Passwords arrive in their stored form (PasswordHash), the
-// form the registration page stores.
+// form the registration page stores. Every change that must end the
+// account's open sessions in judgeweb (a new password, disabling) gives
+// the account a fresh stamp (JudgeSchema::freshAccountStamp); a removed
+// account has no row left to admit a session.
 class UserTable
 {
 public:
@@ -25,6 +28,8 @@ public:
     bool setPassword(const QString& name, const QByteArray& storedPassword, bool* found,
                      QString* error);
     bool remove(const QString& name, bool* found, QString* error);
+    // Disabling ends the sessions too; enabling lets the account log in again.
+    bool setDisabled(const QString& name, bool disabled, bool* found, QString* error);
     bool submissionCount(const QString& name, int* count, QString* error);
     bool list(QList<UserSummary>* users, QString* error);
 

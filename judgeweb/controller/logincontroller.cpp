@@ -52,9 +52,20 @@ void LoginController::service(tarnvik::HttpRequest& request, tarnvik::HttpRespon
             refuseLocked(page, response, locked, user, address);
             return;
         }
-        loggedIn = JudgeDatabase::instance().checkLogin(user, password);
+        const JudgeDatabase::Login login =
+            JudgeDatabase::instance().checkAccountLogin(user, password);
+        password.fill('\0');
+        if (login.outcome == JudgeDatabase::Login::Disabled) {
+            // The right password: no failure to count, but no login either.
+            qWarning("Login refused: user \"%s\" is disabled",
+                     textFromBytes(user).toUtf8().constData());
+            page.refuse(403, "Forbidden", PageText::AccountDisabledTitle,
+                        PageText::AccountDisabledMessage);
+            return;
+        }
+        loggedIn = login.outcome == JudgeDatabase::Login::Accepted;
         if (loggedIn) {
-            page.logIn(user);
+            page.logIn(user, login.stamp);
             if (loginThrottle)
                 loginThrottle->succeeded(user, address);
         } else if (!user.isEmpty()) {

@@ -9,6 +9,7 @@
 #include "httprequestsource.h"
 #include "httpresponse.h"
 #include "httpsessionstore.h"
+#include "judgedatabase.h"
 #include "pagehelpers.h"
 #include "templatecache.h"
 
@@ -17,6 +18,8 @@ namespace {
 // The session values of a login; no page reads "logintime".
 const QByteArray userNameKey = QByteArrayLiteral("username");
 const QByteArray loginTimeKey = QByteArrayLiteral("logintime");
+// The account's stamp ("users.stamp") when this session logged in.
+const QByteArray stampKey = QByteArrayLiteral("accountstamp");
 
 tarnvik::HttpSession sessionFor(tarnvik::HttpRequest& request, tarnvik::HttpResponse& response,
                                 PageContext::SessionUse use)
@@ -60,12 +63,33 @@ bool PageContext::sessionHasLogin() const
     return m_session.contains(userNameKey);
 }
 
-void PageContext::logIn(const QByteArray& userName)
+void PageContext::logIn(const QByteArray& userName, qint64 accountStamp)
 {
     m_session = sessionStore->renewSession(m_session, m_request, m_response);
     m_session.set(userNameKey, userName);
     m_session.set(loginTimeKey, QTime::currentTime());
+    m_session.set(stampKey, accountStamp);
     m_userBytes = userName;
+}
+
+qint64 PageContext::sessionStamp() const
+{
+    return m_session.get(stampKey).toLongLong();
+}
+
+bool PageContext::endLoginIfRevoked()
+{
+    if (!sessionHasLogin())
+        return false;
+    const JudgeDatabase::AccountState account = JudgeDatabase::instance().accountState(m_userBytes);
+    if (!account.known || account.admits(sessionStamp()))
+        return false;
+    qInfo("Session of \"%s\" ended: the account was %s", userName().toUtf8().constData(),
+          !account.exists    ? "removed"
+          : account.disabled ? "disabled"
+                             : "changed");
+    logOut();
+    return true;
 }
 
 void PageContext::logOut()
@@ -75,6 +99,7 @@ void PageContext::logOut()
         m_session = sessionStore->renewSession(m_session, m_request, m_response);
         m_session.remove(userNameKey);
         m_session.remove(loginTimeKey);
+        m_session.remove(stampKey);
     }
     m_userBytes.clear();
 }

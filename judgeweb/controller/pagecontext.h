@@ -52,9 +52,18 @@ public:
     bool sessionHasLogin() const;
     // Both give the browser a new session id and end the old one at once,
     // so an id planted before the login, or seen while logged in, is
-    // worthless afterwards.
-    void logIn(const QByteArray& userName);
+    // worthless afterwards. The login keeps the account's stamp
+    // (JudgeDatabase::Login) to tell later whether judgectl ended it.
+    void logIn(const QByteArray& userName, qint64 accountStamp);
     void logOut();
+    // The account's stamp at this session's login.
+    qint64 sessionStamp() const;
+    // Ends the login when judgectl ended the account's sessions since
+    // (disabled, removed, a new password): one query by the account's name
+    // per request of a logged-in visitor. Returns true when it ended it. A
+    // database that does not answer ends nothing here; the store of a
+    // submission checks again.
+    bool endLoginIfRevoked();
 
     // The answer.
     tarnvik::Template loadTemplate(const QString& name) const;

@@ -108,9 +108,12 @@ void RequestMapper::service(tarnvik::HttpRequest& request, tarnvik::HttpResponse
     const QByteArray path = request.getPath();
     {
         // Only looks: the mapper never creates a session, but a valid cookie
-        // is refreshed here whatever the page does with it.
-        const PageContext visitor(request, response, PageContext::ExistingSession,
-                                  PageContext::NoContentType);
+        // is refreshed here whatever the page does with it. A login that
+        // judgectl ended (a disabled or removed account, a new password)
+        // ends here, before any page sees it.
+        PageContext visitor(request, response, PageContext::ExistingSession,
+                            PageContext::NoContentType);
+        visitor.endLoginIfRevoked();
         tarnvik::Logger::set(QStringLiteral("currentUser"), visitor.userName());
         tarnvik::Logger::set(QStringLiteral("clientAddress"), visitor.clientAddress());
     }

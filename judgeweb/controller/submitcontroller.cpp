@@ -72,14 +72,22 @@ void processProgram(tarnvik::Template& t, PageContext& page, tarnvik::HttpReques
 {
     JudgeDatabase& db = JudgeDatabase::instance();
     const int problemId = request.getParameter("probid").toInt();
-    const QString refused = refusal(program, problemId, page);
+    QString refused = refusal(program, problemId, page);
     const bool problemFound = refused.isEmpty() && db.problemExists(problemId);
     bool stored = false;
     int submissionId = 0;
     const int language = request.getParameter("lang").toInt();
     if (problemFound) {
-        stored = db.insertSubmission(program, page.userNameBytes(), problemId, language,
-                                     page.clientAddress(), &submissionId);
+        const JudgeDatabase::SessionSubmission outcome =
+            db.insertSessionSubmission(program, page.userNameBytes(), page.sessionStamp(),
+                                       problemId, language, page.clientAddress(), &submissionId);
+        stored = outcome == JudgeDatabase::SessionSubmission::Stored;
+        if (outcome == JudgeDatabase::SessionSubmission::AccountEnded) {
+            // judgectl ended the account's sessions after this request was
+            // let in: the login ends here and the page says why.
+            page.logOut();
+            refused = page.text(PageText::SessionEndedMessage);
+        }
     }
     if (stored)
         setConfirmation(t, submissionId, problemId, language, page);

@@ -246,31 +246,73 @@ bool JudgeDatabase::registerUser(const QByteArray& user, const QByteArray& passw
     }
     QueryHandle handle = acquire();
     QSqlQuery& query = handle.query();
-    query.prepare(QStringLiteral("INSERT INTO users (user, pass, ip) VALUES (:user, :pass, :ip)"));
+    query.prepare(QStringLiteral(
+        "INSERT INTO users (user, pass, ip, stamp) VALUES (:user, :pass, :ip, :stamp)"));
     query.bindValue(QStringLiteral(":user"), textFromBytes(user));
     query.bindValue(QStringLiteral(":pass"), QString::fromLatin1(stored));
     query.bindValue(QStringLiteral(":ip"), address);
+    query.bindValue(QStringLiteral(":stamp"), JudgeSchema::freshAccountStamp());
     return insertedOneRow(query);
 }
 
 bool JudgeDatabase::checkLogin(const QByteArray& user, const QByteArray& password)
 {
+    return checkAccountLogin(user, password).outcome == Login::Accepted;
+}
+
+JudgeDatabase::Login JudgeDatabase::checkAccountLogin(const QByteArray& user,
+                                                      const QByteArray& password)
+{
+    Login login;
     if (!m_pool)
-        return false;
+        return login;
     QByteArray stored;
+    bool disabled = false;
     {
         QueryHandle handle = acquire();
         QSqlQuery& query = handle.query();
-        query.prepare(QStringLiteral("select pass from users where user=:user limit 1;"));
+        query.prepare(
+            QStringLiteral("select pass, disabled, stamp from users where user=:user limit 1;"));
         query.bindValue(QStringLiteral(":user"), textFromBytes(user));
         if (!query.exec() || !query.next())
-            return false;
+            return login;
         stored = query.value(0).toByteArray();
+        disabled = query.value(1).toInt() != 0;
+        login.stamp = query.value(2).toLongLong();
     }
+    // The password is checked first: a disabled account says so only to
+    // whoever knows its password.
     const PasswordHash::Check check = PasswordHash::verify(password, stored);
+    if (check == PasswordHash::Check::Mismatch)
+        return login;
+    if (disabled) {
+        login.outcome = Login::Disabled;
+        return login;
+    }
     if (check == PasswordHash::Check::MatchNeedsUpgrade)
         upgradePassword(user, password, stored);
-    return check != PasswordHash::Check::Mismatch;
+    login.outcome = Login::Accepted;
+    return login;
+}
+
+JudgeDatabase::AccountState JudgeDatabase::accountState(const QByteArray& user)
+{
+    AccountState state;
+    if (!m_pool)
+        return state;
+    QueryHandle handle = acquire();
+    QSqlQuery& query = handle.query();
+    query.prepare(QStringLiteral("select disabled, stamp from users where user=:user limit 1;"));
+    query.bindValue(QStringLiteral(":user"), textFromBytes(user));
+    if (!query.exec())
+        return state;
+    state.known = true;
+    if (query.next()) {
+        state.exists = true;
+        state.disabled = query.value(0).toInt() != 0;
+        state.stamp = query.value(1).toLongLong();
+    }
+    return state;
 }
 
 // An account from before salted hashes holds the MD5 digest of its
@@ -395,6 +437,40 @@ bool JudgeDatabase::insertSubmission(const QByteArray& code, const QByteArray& u
     if (newId)
         *newId = query.lastInsertId().toInt();
     return true;
+}
+
+JudgeDatabase::SessionSubmission
+JudgeDatabase::insertSessionSubmission(const QByteArray& code, const QByteArray& user,
+                                       qint64 sessionStamp, int problem, int language,
+                                       const QString& address, int* newId)
+{
+    if (newId)
+        *newId = 0;
+    if (!m_pool)
+        return SessionSubmission::Failed;
+    QueryHandle handle = acquire();
+    QSqlQuery& query = handle.query();
+    // One statement: the account is read and the row written under the
+    // same write lock, so judgectl's change lands either before (nothing
+    // stored) or after (the submission was made while the session held).
+    query.prepare(
+        QStringLiteral("insert into solution (code,uid,pid,lang,result,ip) "
+                       "select :code,:uid,:pid,:lang,0,:ip where exists (select 1 from users"
+                       " where user=:owner and disabled=0 and stamp=:stamp);"));
+    query.bindValue(QStringLiteral(":code"), textFromBytes(code));
+    query.bindValue(QStringLiteral(":uid"), textFromBytes(user));
+    query.bindValue(QStringLiteral(":pid"), problem);
+    query.bindValue(QStringLiteral(":lang"), language);
+    query.bindValue(QStringLiteral(":ip"), address);
+    query.bindValue(QStringLiteral(":owner"), textFromBytes(user));
+    query.bindValue(QStringLiteral(":stamp"), sessionStamp);
+    if (!query.exec())
+        return SessionSubmission::Failed;
+    if (query.numRowsAffected() == 0)
+        return SessionSubmission::AccountEnded;
+    if (newId)
+        *newId = query.lastInsertId().toInt();
+    return SessionSubmission::Stored;
 }
 
 QString JudgeDatabase::loadMatchProblems(QList<ProblemRecord>& list)

@@ -147,9 +147,33 @@ public:
 
     // Stores the account with its password's salted hash (PasswordHash).
     bool registerUser(const QByteArray& user, const QByteArray& password, const QString& address);
-    // Whether the password is the user's. An account still holding an old
-    // MD5 digest gets the salted hash in its place at this login.
+    // Whether the password is the user's and the account may log in. An
+    // account still holding an old MD5 digest gets the salted hash in its
+    // place at this login.
     bool checkLogin(const QByteArray& user, const QByteArray& password);
+    // The same, telling a disabled account apart, with the account's stamp
+    // ("users.stamp") for the session to keep: judgectl raises it to end
+    // every session logged in before (a new password, disabling).
+    struct Login
+    {
+        enum Outcome { Accepted, Mismatch, Disabled } outcome = Mismatch;
+        qint64 stamp = 0;
+    };
+    Login checkAccountLogin(const QByteArray& user, const QByteArray& password);
+    // What may end a session of the account: one query by the unique name.
+    struct AccountState
+    {
+        bool known = false; // false: the database did not answer
+        bool exists = false;
+        bool disabled = false;
+        qint64 stamp = 0;
+        // Whether a session logged in with this stamp may go on.
+        bool admits(qint64 sessionStamp) const
+        {
+            return exists && !disabled && stamp == sessionStamp;
+        }
+    };
+    AccountState accountState(const QByteArray& user);
     bool problemExists(int number);
     bool loadProblem(int number, ProblemRecord& record);
     // The number of the latest change the organiser's tool made to any
@@ -166,6 +190,14 @@ public:
     // nothing was stored).
     bool insertSubmission(const QByteArray& code, const QByteArray& user, int problem, int language,
                           const QString& address, int* newId);
+    // A logged-in session's submission: stored only while the account
+    // exists, is not disabled and still has the stamp the session logged
+    // in with, checked in the same statement that stores it, so no
+    // submission slips in after judgectl ended the session.
+    enum class SessionSubmission { Stored, AccountEnded, Failed };
+    SessionSubmission insertSessionSubmission(const QByteArray& code, const QByteArray& user,
+                                              qint64 sessionStamp, int problem, int language,
+                                              const QString& address, int* newId);
     QString loadMatchProblems(QList<ProblemRecord>& list);
     void loadStatusRows(int pageSize, int pageNumber, QList<QByteArray>& list,
                         const QByteArray& userFilter, const QByteArray& problemFilter,

@@ -27,6 +27,14 @@ constexpr TextPair texts[] = {
     {PageText::LoginLockedTitle, "登录暂时被锁定", "Logging in is locked for now"},
     {PageText::LoginLockedMessage, "登录失败次数过多，请 %1 秒后再试。",
      "Too many failed logins. Please try again in %1 seconds."},
+    {PageText::AccountDisabledTitle, "账号已停用", "Account disabled"},
+    {PageText::AccountDisabledMessage, "这个账号已被管理员停用，不能登录，也不能提交程序。",
+     "This account has been disabled by the administrator: it cannot log in or submit "
+     "programs."},
+    {PageText::SessionEndedMessage,
+     "你的登录已失效（账号被停用、删除或更改了密码），程序没有保存。请重新登录。",
+     "Your login has ended (the account was disabled, removed or given a new password); the "
+     "program was not stored. Please log in again."},
     {PageText::ProgramTooLong, "程序太长：源代码不能超过 %1 KB（%2 字节）。",
      "The program is too long: the source code may have at most %1 KB (%2 bytes)."},
     {PageText::MatchNotRunning, "比赛没有在进行，现在不能提交。",

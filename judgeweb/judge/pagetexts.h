@@ -31,6 +31,12 @@ enum class PageText {
     // Too many failed logins: %1 the seconds to wait.
     LoginLockedTitle,
     LoginLockedMessage,
+    // An account the organiser disabled (judgectl user disable): its login
+    // is refused; a submission of a session that judgectl ended meanwhile
+    // (disabled, removed, a new password) is not stored.
+    AccountDisabledTitle,
+    AccountDisabledMessage,
+    SessionEndedMessage,
     // Submissions: %1 KB, %2 bytes.
     ProgramTooLong,
     MatchNotRunning,

@@ -1,5 +1,7 @@
 #include "judgedbfixture.h"
 
+#include "judgeschema.h"
+
 #include <QSqlError>
 #include <QSqlQuery>
 #include <QUuid>
@@ -41,7 +43,14 @@ bool JudgeDbFixture::createTables()
                    "uid text, pid integer, lang integer, result integer, ip text, "
                    "submitime text default (datetime('now','localtime')), "
                    "score integer default 0, time integer default 0, memory integer default 0)")
-           && exec("create table \"match\" (orderid text)");
+           && exec("create table \"match\" (orderid text)") && addAccountColumns();
+}
+
+// What judgeweb adds to the judging program's "users" at start-up.
+bool JudgeDbFixture::addAccountColumns()
+{
+    QSqlQuery query(database());
+    return JudgeSchema::addAccountColumns(query, &m_lastError);
 }
 
 bool JudgeDbFixture::exec(const QString& sql)

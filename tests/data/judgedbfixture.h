@@ -36,6 +36,7 @@ public:
 
 private:
     bool createTables();
+    bool addAccountColumns();
 
     QTemporaryDir m_dir;
     QString m_path;

@@ -82,6 +82,9 @@ public:
     // goes to the test server.
     bool start(const JudgeStore& store = JudgeStore(), const QVariantMap& config = QVariantMap());
     QString error() const { return m_error; }
+    // The folder whose Plumex/OrvakOJ.conf is the judge settings store:
+    // XDG_CONFIG_HOME for a judgectl started by a test.
+    QString judgeStoreFolder() const { return m_dir.filePath(QStringLiteral("judgestore")); }
     quint16 port() const;
 
     // Direct access to the database, as the judging program has it.
