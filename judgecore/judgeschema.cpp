@@ -188,6 +188,13 @@ QStringList JudgeSchema::webTableStatements()
                        " result integer not null, time integer not null default 0,"
                        " memory integer not null default 0, message text,"
                        " primary key (solution, position))"),
+        // A statement given as a PDF file, shown on the problem page beside
+        // whatever text the problem has: its language as the package named
+        // it (empty: none), and the SHA-256 of the bytes in hex, which the
+        // page puts into the file's address so no browser shows an old one.
+        QStringLiteral("create table if not exists problem_pdfs ("
+                       "problem integer primary key, language text not null default '',"
+                       " digest text not null, content blob not null)"),
     };
 }
 

@@ -46,7 +46,8 @@ QStringList judgeTableStatements();
 // judgeTableStatements as well): the organiser's announcements, the
 // record of every match started, the submissions sent back to the
 // judge (which wait behind fresh ones), every sample of a problem, the
-// changes made to problems, and the judge's results per test.
+// changes made to problems, the judge's results per test and the statements
+// given as PDF.
 QStringList webTableStatements();
 
 // Indexes the pages' and the judge's statements rely on; all "if not exists".

@@ -43,20 +43,23 @@
 </ul>
 
 <article class="card statement">
-<h2>题目描述</h2>
+{if HasPdf}<section class="pdf-statement" id="pdf-statement"><h2>{PdfTitle}</h2>
+<object class="pdf-view" data="{PdfUrl}" type="application/pdf"><p class="muted">{PdfNotShown}</p></object>
+<p><a href="{PdfUrl}" target="_blank" rel="noopener">{PdfOpen}</a></p></section>{end HasPdf}
+{if HasText}<h2>题目描述</h2>
 <div class="desc">{Desc}</div>
 <h2>输入格式</h2>
 <p>{Input}</p>
 <h2>输出格式</h2>
-<p>{Output}</p>
+<p>{Output}</p>{end HasText}
 {if HasSamples}<div class="samples">
 {loop sample}<div class="sample"><h2>样例输入 {sample.number}</h2>
 <pre>{sample.input}</pre></div>
 <div class="sample"><h2>样例输出 {sample.number}</h2>
 <pre>{sample.output}</pre></div>
 {end sample}</div>{end HasSamples}
-<h2>提示</h2>
-<p>{Tip}</p>
+{if HasText}<h2>提示</h2>
+<p>{Tip}</p>{end HasText}
 </article>
 
 <form class="card submit-card" method="post" action="/submit" enctype="multipart/form-data">

@@ -68,6 +68,8 @@ bool prepare(ImportedProblem& problem, const ImportOptions& options, PreparedPro
     row.input = problem.statement.input;
     row.output = problem.statement.output;
     row.tips = problem.statement.hint;
+    row.pdf = problem.statement.pdf;
+    row.pdfLanguage = problem.statement.pdfLanguage;
     for (const Sample& sample : qAsConst(problem.samples))
         row.samples.append(SampleRow{sampleHtml(sample.input), sampleHtml(sample.output)});
     // The problem's own columns keep the first, for readers that know only it.

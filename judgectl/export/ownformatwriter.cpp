@@ -84,7 +84,11 @@ bool writeStatement(const ProblemRow& row, const QDir& out, QString* error)
             && !writeFile(out.filePath(path), part.second.toUtf8() + '\n', error))
             return false;
     }
-    return true;
+    // A PDF statement keeps the language its name gave.
+    const QString pdfName = row.pdfLanguage.isEmpty()
+                                ? QStringLiteral("statement/problem.pdf")
+                                : QStringLiteral("statement/problem.%1.pdf").arg(row.pdfLanguage);
+    return row.pdf.isEmpty() || writeFile(out.filePath(pdfName), row.pdf, error);
 }
 
 bool copyTests(const TestDataManifest& manifest, const QDir& unpacked, const QDir& out,

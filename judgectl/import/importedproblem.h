@@ -9,13 +9,17 @@
 
 // The statement as the problem page shows it: the description is HTML,
 // the input and output formats and the hints are text (the page escapes
-// them and keeps their line breaks).
+// them and keeps their line breaks). A statement given as a PDF file keeps
+// its bytes; the page shows the file embedded, and the text parts, empty
+// when the PDF is the whole statement, around it.
 struct Statement
 {
     QString description;
     QString input;
     QString output;
     QString hint;
+    QByteArray pdf;
+    QString pdfLanguage; // as the file's name gives it; empty: none
 };
 
 // Limits a problem gets when neither its package nor the command line

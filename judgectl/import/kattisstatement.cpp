@@ -2,7 +2,9 @@
 
 #include "latexstatement.h"
 #include "packagefiles.h"
+#include "pdfstatement.h"
 #include "statementconverter.h"
+#include "statementlanguage.h"
 #include "statementsections.h"
 
 #include <QFileInfo>
@@ -12,44 +14,34 @@
 
 namespace {
 
+// How well the page shows a format: text it can lay out, then LaTeX it
+// converts, then a PDF it can only embed.
+enum class Format { Text, Latex, Pdf };
+
 struct Candidate
 {
     QString relative;
     QString language;
-    bool latex = false;
+    Format format = Format::Text;
 };
 
-// problem.md, problem.en.md, problem.zh.tex, ...
+// problem.md, problem.en.md, problem.zh.tex, problem.en.pdf, ...
 bool parseName(const QString& relative, Candidate* candidate)
 {
     static const QRegularExpression name(
         QStringLiteral("^problem(?:\\.([A-Za-z]{2,3}(?:[-_][A-Za-z]+)?))?\\.(md|html|htm|tex)$"));
+    QString language;
+    if (PdfStatement::parseName(relative, &language)) {
+        *candidate = Candidate{relative, language, Format::Pdf};
+        return true;
+    }
     const QRegularExpressionMatch match = name.match(QFileInfo(relative).fileName());
     if (!match.hasMatch())
         return false;
     *candidate =
-        Candidate{relative, match.captured(1).toLower(), match.captured(2) == QLatin1String("tex")};
+        Candidate{relative, match.captured(1).toLower(),
+                  match.captured(2) == QLatin1String("tex") ? Format::Latex : Format::Text};
     return true;
-}
-
-// "en" matches "en", "en-US" and "en_GB".
-bool sameLanguage(const QString& language, const QString& wanted)
-{
-    const QString primary = language.section(QRegularExpression(QStringLiteral("[-_]")), 0, 0);
-    return language == wanted || primary == wanted;
-}
-
-int languageRank(const QString& language, const QString& wanted)
-{
-    if (!wanted.isEmpty() && sameLanguage(language, wanted))
-        return 0;
-    if (sameLanguage(language, QStringLiteral("zh")))
-        return 1;
-    if (sameLanguage(language, QStringLiteral("en")))
-        return 2;
-    if (language.isEmpty())
-        return 3;
-    return 4;
 }
 
 // The statement to show: by language first, so an English LaTeX statement
@@ -60,14 +52,14 @@ struct Ranking
 
     bool operator()(const Candidate& a, const Candidate& b) const
     {
-        const int rankA = languageRank(a.language, wanted);
-        const int rankB = languageRank(b.language, wanted);
+        const int rankA = StatementLanguage::rank(a.language, wanted);
+        const int rankB = StatementLanguage::rank(b.language, wanted);
         if (rankA != rankB)
             return rankA < rankB;
-        if (rankA == 4 && a.language != b.language)
+        if (rankA == StatementLanguage::othersRank && a.language != b.language)
             return a.language < b.language;
-        if (a.latex != b.latex)
-            return !a.latex;
+        if (a.format != b.format)
+            return a.format < b.format;
         return a.relative < b.relative;
     }
 };
@@ -98,11 +90,16 @@ QString KattisStatement::chooseFile() const
                 candidates.append(candidate);
         }
     }
+    // Some systems pack a lone PDF statement at the package root.
+    Candidate root;
+    if (m_dir.isFile(QStringLiteral("problem.pdf"))
+        && parseName(QStringLiteral("problem.pdf"), &root))
+        candidates.append(root);
     if (candidates.isEmpty())
         return QString();
     std::sort(candidates.begin(), candidates.end(), Ranking{m_wanted});
     m_language = candidates.first().language;
-    if (!m_wanted.isEmpty() && !sameLanguage(m_language, m_wanted))
+    if (!m_wanted.isEmpty() && !StatementLanguage::same(m_language, m_wanted))
         m_warnings->append(QStringLiteral("%1: no statement in the language \"%2\"; %3 is used")
                                .arg(m_dir.display(QString()), m_wanted,
                                     m_dir.display(candidates.first().relative)));
@@ -115,9 +112,13 @@ bool KattisStatement::read(Statement* statement, QString* latexTitle, QString* e
     latexTitle->clear();
     if (file.isEmpty()) {
         *error = QStringLiteral("%1: no statement (statement/problem.<language>.md, or .html, .tex "
-                                "in problem_statement/)")
+                                "in problem_statement/, or .pdf in either)")
                      .arg(m_dir.display(QString()));
         return false;
+    }
+    if (file.endsWith(QLatin1String(".pdf"), Qt::CaseInsensitive)) {
+        statement->pdfLanguage = m_language;
+        return PdfStatement::read(m_dir, file, &statement->pdf, error);
     }
     if (file.endsWith(QLatin1String(".tex")))
         return readLatex(file, statement, latexTitle, error);

@@ -9,12 +9,13 @@
 class PackageDir;
 
 // The statement of an ICPC/Kattis package: statement/ (newer versions) or
-// problem_statement/ (legacy), files problem.<language>.<md|html|tex> or
-// problem.<md|html|tex>. The language comes first: the one asked for,
-// else Chinese, then English, then a file without language, then the
-// others in name order; within a language Markdown and HTML win over
-// LaTeX. A LaTeX statement is converted for the common subset
-// (latexstatement.h); what could not be converted is named in a warning.
+// problem_statement/ (legacy), files problem.<language>.<md|html|tex|pdf>
+// or problem.<md|html|tex|pdf>, and a lone problem.pdf at the root. The
+// language comes first (StatementLanguage); within a language Markdown and
+// HTML win over LaTeX, and LaTeX over PDF. A LaTeX statement is converted
+// for the common subset (latexstatement.h); what could not be converted is
+// named in a warning. A PDF statement is kept as it is, for the page to
+// embed.
 class KattisStatement
 {
 public:

@@ -2,6 +2,7 @@
 
 #include "naturalorder.h"
 #include "packagefiles.h"
+#include "pdfstatement.h"
 #include "problemini.h"
 #include "statementconverter.h"
 #include "testorder.h"
@@ -31,8 +32,10 @@ QList<TestCase> namedTests(QStringList stems, bool sample)
 
 } // namespace
 
-OwnFormatReader::OwnFormatReader(const PackageDir& dir, QStringList* warnings)
+OwnFormatReader::OwnFormatReader(const PackageDir& dir, const QString& language,
+                                 QStringList* warnings)
     : m_dir(dir),
+      m_language(language.trimmed().toLower()),
       m_warnings(warnings)
 {
 }
@@ -77,14 +80,15 @@ bool OwnFormatReader::readStatement(Statement* statement, QString* error) const
 {
     const StatementConverter converter(m_dir, m_warnings);
     QString file;
-    if (!findPart(QStringLiteral("description"), &file, error))
+    if (!findPart(QStringLiteral("description"), &file, error) || !readPdf(statement, error))
         return false;
-    if (file.isEmpty()) {
-        *error = QStringLiteral("%1: no statement/description.md (or .html, .txt)")
+    if (file.isEmpty() && statement->pdf.isEmpty()) {
+        *error = QStringLiteral("%1: no statement/description.md (or .html, .txt) and no "
+                                "statement/problem.pdf")
                      .arg(m_dir.display(QString()));
         return false;
     }
-    if (!converter.descriptionFile(file, &statement->description, error))
+    if (!file.isEmpty() && !converter.descriptionFile(file, &statement->description, error))
         return false;
     const QList<QPair<QString, QString*>> parts = {{QStringLiteral("input"), &statement->input},
                                                    {QStringLiteral("output"), &statement->output},
@@ -96,6 +100,13 @@ bool OwnFormatReader::readStatement(Statement* statement, QString* error) const
             return false;
     }
     return true;
+}
+
+bool OwnFormatReader::readPdf(Statement* statement, QString* error) const
+{
+    const QString file = PdfStatement::choose(m_dir, {QStringLiteral("statement")}, m_language,
+                                              &statement->pdfLanguage);
+    return file.isEmpty() || PdfStatement::read(m_dir, file, &statement->pdf, error);
 }
 
 bool OwnFormatReader::readTests(ImportedProblem* problem, QString* error) const

@@ -74,7 +74,7 @@ bool readFolder(const PackageDir& dir, const QString& shortName,
     ImportedProblem problem;
     bool ok = false;
     if (OwnFormatReader::recognises(dir))
-        ok = OwnFormatReader(dir, warnings).read(&problem, error);
+        ok = OwnFormatReader(dir, choices.language, warnings).read(&problem, error);
     else if (KattisReader::recognises(dir))
         ok = KattisReader(dir, shortName, choices.language, warnings).read(&problem, error);
     else

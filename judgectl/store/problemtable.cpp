@@ -4,6 +4,7 @@
 #include "judgeschema.h"
 
 #include <QDateTime>
+#include <QCryptographicHash>
 #include <QSqlDatabase>
 #include <QSqlQuery>
 #include <QStringList>
@@ -53,7 +54,41 @@ bool ProblemTable::load(int id, ProblemRow* row, bool* found, QString* error)
     *found = query.next();
     if (*found)
         *row = rowFrom(query);
-    return !*found || loadSamples(id, &row->samples, error);
+    return !*found || (loadSamples(id, &row->samples, error) && loadPdf(row, error));
+}
+
+bool ProblemTable::loadPdf(ProblemRow* row, QString* error)
+{
+    QSqlQuery query(m_db);
+    if (!Sql::run(query,
+                  QStringLiteral("select content, language from problem_pdfs where problem=?"),
+                  {row->id}, error))
+        return false;
+    row->pdf.clear();
+    row->pdfLanguage.clear();
+    if (query.next()) {
+        row->pdf = query.value(0).toByteArray();
+        row->pdfLanguage = query.value(1).toString();
+    }
+    return true;
+}
+
+bool ProblemTable::writePdf(const ProblemRow& row, QString* error)
+{
+    if (!Sql::run(m_db, QStringLiteral("delete from problem_pdfs where problem=?"), {row.id},
+                  error))
+        return false;
+    if (row.pdf.isEmpty())
+        return true;
+    const QString digest =
+        QString::fromLatin1(QCryptographicHash::hash(row.pdf, QCryptographicHash::Sha256).toHex());
+    return Sql::run(m_db,
+                    QStringLiteral("insert into problem_pdfs (problem, language, digest, content)"
+                                   " values (?, ?, ?, ?)"),
+                    {row.id,
+                     row.pdfLanguage.isNull() ? QString(QLatin1String("")) : row.pdfLanguage,
+                     digest, row.pdf},
+                    error);
 }
 
 bool ProblemTable::loadSamples(int id, QList<SampleRow>* samples, QString* error)
@@ -157,7 +192,7 @@ bool ProblemTable::noteChange(int id, QString* error)
 bool ProblemTable::insert(const ProblemRow& row, QString* error)
 {
     // A page may remember that the number had no problem.
-    return noteChange(row.id, error) && writeSamples(row, error)
+    return noteChange(row.id, error) && writeSamples(row, error) && writePdf(row, error)
            && Sql::run(m_db,
                        QStringLiteral("insert into problem (id, title, \"desc\", input, output,"
                                       " sampleinput, sampleoutput, tips, memorylimit, timelimit,"
@@ -168,7 +203,7 @@ bool ProblemTable::insert(const ProblemRow& row, QString* error)
 
 bool ProblemTable::update(const ProblemRow& row, QString* error)
 {
-    return noteChange(row.id, error) && writeSamples(row, error)
+    return noteChange(row.id, error) && writeSamples(row, error) && writePdf(row, error)
            && Sql::run(m_db,
                        QStringLiteral("update problem set title=?, \"desc\"=?, input=?, output=?,"
                                       " sampleinput=?, sampleoutput=?, tips=?, memorylimit=?,"
@@ -215,6 +250,8 @@ bool ProblemTable::remove(int id, QString* error)
     return noteChange(id, error)
            && Sql::run(m_db, QStringLiteral("delete from solution where pid=?"), {id}, error)
            && Sql::run(m_db, QStringLiteral("delete from problem_samples where problem=?"), {id},
+                       error)
+           && Sql::run(m_db, QStringLiteral("delete from problem_pdfs where problem=?"), {id},
                        error)
            && Sql::run(m_db, QStringLiteral("delete from problem where id=?"), {id}, error);
 }

@@ -35,6 +35,8 @@ struct ProblemRow
     int accepted = 0;
     int submitted = 0;
     QByteArray data;
+    QByteArray pdf; // a statement given as PDF (table problem_pdfs); empty: none
+    QString pdfLanguage;
 };
 
 // What the problem list shows of a row, without its test data.
@@ -86,6 +88,8 @@ private:
     bool loadSamples(int id, QList<SampleRow>* samples, QString* error);
     bool writeSamples(const ProblemRow& row, QString* error);
     bool noteChange(int id, QString* error);
+    bool loadPdf(ProblemRow* row, QString* error);
+    bool writePdf(const ProblemRow& row, QString* error);
 
     QSqlDatabase& m_db;
 };

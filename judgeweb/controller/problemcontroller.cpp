@@ -61,8 +61,21 @@ void setSamples(tarnvik::Template& t, const QList<ProblemSample>& samples)
     }
 }
 
+// A statement given as PDF: embedded from an address that names its
+// digest, so a new file is never shown from a browser's old copy.
+void setPdf(tarnvik::Template& t, int id, const QByteArray& digest, PageLanguage language)
+{
+    t.setCondition("HasPdf", !digest.isEmpty());
+    t.setVariable("PdfUrl", QStringLiteral("/problempdf?id=%1&amp;v=%2")
+                                .arg(id)
+                                .arg(QString::fromLatin1(digest.left(16))));
+    t.setVariable("PdfTitle", pageText(PageText::PdfStatement, language));
+    t.setVariable("PdfOpen", pageText(PageText::PdfOpen, language));
+    t.setVariable("PdfNotShown", pageText(PageText::PdfNotShown, language));
+}
+
 QString render(tarnvik::Template t, int id, const ProblemCache::Entry& entry,
-               const Visitor& visitor)
+               const Visitor& visitor, PageLanguage language)
 {
     const ProblemRecord& problem = entry.record;
     // The visitor's state first: problem texts set afterwards are never
@@ -73,6 +86,10 @@ QString render(tarnvik::Template t, int id, const ProblemCache::Entry& entry,
     t.setCondition("IsHidden", visitor.hidden);
     t.setCondition("IsMissing", !visitor.hidden && !entry.found);
     t.setVariable("ProbID", QString::number(id));
+    setPdf(t, id, problem.pdfDigest, language);
+    // A statement that is only a PDF shows no empty text sections.
+    t.setCondition("HasText", !(problem.desc.isEmpty() && problem.input.isEmpty()
+                                && problem.output.isEmpty() && problem.tips.isEmpty()));
     t.setVariable("ProbName", textFromBytes(problem.title));
     t.setVariable("Desc", textFromBytes(problem.desc));
     t.setVariable("Input", htmlText(problem.input));
@@ -131,7 +148,7 @@ void ProblemController::service(tarnvik::HttpRequest& request, tarnvik::HttpResp
         renderingKey(request.getPath(), id, problem.serial, pageTemplate.getSourceName(), visitor);
     QString text = webCache->lookup(key, kCacheMaxAgeMs);
     if (text.isEmpty()) {
-        text = render(pageTemplate, id, problem, visitor);
+        text = render(pageTemplate, id, problem, visitor, page.language());
         webCache->store(key, text);
     }
     // An unknown problem is a page that does not exist: it says so, offers

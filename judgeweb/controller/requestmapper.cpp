@@ -44,6 +44,8 @@ RequestMapper::RequestMapper(QObject* parent)
     addPage("/", m_home);
     // Served from the web cache; rarely computed.
     addPage("/problem", m_problem);
+    // A statement given as PDF: big, and read once per visitor.
+    addPage("/problempdf", m_problemPdf);
     // Pages that change something keep no visitor waiting behind a page
     // that only reads; they are few.
     addPage("/submit", m_submit);

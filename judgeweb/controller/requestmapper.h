@@ -16,6 +16,7 @@
 #include "logoutcontroller.h"
 #include "notfoundcontroller.h"
 #include "problemcontroller.h"
+#include "problempdfcontroller.h"
 #include "problemsetcontroller.h"
 #include "regcontroller.h"
 #include "rejudgecontroller.h"
@@ -70,6 +71,7 @@ private:
     SubmitController m_submit;
     ShowprogController m_showprog;
     NotFoundController m_notFound;
+    ProblemPdfController m_problemPdf{m_notFound};
     LiveController m_live;
     RejudgeController m_rejudge;
     ResultsController m_results;

@@ -359,6 +359,24 @@ bool JudgeDatabase::loadProblem(int number, ProblemRecord& record)
         return false;
     record = readProblem(query);
     readSamples(query, number, record);
+    query.prepare(QStringLiteral("select digest from problem_pdfs where problem=:id;"));
+    query.bindValue(QStringLiteral(":id"), number);
+    if (query.exec() && query.next())
+        record.pdfDigest = query.value(0).toByteArray();
+    return true;
+}
+
+bool JudgeDatabase::loadProblemPdf(int number, QByteArray* content)
+{
+    if (!m_pool)
+        return false;
+    QueryHandle handle = acquire();
+    QSqlQuery& query = handle.query();
+    query.prepare(QStringLiteral("select content from problem_pdfs where problem=:id;"));
+    query.bindValue(QStringLiteral(":id"), number);
+    if (!query.exec() || !query.next())
+        return false;
+    *content = query.value(0).toByteArray();
     return true;
 }
 

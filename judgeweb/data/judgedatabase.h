@@ -180,6 +180,8 @@ public:
     // problem (table problem_changes; 0 before any); false when the
     // database cannot say.
     bool latestProblemChange(qint64* number);
+    // The problem's statement given as PDF; false when it has none.
+    bool loadProblemPdf(int number, QByteArray* content);
     bool hasSubmissionSince(const QByteArray& user, int offsetSeconds);
     int countSubmissions(const QByteArray& userFilter, const QByteArray& problemFilter,
                          const QByteArray& resultFilter,

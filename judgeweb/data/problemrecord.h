@@ -28,6 +28,9 @@ struct ProblemRecord
     int timeLimit = 0;
     int acceptedCount = 0;
     int submitCount = 0;
+    // The SHA-256 (hex) of a statement given as PDF; empty: none. The bytes
+    // stay in the database until the file itself is asked for.
+    QByteArray pdfDigest;
 };
 
 #endif // DATA_PROBLEMRECORD_H

@@ -50,6 +50,10 @@ enum class PageText {
     JudgeOnline,
     JudgeOffline,
     NoSuchSubmission,
+    // A statement given as PDF on the problem page.
+    PdfStatement,
+    PdfOpen,
+    PdfNotShown,
     // The administrator's rejudge button.
     RejudgeOnlyAdministrator,
     Rejudged,

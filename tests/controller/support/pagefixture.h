@@ -86,6 +86,8 @@ public:
     // XDG_CONFIG_HOME for a judgectl started by a test.
     QString judgeStoreFolder() const { return m_dir.filePath(QStringLiteral("judgestore")); }
     quint16 port() const;
+    // The judge database file, for programs the test runs on it.
+    QString databasePath() const { return m_dir.filePath(QStringLiteral("judge.db")); }
 
     // Direct access to the database, as the judging program has it.
     bool exec(const QString& sql, const QVariantList& binds = QVariantList());

@@ -16,6 +16,9 @@
 [[Tip]]{Tip}[[/]]
 [[TimLimit]]{TimLimit}[[/]]
 [[MemLimit]]{MemLimit}[[/]]
+[[HasPdf]]{if HasPdf}yes{else HasPdf}no{end HasPdf}[[/]]
+[[PdfUrl]]{PdfUrl}[[/]]
+[[PdfTitle]]{PdfTitle}[[/]]
 [[IsMatchOver]]{if IsMatchOver}yes{else IsMatchOver}no{end IsMatchOver}[[/]]
 [[HasSamples]]{if HasSamples}yes{else HasSamples}no{end HasSamples}[[/]]
 {loop sample}

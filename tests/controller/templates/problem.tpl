@@ -16,6 +16,11 @@
 [[Tip]]{Tip}[[/]]
 [[TimLimit]]{TimLimit}[[/]]
 [[MemLimit]]{MemLimit}[[/]]
+[[HasPdf]]{if HasPdf}yes{else HasPdf}no{end HasPdf}[[/]]
+[[HasText]]{if HasText}yes{else HasText}no{end HasText}[[/]]
+[[PdfUrl]]{PdfUrl}[[/]]
+[[PdfTitle]]{PdfTitle}[[/]]
+[[PdfOpen]]{PdfOpen}[[/]]
 [[IsMatchOver]]{if IsMatchOver}yes{else IsMatchOver}no{end IsMatchOver}[[/]]
 [[HasSamples]]{if HasSamples}yes{else HasSamples}no{end HasSamples}[[/]]
 {loop sample}
