@@ -36,6 +36,13 @@
 {if HasRejudgeNote}<p class="notice info">{RejudgeNote}</p>{end HasRejudgeNote}
 {if IsAdmin}<form class="rejudge" method="post" action="/rejudge"><input type="hidden" name="id" value="{SubmissionId}"><button class="button ghost" type="submit" data-confirm="Send this submission back to the judge?">Rejudge</button></form>{end IsAdmin}
 {ifnot ShowVerdict}<p class="muted">NOI mode: results are published when the match is over.</p>{end ShowVerdict}
+{if HasTests}<h2>{TestsTitle}</h2>
+{if TestsSamplesOnly}<p class="muted">{TestsSamplesOnlyNote}</p>{end TestsSamplesOnly}
+<div class="table-wrap"><table class="grid tests" id="test-results">
+<thead><tr><th>#</th><th>{TestsName}</th><th>{TestsVerdict}</th><th>{TestsTime}</th><th>{TestsMemory}</th>{if ShowTestMessages}<th>{TestsMessage}</th>{end ShowTestMessages}</tr></thead>
+<tbody>
+{loop test}<tr><td>{test.number}</td><td>{test.name} <small class="muted">{test.sample}</small></td><td>{test.verdict}</td><td>{test.time}</td><td>{test.memory}</td>{if ShowTestMessages}<td><pre class="test-message">{test.message}</pre></td>{end ShowTestMessages}</tr>
+{end test}</tbody></table></div>{end HasTests}
 {if HasMessage}<h2>Compiler message</h2>
 <pre class="code message"><code>{Message}</code></pre>{end HasMessage}
 <h2 class="code-head">Source code</h2>

@@ -6,6 +6,8 @@
 #include "pagehelpers.h"
 #include "verdictpolicy.h"
 
+#include <QPair>
+
 namespace {
 
 QString escaped(QByteArray text)
@@ -34,6 +36,51 @@ void setSubmission(tarnvik::Template& t, const SubmissionDetail& s, bool verdict
     // text in it that looks like one of the tags above shows as written.
     t.setVariable("Message", PageContext::visitorText(verdict ? escaped(s.message) : QString()));
     t.setVariable("ProgContent", escaped(s.code));
+}
+
+// The results per test the visitor may read: every test or only the
+// samples, and the checker's messages only for the administrator. The
+// test names and messages come from the package and the checker: escaped,
+// and set after every other value.
+void setTestResults(tarnvik::Template& t, const QList<TestResultRow>& all,
+                    const VerdictPolicy& policy, const PageContext& page)
+{
+    QList<TestResultRow> shown;
+    for (const TestResultRow& row : all) {
+        if (policy.seesEveryTest() || row.sample)
+            shown.append(row);
+    }
+    const bool messages = policy.seesCheckerMessages();
+    t.setCondition("HasTests", !shown.isEmpty());
+    t.setCondition("TestsSamplesOnly", shown.size() < all.size());
+    t.setCondition("ShowTestMessages", messages);
+    const QPair<const char*, PageText> headings[] = {
+        {"TestsTitle", PageText::TestResults},
+        {"TestsName", PageText::TestName},
+        {"TestsVerdict", PageText::TestVerdict},
+        {"TestsTime", PageText::TestTime},
+        {"TestsMemory", PageText::TestMemory},
+        {"TestsMessage", PageText::TestMessage},
+        {"TestsSamplesOnlyNote", PageText::TestResultsSamplesOnly}};
+    for (const auto& heading : headings)
+        t.setVariable(heading.first, page.text(heading.second));
+    t.loop("test", shown.size());
+    for (int i = 0; i < shown.size(); ++i) {
+        const TestResultRow& row = shown.at(i);
+        const QString item = QStringLiteral("test%1.").arg(i);
+        t.setVariable(item + "number", QString::number(i + 1));
+        t.setVariable(item + "verdict", resultName(row.result, page.language()));
+        t.setVariable(item + "time", QString::number(row.timeMs));
+        t.setVariable(item + "memory", QString::number((row.memory + 1023) / 1024));
+        t.setVariable(item + "sample", row.sample ? page.text(PageText::TestSample) : QString());
+    }
+    for (int i = 0; i < shown.size(); ++i) {
+        const TestResultRow& row = shown.at(i);
+        const QString item = QStringLiteral("test%1.").arg(i);
+        t.setVariable(item + "name", PageContext::visitorText(escaped(row.name)));
+        t.setVariable(item + "message",
+                      PageContext::visitorText(messages ? escaped(row.message) : QString()));
+    }
 }
 
 } // namespace
@@ -68,8 +115,12 @@ void ShowprogController::service(tarnvik::HttpRequest& request, tarnvik::HttpRes
         t.setCondition("IsError", true);
         t.setVariable("ErrorMsg", page.text(PageText::NoSuchSubmission));
     } else if (visible) {
-        setSubmission(t, detail, policy.viewOf(detail.user, QString()) == VerdictView::Shown,
-                      page.language());
+        const bool verdict = policy.viewOf(detail.user, QString()) == VerdictView::Shown;
+        // Before the program, which goes in last.
+        setTestResults(
+            t, verdict ? JudgeDatabase::instance().loadTestResults(id) : QList<TestResultRow>(),
+            policy, page);
+        setSubmission(t, detail, verdict, page.language());
     }
     page.writePage(t);
 }

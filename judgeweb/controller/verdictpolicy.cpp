@@ -39,3 +39,8 @@ bool VerdictPolicy::mayOpenProgram(const QByteArray& submitter) const
 {
     return m_admin || isOwn(submitter);
 }
+
+bool VerdictPolicy::seesEveryTest() const
+{
+    return m_admin || !strictContestRules;
+}

@@ -26,6 +26,12 @@ public:
     bool listWithheld() const { return m_withheld; }
     VerdictView viewOf(const QByteArray& submitter, const QString& submitTime) const;
     bool mayOpenProgram(const QByteArray& submitter) const;
+    // Of a shown verdict's tests: the administrator sees every test with
+    // the checker's message; a contestant sees every test outside the
+    // strict contest rules (training) and only the samples under them,
+    // never the checker's message.
+    bool seesEveryTest() const;
+    bool seesCheckerMessages() const { return m_admin; }
     bool isOwn(const QByteArray& submitter) const;
 
 private:

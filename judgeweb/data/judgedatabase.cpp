@@ -620,6 +620,26 @@ bool JudgeDatabase::loadSubmissionDetail(int number, SubmissionDetail& detail)
     return true;
 }
 
+QList<TestResultRow> JudgeDatabase::loadTestResults(int number)
+{
+    QList<TestResultRow> rows;
+    if (!m_pool)
+        return rows;
+    QueryHandle handle = acquire();
+    QSqlQuery& query = handle.query();
+    query.prepare(QStringLiteral("select name,sample,result,time,memory,message from"
+                                 " judge_test_results where solution=:id order by position;"));
+    query.bindValue(QStringLiteral(":id"), number);
+    if (!query.exec())
+        return rows;
+    while (query.next()) {
+        rows.append(TestResultRow{query.value(0).toByteArray(), query.value(1).toInt() != 0,
+                                  query.value(2).toInt(), query.value(3).toInt(),
+                                  query.value(4).toLongLong(), query.value(5).toByteArray()});
+    }
+    return rows;
+}
+
 QList<SubmissionState> JudgeDatabase::loadSubmissionStates(const QList<int>& numbers)
 {
     QList<SubmissionState> states;

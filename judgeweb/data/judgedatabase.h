@@ -73,6 +73,17 @@ struct SubmissionDetail
     QByteArray message;    // the judge's message (compiler output), may be empty
 };
 
+// One judged test of a submission (table judge_test_results).
+struct TestResultRow
+{
+    QByteArray name;
+    bool sample = false;
+    int result = 0;
+    int timeMs = 0;     // CPU time
+    qint64 memory = 0;  // bytes
+    QByteArray message; // what the checker said
+};
+
 // The state of one submission as the status list updates it.
 struct SubmissionState
 {
@@ -209,6 +220,9 @@ public:
     void loadSubmission(int number, QList<QByteArray>& list);
     // The submission with its judge message; false when it does not exist.
     bool loadSubmissionDetail(int number, SubmissionDetail& detail);
+    // The submission's judged tests in judging order; empty when it has
+    // none (or the database has no such table yet).
+    QList<TestResultRow> loadTestResults(int number);
     // The states of the listed submissions (at most 100 are looked up),
     // with the queue position of each waiting one.
     QList<SubmissionState> loadSubmissionStates(const QList<int>& numbers);

@@ -50,6 +50,15 @@ enum class PageText {
     JudgeOnline,
     JudgeOffline,
     NoSuchSubmission,
+    // The program view's table of results per test.
+    TestResults,
+    TestName,
+    TestVerdict,
+    TestTime,
+    TestMemory,
+    TestMessage,
+    TestSample, // marks a sample test
+    TestResultsSamplesOnly,
     // A statement given as PDF on the problem page.
     PdfStatement,
     PdfOpen,

@@ -1,5 +1,6 @@
 #include <QtTest>
 
+#include "judgevalues.h"
 #include "pageclient.h"
 #include "pagefixture.h"
 
@@ -24,10 +25,16 @@ private slots:
     void adminSendsASubmissionBack();
     void onlyTheAdministratorsPostSendsBack_data();
     void onlyTheAdministratorsPostSendsBack();
+    void resultsPerTest_data();
+    void resultsPerTest();
+    void resultsPerTestInEnglish();
 
 private:
     PageValues showprog(const QByteArray& query, const QByteArray& user);
     int submit(int result, int lang, const QString& code = QStringLiteral("int main(){}"));
+    // A judged submission of alice's with three tests as the judge stores
+    // them: an accepted sample, an accepted test and a wrong answer.
+    int submitJudgedTests();
     PageFixture fixture;
 };
 
@@ -240,6 +247,87 @@ void TestShowprogPage::onlyTheAdministratorsPostSendsBack()
     QCOMPARE(fixture.queryValue("select result from solution where id = ?", {id}).toInt(), 6);
     QCOMPARE(fixture.queryValue("select count(*) from rejudges where solution = ?", {id}).toInt(),
              0);
+}
+
+int TestShowprogPage::submitJudgedTests()
+{
+    const int id = submit(6, 0);
+    const QVariantList rows[] = {
+        {id, 0, "samples/1", 1, 4, 3, 1536, "ok"},
+        {id, 1, "tests/big<1>", 0, 4, 250, 64 * 1024 * 1024, "ok {Score}"},
+        {id, 2, "tests/2", 0, 6, 17, 2048, "line 3: expected <7>, got 8"},
+    };
+    for (const QVariantList& row : rows) {
+        if (!fixture.exec("insert into judge_test_results (solution, position, name, sample,"
+                          " result, time, memory, message) values (?, ?, ?, ?, ?, ?, ?, ?)",
+                          row))
+            return 0;
+    }
+    return id;
+}
+
+void TestShowprogPage::resultsPerTest_data()
+{
+    QTest::addColumn<QByteArray>("user");
+    QTest::addColumn<bool>("strict");
+    QTest::addColumn<QString>("tests");
+    QTest::addColumn<bool>("samplesOnly");
+    QTest::addColumn<bool>("messages");
+    const QString sample = "1|samples&#x2F;1|样例|正确|3|2|";
+    const QString every = sample
+                          + "ok;2|tests&#x2F;big&lt;1&gt;||正确|250|65536|ok &#123;Score&#125;;"
+                            "3|tests&#x2F;2||答案错误|17|2|line 3: expected &lt;7&gt;, got 8;";
+    QTest::newRow("administrator, strict rules")
+        << QByteArray("admin") << true << every << false << true;
+    QTest::newRow("administrator, training")
+        << QByteArray("admin") << false << every << false << true;
+    QTest::newRow("contestant, strict rules")
+        << QByteArray("alice") << true << sample + ";" << true << false;
+    QTest::newRow("contestant, training")
+        << QByteArray("alice") << false
+        << QString("1|samples&#x2F;1|样例|正确|3|2|;2|tests&#x2F;big&lt;1&gt;||正确|250|65536|;"
+                   "3|tests&#x2F;2||答案错误|17|2|;")
+        << false << false;
+}
+
+void TestShowprogPage::resultsPerTest()
+{
+    QFETCH(QByteArray, user);
+    QFETCH(bool, strict);
+    QFETCH(QString, tests);
+    QFETCH(bool, samplesOnly);
+    QFETCH(bool, messages);
+    const int id = submitJudgedTests();
+    QVERIFY(id > 0);
+    const bool wasStrict = strictContestRules;
+    strictContestRules = strict;
+    const PageValues v = showprog("?id=" + QByteArray::number(id), user);
+    strictContestRules = wasStrict;
+    QCOMPARE(v.value("CanView"), QString("yes"));
+    QCOMPARE(v.value("HasTests"), QString("yes"));
+    QCOMPARE(v.value("Tests"), tests);
+    QCOMPARE(v.value("TestsSamplesOnly"), samplesOnly ? QString("yes") : QString("no"));
+    QCOMPARE(v.value("ShowTestMessages"), messages ? QString("yes") : QString("no"));
+    QCOMPARE(v.value("TestsTitle"), QString("各测试点结果"));
+    QCOMPARE(v.value("TestsTime"), QString("CPU 时间（毫秒）"));
+    // Nothing of the tests is read as a tag of the page.
+    QCOMPARE(v.value("Score"), QString("55"));
+}
+
+void TestShowprogPage::resultsPerTestInEnglish()
+{
+    const int id = submitJudgedTests();
+    QVERIFY(id > 0);
+    PageClient client(fixture.port());
+    QVERIFY(client.login("alice", "pw"));
+    const PageReply reply =
+        client.get("/showprog?id=" + QByteArray::number(id), {{"Accept-Language", "en"}});
+    QCOMPARE(reply.status, 200);
+    const PageValues v = reply.values();
+    QCOMPARE(v.value("TestsTitle"), QString("Results per test"));
+    QCOMPARE(v.value("TestsTime"), QString("CPU time (ms)"));
+    QVERIFY2(v.value("Tests").startsWith("1|samples&#x2F;1|sample|Accepted|3|2|;"),
+             qPrintable(v.value("Tests")));
 }
 
 QTEST_GUILESS_MAIN(TestShowprogPage)
