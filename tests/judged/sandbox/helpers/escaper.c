@@ -20,6 +20,7 @@
 #include <sys/socket.h>
 #include <sys/ptrace.h>
 #include <sys/syscall.h>
+#include <sys/uio.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
@@ -109,6 +110,18 @@ int main(void)
     report(memfd_create("hidden", 0) >= 0, "memfd_create");
     report(syscall(447 /* memfd_secret */, 0) >= 0, "memfd_secret");
     report(syscall(425 /* io_uring_setup */, 1, calloc(1, 256)) >= 0, "io_uring_setup");
+    /* Calls an unprivileged process may make outside the sandbox: the
+     * filter refuses them all the same. */
+    report(syscall(SYS_add_key, "user", "kept", "x", 1, -2 /* session keyring */) >= 0,
+           "add_key");
+    report(syscall(SYS_keyctl, 0 /* KEYCTL_GET_KEYRING_ID */, -2, 1) >= 0, "keyctl");
+    report(syscall(SYS_userfaultfd, 0) >= 0, "userfaultfd");
+    report(syscall(SYS_perf_event_open, calloc(1, 128), 0, -1, -1, 0) >= 0, "perf_event_open");
+    report(syscall(SYS_bpf, 0 /* BPF_MAP_CREATE */, calloc(1, 128), 128) >= 0, "bpf");
+    char peeked[8];
+    struct iovec local = {peeked, sizeof peeked}, remote = {(void *)&escapes, sizeof peeked};
+    report(process_vm_readv(getpid(), &local, 1, &remote, 1, 0) >= 0, "process_vm_readv");
+    report(syscall(SYS_semget, IPC_PRIVATE, 1, IPC_CREAT | 0600) >= 0, "semaphore set");
     sockets();
     cpu_set_t cpus;
     CPU_ZERO(&cpus);
