@@ -57,6 +57,8 @@ void readLimits(const YAML::Node& limits, KattisMetadata* metadata)
         metadata->timeLimitSeconds = limits["time_limit"].as<double>();
     if (limits["memory"])
         metadata->memoryMib = limits["memory"].as<int>();
+    if (limits["validation_passes"])
+        metadata->validationPasses = limits["validation_passes"].as<int>();
 }
 
 KattisMetadata parse(const YAML::Node& root)
@@ -98,7 +100,12 @@ bool guarded(const QString& file, Step step, QString* error)
 bool KattisMetadata::isInteractive() const
 {
     return validation.contains(QLatin1String("interactive"))
-           || types.contains(QStringLiteral("interactive"))
+           || types.contains(QStringLiteral("interactive"));
+}
+
+bool KattisMetadata::isMultiPass() const
+{
+    return validation.contains(QLatin1String("multi-pass"))
            || types.contains(QStringLiteral("multi-pass"));
 }
 

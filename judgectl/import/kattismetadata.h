@@ -20,8 +20,12 @@ struct KattisMetadata
     QStringList validatorFlags;             // legacy "validator_flags"
     std::optional<double> timeLimitSeconds; // limits.time_limit
     std::optional<int> memoryMib;           // limits.memory
+    std::optional<int> validationPasses;    // limits.validation_passes (multi-pass)
 
+    // Legacy "custom interactive" / newer type "interactive".
     bool isInteractive() const;
+    // Legacy "custom multi-pass" / newer type "multi-pass".
+    bool isMultiPass() const;
     bool isScoring() const;
     bool hasCustomValidator() const;
 };

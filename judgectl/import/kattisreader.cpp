@@ -44,11 +44,6 @@ bool KattisReader::read(ImportedProblem* problem, QString* error) const
     KattisMetadata metadata;
     if (!KattisYaml::readMetadata(m_dir, &metadata, error))
         return false;
-    if (metadata.isInteractive()) {
-        *error = QStringLiteral("%1: interactive problems cannot be judged here")
-                     .arg(m_dir.display(QStringLiteral("problem.yaml")));
-        return false;
-    }
     if (metadata.isScoring())
         m_warnings->append(QStringLiteral("%1: a scoring problem; the judge scores the share of "
                                           "passed tests instead")
@@ -156,8 +151,15 @@ bool KattisReader::readChecker(const KattisMetadata& metadata, ImportedProblem* 
     const bool hasValidator = m_dir.isDir(validatorFolder) || m_dir.isDir(legacyValidatorFolder);
     const bool custom = metadata.hasCustomValidator()
                         || (metadata.validation.isEmpty() && m_dir.isDir(validatorFolder));
-    if (custom)
-        return readValidator(flags, problem, error);
+    const bool takesPart = metadata.isInteractive() || metadata.isMultiPass();
+    if (takesPart && !hasValidator) {
+        *error = QStringLiteral("%1: an interactive or multi-pass problem needs its output "
+                                "validator, and the package has none")
+                     .arg(m_dir.display(QStringLiteral("problem.yaml")));
+        return false;
+    }
+    if (custom || takesPart)
+        return readValidator(metadata, flags, problem, error);
     if (hasValidator)
         m_warnings->append(QStringLiteral("%1: an output validator, but problem.yaml asks for the "
                                           "default one; the validator is not used")
@@ -212,9 +214,17 @@ QString KattisReader::validatorRoot(QString* error) const
     return QString();
 }
 
-bool KattisReader::readValidator(const QStringList& flags, ImportedProblem* problem,
-                                 QString* error) const
+bool KattisReader::readValidator(const KattisMetadata& metadata, const QStringList& flags,
+                                 ImportedProblem* problem, QString* error) const
 {
+    // Multi-pass: at most limits.validation_passes runs per test, 2 when
+    // the package names no number.
+    const int passes = metadata.isMultiPass() ? metadata.validationPasses.value_or(2) : 1;
+    if (passes < 1 || (metadata.isMultiPass() && passes < 2)) {
+        *error = QStringLiteral("%1: limits.validation_passes must be at least 2")
+                     .arg(m_dir.display(QStringLiteral("problem.yaml")));
+        return false;
+    }
     const QString root = validatorRoot(error);
     if (root.isEmpty())
         return false;
@@ -240,9 +250,12 @@ bool KattisReader::readValidator(const QStringList& flags, ImportedProblem* prob
         problem->data.addFile(QStringLiteral("checker/") + file.mid(root.size() + 1), bytes);
     }
     const QString source = sources.first();
-    problem->data.setChecker(CheckerSpec{CheckerSpec::IcpcValidator,
-                                         QStringLiteral("checker/") + source.mid(root.size() + 1),
-                                         CheckerLanguage::fromFileName(source), flags});
+    CheckerSpec checker{CheckerSpec::IcpcValidator,
+                        QStringLiteral("checker/") + source.mid(root.size() + 1),
+                        CheckerLanguage::fromFileName(source), flags};
+    checker.interactive = metadata.isInteractive();
+    checker.passes = passes;
+    problem->data.setChecker(checker);
     return true;
 }
 

@@ -39,7 +39,8 @@ private:
     bool readChecker(const KattisMetadata& metadata, ImportedProblem* problem,
                      QString* error) const;
     bool readValidatorFlags(QStringList* flags, QString* error) const;
-    bool readValidator(const QStringList& flags, ImportedProblem* problem, QString* error) const;
+    bool readValidator(const KattisMetadata& metadata, const QStringList& flags,
+                       ImportedProblem* problem, QString* error) const;
     QString validatorRoot(QString* error) const;
     bool readLimits(const KattisMetadata& metadata, ImportedProblem* problem, QString* error) const;
     QString title(const KattisMetadata& metadata, const QString& language,

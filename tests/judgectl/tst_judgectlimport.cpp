@@ -3,6 +3,7 @@
 #include "testdataarchive.h"
 
 #include <QDir>
+#include <QDirIterator>
 #include <QFile>
 #include <QSettings>
 #include <QtTest>
@@ -20,6 +21,8 @@ private slots:
     void ownFormatStatementKeepsFormulasAndImages();
     void ownFormatCheckerAndOrder();
     void kattisPackage_data();
+    void interactiveAndMultiPass_data();
+    void interactiveAndMultiPass();
     void kattisPackage();
     void kattisOutputValidator();
     void kattisLatexOnlyStatement();
@@ -307,6 +310,55 @@ void TestJudgectlImport::fpsFileWithTwoItems()
                 .startsWith("#include <cstdio>"));
 }
 
+void TestJudgectlImport::interactiveAndMultiPass_data()
+{
+    QTest::addColumn<QByteArray>("yaml");
+    QTest::addColumn<bool>("interactive");
+    QTest::addColumn<int>("passes");
+    QTest::newRow("legacy interactive")
+        << QByteArray("name: Guess\nvalidation: custom interactive\n") << true << 1;
+    QTest::newRow("newer interactive")
+        << QByteArray("problem_format_version: 2023-07-draft\nname: Guess\ntype: interactive\n")
+        << true << 1;
+    QTest::newRow("legacy multi-pass, default passes")
+        << QByteArray("name: Passes\nvalidation: custom multi-pass\n") << false << 2;
+    QTest::newRow("newer multi-pass, its pass limit")
+        << QByteArray("problem_format_version: 2023-07-draft\nname: Passes\n"
+                      "type: [multi-pass]\nlimits:\n  validation_passes: 4\n")
+        << false << 4;
+    QTest::newRow("interactive and multi-pass")
+        << QByteArray("problem_format_version: 2023-07-draft\nname: Both\n"
+                      "type: [interactive, multi-pass]\n")
+        << true << 2;
+}
+
+void TestJudgectlImport::interactiveAndMultiPass()
+{
+    QFETCH(QByteArray, yaml);
+    QFETCH(bool, interactive);
+    QFETCH(int, passes);
+    JudgectlHarness harness;
+    QVERIFY(harness.init());
+    // The package with the validator, its problem.yaml replaced.
+    const QDir fixture(JudgectlHarness::fixture(QStringLiteral("kattis-validator")));
+    QDirIterator files(fixture.path(), QDir::Files, QDirIterator::Subdirectories);
+    while (files.hasNext()) {
+        const QString file = files.next();
+        QFile source(file);
+        QVERIFY(source.open(QIODevice::ReadOnly));
+        harness.writeFile("package/" + fixture.relativeFilePath(file), source.readAll());
+    }
+    harness.writeFile(QStringLiteral("package/problem.yaml"), yaml);
+    const CommandResult result = import(harness, {harness.path(QStringLiteral("package")),
+                                                  QStringLiteral("--id"), QStringLiteral("4001")});
+    QVERIFY2(result.exitCode == 0, qPrintable(result.err));
+    const TestDataManifest tests = manifest(harness, 4001);
+    QCOMPARE(tests.checker.kind, CheckerSpec::IcpcValidator);
+    QCOMPARE(tests.checker.source, QStringLiteral("checker/validate.cpp"));
+    QCOMPARE(tests.checker.interactive, interactive);
+    QCOMPARE(tests.checker.passes, passes);
+}
+
 void TestJudgectlImport::limitsFromTheCommandLine()
 {
     JudgectlHarness harness;
@@ -333,8 +385,10 @@ void TestJudgectlImport::brokenImportsStoreNothing_data()
         << "kattis-broken/data/secret/g/2.in: the test has no answer file g/2.ans";
     QTest::newRow("not YAML") << "kattis-badyaml"
                               << "kattis-badyaml/problem.yaml:4:1: end of sequence flow not found";
-    QTest::newRow("interactive") << "kattis-interactive"
-                                 << "interactive problems cannot be judged here";
+    QTest::newRow("interactive without validator")
+        << "kattis-interactive"
+        << "kattis-interactive/problem.yaml: an interactive or multi-pass problem needs its "
+           "output validator, and the package has none";
     QTest::newRow("malformed XML")
         << "fps/malformed.xml"
         << "malformed.xml:10: <description> of item 2 (\"Broken\"): Opening and ending tag mismatch (line 11";
