@@ -56,6 +56,17 @@ inline QString compilerKey(int number, const char* field)
     return QString::number(number) + QLatin1Char('/') + QLatin1String(field);
 }
 
+// judgeweb's own config.ini, group "contest": who may make an account on
+// the registration page (judgectl makes accounts whatever it says).
+//   open          anyone, any time (the default)
+//   closed        nobody
+//   before-match  anyone until a match starts; nobody while it runs
+inline const char* const contestGroup = "contest";
+inline const char* const registration = "registration";
+inline const char* const registrationOpen = "open";
+inline const char* const registrationClosed = "closed";
+inline const char* const registrationBeforeMatch = "before-match";
+
 } // namespace SettingsKeys
 
 #endif // JUDGECORE_SETTINGSKEYS_H

@@ -1,6 +1,7 @@
 #include "usernamerules.h"
 
 #include "forbiddencharacters.h"
+#include "lookalike.h"
 
 #include <QSet>
 
@@ -26,8 +27,20 @@ bool isInvisible(uint codePoint)
     case QChar::Separator_Paragraph:
         return true;
     default:
-        return false;
+        // Fillers, joiners, selectors and spaces of other kinds show as
+        // nothing, or as a space a reader takes for none.
+        return Lookalike::isBlank(codePoint);
     }
+}
+
+// Not a letter, digit or mark: the stated rule allows none of them.
+bool isForbidden(uint codePoint, const QSet<QChar>& forbidden)
+{
+    if (codePoint <= 0xFFFF && forbidden.contains(QChar(codePoint)))
+        return true;
+    // A blank symbol (the Braille blank) is reported as what it is, but
+    // refused all the same.
+    return Lookalike::isSymbolOrUnassigned(codePoint);
 }
 
 // What a reader sees of a name: invisible characters gone, compatibility
@@ -49,8 +62,8 @@ bool isIllegalUserName(const QString& name)
     // Every forbidden character lies in the Basic Multilingual Plane, so a
     // surrogate half of the name can never match one of them by accident.
     const QSet<QChar>& forbidden = forbiddenSet();
-    for (const QChar c : name) {
-        if (forbidden.contains(c))
+    for (const uint c : name.toUcs4()) {
+        if (isForbidden(c, forbidden))
             return true;
     }
     return false;
@@ -69,7 +82,10 @@ UserNameProblem userNameProblem(const QString& name, const QString& adminName)
     }
     if (codePoints.size() > maxUserNameLength)
         return UserNameProblem::TooLong;
-    if (!adminName.isEmpty() && visibleForm(name) == visibleForm(adminName))
+    if (!adminName.isEmpty()
+        && (visibleForm(name) == visibleForm(adminName)
+            || Lookalike::skeleton(visibleForm(name))
+                   == Lookalike::skeleton(visibleForm(adminName))))
         return UserNameProblem::LikeAdministrator;
     return UserNameProblem::None;
 }
@@ -81,7 +97,7 @@ UserNameCharacter badUserNameCharacter(const QString& name)
     UserNameCharacter invisible;
     for (int i = 0; i < codePoints.size(); ++i) {
         const uint c = codePoints.at(i);
-        if (c <= 0xFFFF && forbidden.contains(QChar(c)))
+        if (isForbidden(c, forbidden))
             return {i, c};
         if (invisible.position < 0 && isInvisible(c))
             invisible = {i, c};

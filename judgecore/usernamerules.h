@@ -6,7 +6,10 @@
 // The rules a user name follows wherever accounts are made: on the
 // registration page and by the organiser's tool.
 
-// True when the name contains any character user names may not have.
+// True when the name contains any character user names may not have: the
+// punctuation and symbols of the original rule, and anything else that is
+// not a letter, digit or mark (emoji, other symbols, U+FFFD, unassigned
+// code points).
 bool isIllegalUserName(const QString& name);
 
 // The most characters (Unicode code points) a user name may have.
@@ -20,11 +23,14 @@ enum class UserNameProblem {
     IllegalCharacter,
     // A control, format or line/paragraph separator character (Unicode
     // categories Cc, Cf, Zl, Zp): tabs, line breaks, zero-width characters,
-    // bidirectional overrides. They hide what a name really is.
+    // bidirectional overrides; or one that shows as nothing
+    // (Lookalike::isBlank: fillers, joiners, variation selectors, spaces
+    // such as the no-break space). They hide what a name really is.
     InvisibleCharacter,
     TooLong,
     // The administrator's name once invisible characters are removed and
-    // letters folded (case, full-width forms): a look-alike of it.
+    // letters folded (case, full-width forms), or a name with its
+    // confusable skeleton (Lookalike): a look-alike of it.
     LikeAdministrator,
 };
 

@@ -105,9 +105,11 @@ cacheTime=60000
 [contest]
 strictRules=$strict
 maxProgramSize=262144
+; Contestants register before the match, not while it runs.
+registration=before-match
 
 [login]
-maxFailuresPerName=5
+maxFailuresPerNameAndAddress=5
 maxFailuresPerAddress=50
 lockSeconds=30
 

@@ -6,6 +6,8 @@ set -euo pipefail
 packages=(cmake g++ make qtbase5-dev libqt5sql5-sqlite libqt5network5 openssl sqlite3 libsqlite3-dev libarchive-dev libxml2-dev libyaml-cpp-dev libmd4c-dev libmd4c-html0-dev libcsv-dev clang-format "$@")
 # Password hashes (yescrypt) through libxcrypt.
 packages+=(libcrypt-dev)
+# ICU's spoof checker: the confusable skeletons of look-alike user names.
+packages+=(libicu-dev)
 # KaTeX typesets the statements' formulas in the browser, served by judgeweb
 # from the document root (etc/docroot/katex links to it): nothing is fetched
 # from the network during a contest.

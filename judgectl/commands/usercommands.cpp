@@ -4,6 +4,7 @@
 #include "commands.h"
 #include "console.h"
 #include "judgedb.h"
+#include "lookalike.h"
 #include "passwords.h"
 #include "settingskeys.h"
 #include "settingsstore.h"
@@ -100,6 +101,15 @@ int addUser(CommandContext& context)
         return context.fail(QStringLiteral("user %1 exists (judgectl user passwd changes a "
                                            "password)")
                                 .arg(name));
+    // The registration page's rule: no name a reader takes for another.
+    QStringList names;
+    if (!users.names(&names, &error))
+        return context.fail(error);
+    const QString alike = LookalikeNames(names).lookalikeOf(name);
+    if (!alike.isEmpty())
+        return context.fail(
+            QStringLiteral("the user name \"%1\" looks like the existing user \"%2\"")
+                .arg(name, alike));
     if (!users.add(name, stored, &error))
         return context.fail(error);
     if (generated)
@@ -192,6 +202,11 @@ bool checkClassList(const QString& path, const QList<ClassListEntry>& entries, U
                     QString* error)
 {
     QSet<QString> seen;
+    // Look-alikes of existing accounts, and of other rows of the list.
+    QStringList existing;
+    if (!users.names(&existing, error))
+        return false;
+    LookalikeNames alikes(existing);
     for (const ClassListEntry& entry : entries) {
         const QString where = QStringLiteral("%1:%2: ").arg(path).arg(entry.line);
         bool exists = false;
@@ -204,6 +219,14 @@ bool checkClassList(const QString& path, const QList<ClassListEntry>& entries, U
             return false;
         }
         seen.insert(entry.name);
+        const QString alike = alikes.lookalikeOf(entry.name);
+        if (!alike.isEmpty()) {
+            *error =
+                where
+                + QStringLiteral("the user name \"%1\" looks like \"%2\"").arg(entry.name, alike);
+            return false;
+        }
+        alikes.add(entry.name);
         if (!users.exists(entry.name, &exists, error))
             return false;
         if (exists) {

@@ -75,6 +75,17 @@ bool UserTable::submissionCount(const QString& name, int* count, QString* error)
     return true;
 }
 
+bool UserTable::names(QStringList* names, QString* error)
+{
+    QSqlQuery query(m_db);
+    if (!Sql::run(query, QStringLiteral("select user from users"), {}, error))
+        return false;
+    names->clear();
+    while (query.next())
+        names->append(query.value(0).toString());
+    return true;
+}
+
 bool UserTable::list(QList<UserSummary>* users, QString* error)
 {
     QSqlQuery query(m_db);

@@ -32,6 +32,7 @@ public:
     bool setDisabled(const QString& name, bool disabled, bool* found, QString* error);
     bool submissionCount(const QString& name, int* count, QString* error);
     bool list(QList<UserSummary>* users, QString* error);
+    bool names(QStringList* names, QString* error);
 
 private:
     QSqlDatabase& m_db;

@@ -3,6 +3,8 @@
 #include "httprequest.h"
 #include "judgedatabase.h"
 #include "judgevalues.h"
+#include "lookalike.h"
+#include "matchclock.h"
 #include "pagecontext.h"
 #include "pagehelpers.h"
 #include "usernamerules.h"
@@ -17,6 +19,7 @@ const QByteArray emptyPasswordFailure = QByteArrayLiteral("password");
 const QByteArray zeroBytePasswordFailure = QByteArrayLiteral("password-zero");
 const QByteArray mismatchFailure = QByteArrayLiteral("mismatch");
 const QByteArray existsFailure = QByteArrayLiteral("exists");
+const QByteArray lookalikeFailure = QByteArrayLiteral("alike");
 
 // A character as a reader can recognise it in a message.
 QString shownCharacter(uint codePoint, PageLanguage language)
@@ -112,7 +115,23 @@ QString failureMessage(const QByteArray& failure, const QByteArray& user, PageLa
         return pageText(PageText::PasswordMismatch, language);
     if (failure == existsFailure)
         return pageText(PageText::NameExists, language);
+    if (failure == lookalikeFailure)
+        return pageText(PageText::NameLikeExisting, language);
     return QString();
+}
+
+// Whether the name would be taken for an account that exists (the same
+// confusable skeleton, Lookalike), though it is not that account's name.
+// All names are read: a registration is rare, and a skeleton costs
+// microseconds. Two look-alikes registering at the same moment can both
+// pass; the organiser's tool refuses its own look-alikes in one
+// transaction.
+bool looksLikeAnAccount(const QByteArray& user)
+{
+    QStringList names;
+    if (!JudgeDatabase::instance().loadUserNames(&names))
+        return false;
+    return !LookalikeNames(names).lookalikeOf(textFromBytes(user)).isEmpty();
 }
 
 // Byte for byte: the name comes back exactly as it was sent, a byte order
@@ -120,6 +139,27 @@ QString failureMessage(const QByteArray& failure, const QByteArray& user, PageLa
 QByteArray addressPart(const QByteArray& value)
 {
     return value.toPercentEncoding();
+}
+
+// Why nobody may register now ([contest] registration); refuses the
+// request with a page saying so and returns true, or returns false.
+bool refuseWhileClosed(tarnvik::HttpRequest& request, tarnvik::HttpResponse& response)
+{
+    PageText message = PageText::RegistrationClosedMessage;
+    switch (registrationPolicy) {
+    case RegistrationPolicy::Open:
+        return false;
+    case RegistrationPolicy::Closed:
+        break;
+    case RegistrationPolicy::BeforeMatch:
+        if (!matchRunning())
+            return false;
+        message = PageText::RegistrationMatchStartedMessage;
+        break;
+    }
+    PageContext page(request, response, PageContext::NoSession, PageContext::NoContentType);
+    page.refuse(403, "Forbidden", PageText::RegistrationClosedTitle, message);
+    return true;
 }
 
 } // namespace
@@ -131,6 +171,9 @@ RegController::RegController(QObject* parent)
 
 void RegController::service(tarnvik::HttpRequest& request, tarnvik::HttpResponse& response)
 {
+    // The outcome of a registration made while it was open still shows.
+    if (request.getParameter("registered").isEmpty() && refuseWhileClosed(request, response))
+        return;
     const QByteArray user = request.getParameter("user");
     if (user.isEmpty())
         showPage(request, response);
@@ -149,6 +192,8 @@ void RegController::registerUser(tarnvik::HttpRequest& request, tarnvik::HttpRes
     PageContext page(request, response, PageContext::NoSession, PageContext::NoContentType);
     QByteArray password = request.getParameter("pass");
     QByteArray failure = formFailure(request, user, password);
+    if (failure.isEmpty() && looksLikeAnAccount(user))
+        failure = lookalikeFailure;
     if (failure.isEmpty()
         && !JudgeDatabase::instance().registerUser(user, password, page.clientAddress()))
         failure = existsFailure;

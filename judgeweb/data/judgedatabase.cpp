@@ -255,6 +255,20 @@ bool JudgeDatabase::registerUser(const QByteArray& user, const QByteArray& passw
     return insertedOneRow(query);
 }
 
+bool JudgeDatabase::loadUserNames(QStringList* names)
+{
+    names->clear();
+    if (!m_pool)
+        return false;
+    QueryHandle handle = acquire();
+    QSqlQuery& query = handle.query();
+    if (!query.exec(QStringLiteral("select user from users;")))
+        return false;
+    while (query.next())
+        names->append(query.value(0).toString());
+    return true;
+}
+
 bool JudgeDatabase::checkLogin(const QByteArray& user, const QByteArray& password)
 {
     return checkAccountLogin(user, password).outcome == Login::Accepted;

@@ -158,6 +158,9 @@ public:
 
     // Stores the account with its password's salted hash (PasswordHash).
     bool registerUser(const QByteArray& user, const QByteArray& password, const QString& address);
+    // Every account's name (for the look-alike rule of registration);
+    // false when the database did not answer.
+    bool loadUserNames(QStringList* names);
     // Whether the password is the user's and the account may log in. An
     // account still holding an old MD5 digest gets the salted hash in its
     // place at this login.

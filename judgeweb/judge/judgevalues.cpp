@@ -2,6 +2,8 @@
 
 #include <QSettings>
 
+#include "settingskeys.h"
+
 QByteArray adminName;
 QByteArray databaseName;
 int matchMode = 0;
@@ -21,6 +23,29 @@ bool strictContestRules = false;
 int maxProgramSize = defaultMaxProgramSize;
 int penaltyMinutes = defaultPenaltyMinutes;
 bool compileErrorPenalty = false;
+RegistrationPolicy registrationPolicy = RegistrationPolicy::Open;
+
+namespace {
+
+RegistrationPolicy readRegistration(const QSettings* contest)
+{
+    namespace Keys = SettingsKeys;
+    const QString value =
+        contest ? contest->value(QLatin1String(Keys::registration)).toString().trimmed()
+                : QString();
+    if (value.isEmpty() || value == QLatin1String(Keys::registrationOpen))
+        return RegistrationPolicy::Open;
+    if (value == QLatin1String(Keys::registrationClosed))
+        return RegistrationPolicy::Closed;
+    if (value == QLatin1String(Keys::registrationBeforeMatch))
+        return RegistrationPolicy::BeforeMatch;
+    qWarning("config.ini: [contest] registration=%s is none of %s, %s, %s: registration is closed",
+             qPrintable(value), Keys::registrationOpen, Keys::registrationClosed,
+             Keys::registrationBeforeMatch);
+    return RegistrationPolicy::Closed;
+}
+
+} // namespace
 
 void loadContestRules(const QSettings* contest)
 {
@@ -34,4 +59,5 @@ void loadContestRules(const QSettings* contest)
     penaltyMinutes = ok && penalty >= 0 && penalty <= 1000 ? penalty : defaultPenaltyMinutes;
     compileErrorPenalty =
         contest && contest->value(QStringLiteral("compileErrorPenalty"), false).toBool();
+    registrationPolicy = readRegistration(contest);
 }

@@ -33,7 +33,13 @@ extern int intervalSeconds;
 extern bool strictContestRules;
 extern int maxProgramSize;
 extern int penaltyMinutes;
+//   registration    open (the default), closed, or before-match
+//                   (SettingsKeys): who may register on the pages. A value
+//                   that is none of these closes registration, with a
+//                   warning: a mistyped value never opens it.
 extern bool compileErrorPenalty;
+enum class RegistrationPolicy { Open, Closed, BeforeMatch };
+extern RegistrationPolicy registrationPolicy;
 void loadContestRules(const QSettings* contest);
 
 // The match state: written by the administrator's side-panel request on

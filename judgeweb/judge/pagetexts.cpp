@@ -106,6 +106,16 @@ constexpr TextPair texts[] = {
      "A user name may have at most %1 characters; you typed %2"},
     {PageText::NameLikeAdministrator, "用户名与管理员的用户名相同或相似",
      "The user name is the administrator's or looks like it"},
+    {PageText::NameLikeExisting, "用户名与一个已有的用户名看起来一样",
+     "The user name looks the same as one that is taken"},
+    {PageText::RegistrationClosedTitle, "注册已关闭", "Registration closed"},
+    {PageText::RegistrationClosedMessage, "现在不开放注册新账号。请向比赛的组织者索取账号。",
+     "New accounts cannot be registered now. Please ask the contest's organiser for an "
+     "account."},
+    {PageText::RegistrationMatchStartedMessage,
+     "比赛已经开始，比赛期间不开放注册新账号。请向比赛的组织者索取账号。",
+     "The match has started: no new accounts can be registered while it runs. Please ask the "
+     "contest's organiser for an account."},
     {PageText::NameExists, "用户名已存在!", "This user name is taken!"},
     {PageText::PasswordEmpty, "密码不能为空", "The password is empty"},
     {PageText::PasswordZeroByte, "密码不能含有空字符（U+0000）",

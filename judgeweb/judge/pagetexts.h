@@ -95,6 +95,12 @@ enum class PageText {
     NameInvisibleCharacter,
     NameTooLong, // %1 the most characters, %2 those typed
     NameLikeAdministrator,
+    NameLikeExisting,
+    // Registration refused by [contest] registration: closed, or
+    // before-match while a match runs.
+    RegistrationClosedTitle,
+    RegistrationClosedMessage,
+    RegistrationMatchStartedMessage,
     NameExists,
     PasswordEmpty,
     PasswordZeroByte,

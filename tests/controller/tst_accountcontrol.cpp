@@ -22,6 +22,7 @@ private slots:
     void disabledAccountCannotLogIn();
     void storeChecksTheAccountItself();
     void otherAccountsKeepTheirSessions();
+    void judgectlRefusesLookalikes();
 
 private:
     // judgectl with the fixture's settings store; its exit code, or -1.
@@ -188,6 +189,33 @@ void TestAccountControl::otherAccountsKeepTheirSessions()
     QVERIFY(!bob.login("bob", "pw"));
     QVERIFY(bob.login("bob", "other"));
     QCOMPARE(submit(bob).values().value("IsStored"), QString("yes"));
+}
+
+void TestAccountControl::judgectlRefusesLookalikes()
+{
+    // The registration page's rule holds for the organiser's tool too.
+    const int before = fixture.queryValue("select count(*) from users").toInt();
+    QCOMPARE(judgectl({"user", "add", "a1ice", "--password-file", "-"}, "pw\n"), 1);
+    QCOMPARE(
+        judgectl({"user", "add", QString::fromUtf8("al\u0456ce"), "--password-file", "-"}, "pw\n"),
+        1);
+    QCOMPARE(judgectl({"user", "add", QString::fromUtf8("dave\u3164")}), 2);
+    QCOMPARE(judgectl({"user", "add", QString::fromUtf8("dave\U0001F600")}), 2);
+    // A class list: a row like an account, or like another row, and
+    // nobody is added.
+    QTemporaryDir dir;
+    QVERIFY(dir.isValid());
+    for (const QByteArray& list : {QByteArray("name,password\ndave,pw\ncaro1,pw\n"),
+                                   QByteArray("name,password\ndave,pw\nmary,pw\nrnary,pw\n")}) {
+        QFile file(dir.filePath("class.csv"));
+        QVERIFY(file.open(QIODevice::WriteOnly | QIODevice::Truncate));
+        file.write(list);
+        file.close();
+        QCOMPARE(judgectl({"user", "import", file.fileName()}), 1);
+    }
+    QCOMPARE(fixture.queryValue("select count(*) from users").toInt(), before);
+    QCOMPARE(judgectl({"user", "add", "dave", "--password-file", "-"}, "pw\n"), 0);
+    QVERIFY(fixture.exec("delete from users where user='dave'"));
 }
 
 QTEST_GUILESS_MAIN(TestAccountControl)

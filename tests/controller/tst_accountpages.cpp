@@ -1,9 +1,14 @@
 #include <QCryptographicHash>
 #include <QtTest>
 
+#include <QScopeGuard>
+
+#include "judgevalues.h"
 #include "pageclient.h"
 #include "pagefixture.h"
 #include "passwordhash.h"
+
+Q_DECLARE_METATYPE(RegistrationPolicy)
 
 // Login, logout and registration.
 class TestAccountPages : public QObject
@@ -28,6 +33,10 @@ private slots:
     void registrationRules_data();
     void registrationRules();
     void longestNameAndMatchingConfirmation();
+    void registrationFollowsTheSetting_data();
+    void registrationFollowsTheSetting();
+    void registrationSettingIsRead_data();
+    void registrationSettingIsRead();
     void loginGivesANewSessionId();
     void logoutGivesANewSessionId();
     void registrationOutcomeIsAPageOfItsOwn();
@@ -298,6 +307,31 @@ void TestAccountPages::registrationRules_data()
     QTest::newRow("administrator in full-width letters")
         << user(QString::fromUtf8("ａｄｍｉｎ")) << likeAdmin;
     QTest::newRow("the administrator's own name") << user("admin") << likeAdmin;
+    const QString illegal = QStringLiteral("用户名存在非法字符");
+    const QString likeExisting = QStringLiteral("用户名与一个已有的用户名看起来一样");
+    auto codePoints = [](std::initializer_list<uint> list) {
+        QString text;
+        for (const uint c : list)
+            text += QString::fromUcs4(&c, 1);
+        return text;
+    };
+    QTest::newRow("emoji") << user(codePoints({'a', 0x1F600})) << illegal;
+    QTest::newRow("heart with a variation selector")
+        << user(codePoints({'a', 0x2764, 0xFE0F})) << illegal;
+    QTest::newRow("replacement character") << user(codePoints({'b', 0xFFFD, 'b'})) << illegal;
+    QTest::newRow("blank Braille pattern") << user(codePoints({'e', 0x2800})) << illegal;
+    QTest::newRow("Hangul filler") << user(codePoints({0x3164, 'x'})) << invisible;
+    QTest::newRow("Hangul choseong filler") << user(codePoints({'x', 0x115F})) << invisible;
+    QTest::newRow("combining grapheme joiner") << user(codePoints({'a', 0x034F, 'b'})) << invisible;
+    QTest::newRow("variation selector") << user(codePoints({'a', 0xFE0F})) << invisible;
+    QTest::newRow("administrator followed by a no-break space")
+        << user(codePoints({'a', 'd', 'm', 'i', 'n', 0x00A0})) << invisible;
+    QTest::newRow("administrator with a Cyrillic i")
+        << user(codePoints({'a', 'd', 'm', 0x0456, 'n'})) << likeAdmin;
+    QTest::newRow("an account's name with a Cyrillic i")
+        << user(codePoints({'a', 'l', 0x0456, 'c', 'e'})) << likeExisting;
+    QTest::newRow("an account's name with a capital I for l") << user("aIice") << likeExisting;
+    QTest::newRow("an account's name with a digit one for l") << user("a1ice") << likeExisting;
     QTest::newRow("empty password")
         << QByteArray("user=dave&pass=&pass2=") << QStringLiteral("密码不能为空");
     QTest::newRow("zero byte in the password") << QByteArray("user=dave&pass=p%00w&pass2=p%00w")
@@ -321,6 +355,92 @@ void TestAccountPages::registrationRules()
     QVERIFY2(v.value("ErrorMsg").startsWith(reason), qPrintable(v.value("ErrorMsg")));
     QCOMPARE(v.value("UserName"), QString("{UserName}"));
     QCOMPARE(fixture.queryValue("select count(*) from users").toInt(), usersBefore);
+}
+
+void TestAccountPages::registrationFollowsTheSetting_data()
+{
+    QTest::addColumn<RegistrationPolicy>("policy");
+    QTest::addColumn<bool>("matchRuns");
+    QTest::addColumn<QString>("refusal"); // empty: open
+    const QString closed = QStringLiteral("现在不开放注册新账号。请向比赛的组织者索取账号。");
+    const QString started =
+        QStringLiteral("比赛已经开始，比赛期间不开放注册新账号。请向比赛的组织者索取账号。");
+    QTest::newRow("open") << RegistrationPolicy::Open << false << QString();
+    QTest::newRow("open during a match") << RegistrationPolicy::Open << true << QString();
+    QTest::newRow("closed") << RegistrationPolicy::Closed << false << closed;
+    QTest::newRow("closed during a match") << RegistrationPolicy::Closed << true << closed;
+    QTest::newRow("before the match") << RegistrationPolicy::BeforeMatch << false << QString();
+    QTest::newRow("before-match during a match")
+        << RegistrationPolicy::BeforeMatch << true << started;
+}
+
+void TestAccountPages::registrationFollowsTheSetting()
+{
+    QFETCH(RegistrationPolicy, policy);
+    QFETCH(bool, matchRuns);
+    QFETCH(QString, refusal);
+    fixture.resetMatchState();
+    if (matchRuns)
+        QVERIFY(fixture.startMatch());
+    const RegistrationPolicy before = registrationPolicy;
+    registrationPolicy = policy;
+    const auto restore = qScopeGuard([&] {
+        registrationPolicy = before;
+        fixture.resetMatchState();
+    });
+    const QByteArray name = "newcomer";
+    PageClient client(fixture.port());
+    const PageReply form = client.get("/reg");
+    const PageReply posted = client.post("/reg", "user=" + name + "&pass=pw&pass2=pw");
+    const int stored =
+        fixture.queryValue("select count(*) from users where user=?", {QString(name)}).toInt();
+    if (refusal.isEmpty()) {
+        QCOMPARE(form.status, 200);
+        QCOMPARE(form.values().value("IsGet"), QString("yes"));
+        QCOMPARE(posted.status, 303);
+        QCOMPARE(posted.header("location"), "/reg?registered=" + name);
+        QCOMPARE(stored, 1);
+        QVERIFY(fixture.exec("delete from users where user=?", {QString(name)}));
+        return;
+    }
+    for (const PageReply& reply : {form, posted}) {
+        QCOMPARE(reply.status, 403);
+        const PageValues v = reply.values();
+        QCOMPARE(v.value("Page"), QString("refused"));
+        QCOMPARE(v.value("Title"), QStringLiteral("注册已关闭"));
+        QCOMPARE(v.value("Message"), refusal);
+    }
+    QCOMPARE(stored, 0);
+}
+
+void TestAccountPages::registrationSettingIsRead_data()
+{
+    QTest::addColumn<QVariant>("value");
+    QTest::addColumn<RegistrationPolicy>("policy");
+    QTest::newRow("absent") << QVariant() << RegistrationPolicy::Open;
+    QTest::newRow("open") << QVariant("open") << RegistrationPolicy::Open;
+    QTest::newRow("closed") << QVariant("closed") << RegistrationPolicy::Closed;
+    QTest::newRow("before-match") << QVariant("before-match") << RegistrationPolicy::BeforeMatch;
+    // A mistyped value never opens registration.
+    QTest::newRow("mistyped") << QVariant("opn") << RegistrationPolicy::Closed;
+}
+
+void TestAccountPages::registrationSettingIsRead()
+{
+    QFETCH(QVariant, value);
+    QFETCH(RegistrationPolicy, policy);
+    QTemporaryDir dir;
+    QVERIFY(dir.isValid());
+    QSettings contest(dir.filePath("config.ini"), QSettings::IniFormat);
+    if (value.isValid())
+        contest.setValue("registration", value);
+    if (policy == RegistrationPolicy::Closed && value.toString() != "closed")
+        QTest::ignoreMessage(QtWarningMsg, QRegularExpression("registration=opn is none of"));
+    loadContestRules(&contest);
+    QCOMPARE(registrationPolicy, policy);
+    QSettings none(dir.filePath("empty.ini"), QSettings::IniFormat);
+    loadContestRules(&none);
+    QCOMPARE(registrationPolicy, RegistrationPolicy::Open);
 }
 
 void TestAccountPages::longestNameAndMatchingConfirmation()

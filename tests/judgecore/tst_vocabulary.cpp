@@ -89,7 +89,7 @@ void TestVocabulary::userNames_data()
     QTest::newRow("underscore digit") << "Bob_2" << false;
     QTest::newRow("ideographs") << "张三" << false;
     QTest::newRow("empty") << "" << false;
-    QTest::newRow("emoji outside the list") << "cat\U0001F408" << false;
+    QTest::newRow("emoji (no letter, digit or mark)") << "cat\U0001F408" << true;
     QTest::newRow("space") << "Alice Smith" << true;
     QTest::newRow("full stop") << "a.b" << true;
     QTest::newRow("full-width parentheses") << "张（三）" << true;
