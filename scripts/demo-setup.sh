@@ -4,9 +4,11 @@
 #
 # Usage: demo-setup.sh FOLDER
 # Environment: JUDGECTL (default build/bin/judgectl), DEMO_HOST, DEMO_PORT,
-# DEMO_TEMPLATES, DEMO_DOCROOT, DEMO_STRICT_RULES (judgeweb's config.ini;
-# defaults: 127.0.0.1, 8080, the shipped etc/templates and etc/docroot, and
-# true: the demo runs a contest by the strict rules).
+# DEMO_TEMPLATES, DEMO_DOCROOT, DEMO_STRICT_RULES, DEMO_REGISTRATION
+# (judgeweb's config.ini; defaults: 127.0.0.1, 8080, the shipped
+# etc/templates and etc/docroot, true: the demo runs a contest by the strict
+# rules, and before-match: contestants register before the match, not while
+# it runs).
 #
 # FOLDER gets:
 #   judge.db                    the judge database
@@ -28,6 +30,7 @@ port="${DEMO_PORT:-8080}"
 templates="${DEMO_TEMPLATES:-$root/etc/templates}"
 docroot="${DEMO_DOCROOT:-$root/etc/docroot}"
 strict="${DEMO_STRICT_RULES:-true}"
+registration="${DEMO_REGISTRATION:-before-match}"
 
 # The settings store of this folder only; a real user's is never touched.
 export XDG_CONFIG_HOME="$folder/config"
@@ -105,8 +108,7 @@ cacheTime=60000
 [contest]
 strictRules=$strict
 maxProgramSize=262144
-; Contestants register before the match, not while it runs.
-registration=before-match
+registration=$registration
 
 [login]
 maxFailuresPerNameAndAddress=5

@@ -11,11 +11,13 @@ submissions directly, once, with the record of the match they were made in
 to match. It also applies --match-mode and --interval, and offers exactly C,
 C++ and Python 3, the languages the page tests choose from. The strict
 contest rules the demo runs with are off here (--strict-rules turns them
-on): the past submissions were made before any match start.
+on): the past submissions were made before any match start. Registration
+is open here (the demo's is before-match; --registration sets it): the page
+tests register visitors while their matches run.
 
 Usage: make-demo.py FOLDER [--host H] [--port P] [--match-mode M]
                     [--interval S] [--templates DIR] [--docroot DIR]
-                    [--strict-rules]
+                    [--strict-rules] [--registration open|closed|before-match]
 Environment: JUDGECTL (default build/bin/judgectl).
 Prints the summary of demo-setup.sh (created|reused, then the logins).
 """
@@ -209,13 +211,17 @@ def main():
     parser.add_argument("--templates", default=os.path.join(ROOT, "etc", "templates"))
     parser.add_argument("--docroot", default=os.path.join(ROOT, "etc", "docroot"))
     parser.add_argument("--strict-rules", action="store_true")
+    # Tests register visitors while their matches run; the demo does not.
+    parser.add_argument("--registration", default="open",
+                        choices=["open", "closed", "before-match"])
     args = parser.parse_args()
 
     folder = os.path.abspath(args.folder)
     env = dict(os.environ, DEMO_HOST=args.host, DEMO_PORT=str(args.port),
                DEMO_TEMPLATES=os.path.abspath(args.templates),
                DEMO_DOCROOT=os.path.abspath(args.docroot),
-               DEMO_STRICT_RULES="true" if args.strict_rules else "false")
+               DEMO_STRICT_RULES="true" if args.strict_rules else "false",
+               DEMO_REGISTRATION=args.registration)
     summary = subprocess.run(["bash", os.path.join(ROOT, "scripts", "demo-setup.sh"), folder],
                              env=env, check=True, stdout=subprocess.PIPE, text=True).stdout
     logins = dict(line.split("=", 1) for line in summary.splitlines() if "=" in line)
