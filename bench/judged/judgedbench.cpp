@@ -5,13 +5,17 @@
 // Makes a judge database the way the tests do (JudgedFixture), with one A+B
 // problem of T tests and N correct A+B submissions in C, runs
 // `judged --once` once per worker count (0 = the default the settings give)
-// and prints a table; then measures how long a running judge takes to claim
-// a submission after it is inserted.
+// and prints a table; then the judge with one worker against the same
+// programs compiled and run bare, one by one (goals: at most 1.25 times
+// the bare wall time, at most 5 ms per test over a direct run); then how
+// long a running judge takes to claim a submission after it is inserted.
 #include "judgedfixture.h"
 
 #include <QCommandLineParser>
 #include <QCoreApplication>
 #include <QElapsedTimer>
+#include <QProcess>
+#include <QTemporaryDir>
 #include <QRandomGenerator>
 #include <QThread>
 
@@ -64,6 +68,54 @@ qint64 throughput(int submissions, int tests, int workers, QString* failure)
         return -1;
     }
     return elapsed;
+}
+
+// The same work without the judge, one by one: each submission compiled
+// with the judge's C command line, then run directly on every test with
+// the input on standard input and its output compared; the wall time in ms.
+qint64 bareRun(int submissions, int tests, QString* failure)
+{
+    QTemporaryDir dir;
+    // The tests of problem(), drawn from the same seed.
+    QList<QPair<QByteArray, QByteArray>> cases;
+    QRandomGenerator random(20261214);
+    for (int i = 1; i <= tests; ++i) {
+        const qint64 a = random.bounded(2000000001) - 1000000000;
+        const qint64 b = random.bounded(2000000001) - 1000000000;
+        cases.append({QByteArray::number(a) + ' ' + QByteArray::number(b) + '\n',
+                      QByteArray::number(a + b) + '\n'});
+    }
+    const QString source = dir.filePath(QStringLiteral("main.c"));
+    QFile file(source);
+    if (!dir.isValid() || !file.open(QIODevice::WriteOnly) || file.write(aPlusB) < 0) {
+        *failure = QStringLiteral("cannot write the program for the bare run");
+        return -1;
+    }
+    file.close();
+    const QString binary = dir.filePath(QStringLiteral("main"));
+    QElapsedTimer clock;
+    clock.start();
+    for (int s = 0; s < submissions; ++s) {
+        QProcess compiler;
+        compiler.start(QStringLiteral("/usr/bin/gcc"),
+                       {"-DONLINE_JUDGE", "-O2", "-std=gnu11", "-o", binary, source, "-lm"});
+        if (!compiler.waitForFinished(60000) || compiler.exitCode() != 0) {
+            *failure = QStringLiteral("gcc failed in the bare run");
+            return -1;
+        }
+        for (const auto& test : qAsConst(cases)) {
+            QProcess program;
+            program.start(binary, QStringList());
+            program.write(test.first);
+            program.closeWriteChannel();
+            if (!program.waitForFinished(10000)
+                || program.readAllStandardOutput().trimmed() != test.second.trimmed()) {
+                *failure = QStringLiteral("the program answered wrongly in the bare run");
+                return -1;
+            }
+        }
+    }
+    return clock.elapsed();
 }
 
 // Milliseconds from insertion to claim, for submissions inserted one at a
@@ -133,6 +185,28 @@ int main(int argc, char* argv[])
         std::printf("| %s | %.2f | %.1f | %.0f | %.1f |\n", qPrintable(label), ms / 1000.0,
                     submissions * 1000.0 / ms, submissions * tests * 1000.0 / ms,
                     double(ms) / submissions);
+        std::fflush(stdout);
+    }
+
+    // Against the bare run, with the judge's default single worker.
+    {
+        QString failure;
+        const qint64 judgeMs = throughput(submissions, tests, 1, &failure);
+        const qint64 bareMs = judgeMs < 0 ? -1 : bareRun(submissions, tests, &failure);
+        if (bareMs <= 0) {
+            std::fprintf(stderr, "judgedbench: %s\n", qPrintable(failure));
+            return 1;
+        }
+        const double ratio = double(judgeMs) / double(bareMs);
+        const double overheadPerTest = double(judgeMs - bareMs) / (submissions * tests);
+        std::printf("\nThe judge (1 worker) against compiling and running the same programs bare,"
+                    " one by one:\n\n");
+        std::printf(
+            "| measure | judge | bare | result | goal | met |\n|---|---|---|---|---|---|\n");
+        std::printf("| wall time s | %.2f | %.2f | %.2fx | <= 1.25x | %s |\n", judgeMs / 1000.0,
+                    bareMs / 1000.0, ratio, ratio <= 1.25 ? "yes" : "no");
+        std::printf("| ms per test over a direct run | | | %.2f | <= 5 | %s |\n", overheadPerTest,
+                    overheadPerTest <= 5.0 ? "yes" : "no");
         std::fflush(stdout);
     }
 

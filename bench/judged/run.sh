@@ -1,7 +1,10 @@
 #!/usr/bin/env bash
 # Judging throughput of judged: 100 A+B submissions in C with 10 tests each,
 # judged by `judged --once` with the default workers (the settings'
-# max_judging_threads, 1) and with one worker per core; then how soon a
+# max_judging_threads, 1) and with one worker per core; then the judge with
+# one worker against compiling and running the same programs bare, one by
+# one (goals: at most 1.25x the bare wall time, 5 ms per test over a direct
+# run); then how soon a
 # running judge claims a new submission. Prints the tables of judgedbench.
 #
 # Usage: bench/judged/run.sh [build-dir]   (default: build)
