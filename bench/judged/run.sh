@@ -4,8 +4,8 @@
 # max_judging_threads, 1) and with one worker per core; then the judge with
 # one worker against compiling and running the same programs bare, one by
 # one (goals: at most 1.25x the bare wall time, 5 ms per test over a direct
-# run); then how soon a
-# running judge claims a new submission. Prints the tables of judgedbench.
+# run); then how soon a running judge claims a new submission. Prints the
+# tables of judgedbench.
 #
 # Usage: bench/judged/run.sh [build-dir]   (default: build)
 # Environment: SUBMISSIONS (default 100), TESTS (default 10), PICKUPS (20).
