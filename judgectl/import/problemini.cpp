@@ -8,13 +8,17 @@
 
 namespace {
 
+// A multi-pass problem's program runs at most this many times per test.
+constexpr int maxValidationPasses = 100;
+
 const QStringList& knownKeys()
 {
     static const QStringList keys = {
-        QStringLiteral("problem/id"),         QStringLiteral("problem/title"),
-        QStringLiteral("problem/time_limit"), QStringLiteral("problem/memory_limit"),
-        QStringLiteral("checker/kind"),       QStringLiteral("checker/source"),
-        QStringLiteral("checker/language"),   QStringLiteral("checker/flags")};
+        QStringLiteral("problem/id"),          QStringLiteral("problem/title"),
+        QStringLiteral("problem/time_limit"),  QStringLiteral("problem/memory_limit"),
+        QStringLiteral("checker/kind"),        QStringLiteral("checker/source"),
+        QStringLiteral("checker/language"),    QStringLiteral("checker/flags"),
+        QStringLiteral("checker/interactive"), QStringLiteral("checker/passes")};
     return keys;
 }
 
@@ -80,11 +84,48 @@ public:
         return true;
     }
 
+    // "true" or "false"; absent is false.
+    bool flag(const QString& key, bool* value, QString* error) const
+    {
+        const QString word = text(key);
+        if (word.isEmpty() || word == QLatin1String("false")) {
+            *value = false;
+            return true;
+        }
+        if (word == QLatin1String("true")) {
+            *value = true;
+            return true;
+        }
+        *error = QStringLiteral("%1: %2 \"%3\" is neither true nor false")
+                     .arg(where(key), key.section(QLatin1Char('/'), 1), word);
+        return false;
+    }
+
 private:
     const PackageDir& m_dir;
     QSettings& m_ini;
     QString m_text;
 };
+
+// Whether an output validator takes part in the run: beside the program
+// (interactive = true), or between its passes (passes = N, at most N runs
+// of the program per test). Only an icpc validator speaks the protocol
+// both need, so any other checker with either set is refused rather than
+// judged as a plain one.
+bool readValidatorRole(const IniReader& reader, CheckerSpec* checker, QString* error)
+{
+    const QString interactiveKey = QStringLiteral("checker/interactive");
+    const QString passesKey = QStringLiteral("checker/passes");
+    if (!reader.flag(interactiveKey, &checker->interactive, error)
+        || !reader.number(passesKey, maxValidationPasses, &checker->passes, error))
+        return false;
+    if (checker->takesPart() && checker->kind != CheckerSpec::IcpcValidator) {
+        *error = QStringLiteral("%1: interactive and multi-pass problems need kind=icpc")
+                     .arg(reader.where(checker->interactive ? interactiveKey : passesKey));
+        return false;
+    }
+    return true;
+}
 
 bool readChecker(const IniReader& reader, const PackageDir& dir, CheckerSpec* checker,
                  QString* error)
@@ -99,7 +140,7 @@ bool readChecker(const IniReader& reader, const PackageDir& dir, CheckerSpec* ch
     checker->flags = reader.text(QStringLiteral("checker/flags"))
                          .split(QRegularExpression(QStringLiteral("\\s+")), Qt::SkipEmptyParts);
     if (checker->kind == CheckerSpec::Lines || checker->kind == CheckerSpec::Tokens)
-        return true;
+        return readValidatorRole(reader, checker, error);
     const QString source = reader.text(QStringLiteral("checker/source"));
     if (source.isEmpty() || !dir.isFile(QStringLiteral("checker/") + source)) {
         *error = QStringLiteral("%1: the checker needs its source below checker/ (source=%2)")
@@ -115,7 +156,7 @@ bool readChecker(const IniReader& reader, const PackageDir& dir, CheckerSpec* ch
                      .arg(reader.where(QStringLiteral("checker/language")), checker->language);
         return false;
     }
-    return true;
+    return readValidatorRole(reader, checker, error);
 }
 
 } // namespace
@@ -172,6 +213,10 @@ bool ProblemIni::write(const QString& path, const ProblemConfig& config, QString
         ini.setValue(QStringLiteral("checker/language"), config.checker.language);
     if (!config.checker.flags.isEmpty())
         ini.setValue(QStringLiteral("checker/flags"), config.checker.flags.join(QLatin1Char(' ')));
+    if (config.checker.interactive)
+        ini.setValue(QStringLiteral("checker/interactive"), QStringLiteral("true"));
+    if (config.checker.isMultiPass())
+        ini.setValue(QStringLiteral("checker/passes"), config.checker.passes);
     ini.sync();
     if (ini.status() != QSettings::NoError) {
         *error = QStringLiteral("cannot write %1").arg(path);

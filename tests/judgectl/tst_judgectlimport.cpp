@@ -20,6 +20,8 @@ class TestJudgectlImport : public QObject
 private slots:
     void ownFormatStatementKeepsFormulasAndImages();
     void ownFormatCheckerAndOrder();
+    void ownFormatInteractiveAndMultiPass_data();
+    void ownFormatInteractiveAndMultiPass();
     void kattisPackage_data();
     void interactiveAndMultiPass_data();
     void interactiveAndMultiPass();
@@ -157,6 +159,57 @@ void TestJudgectlImport::ownFormatCheckerAndOrder()
     QCOMPARE(files.value(QStringLiteral("checker/helper.h")), QByteArray("// helper\n"));
     QCOMPARE(problem(harness, 1001).value(ProblemDesc).toString(),
              QStringLiteral("<p>Any answer the checker likes.</p>\n"));
+}
+
+void TestJudgectlImport::ownFormatInteractiveAndMultiPass_data()
+{
+    QTest::addColumn<QByteArray>("checker");
+    QTest::addColumn<bool>("interactive");
+    QTest::addColumn<int>("passes");
+    QTest::newRow("interactive") << QByteArray("interactive=true\n") << true << 1;
+    QTest::newRow("multi-pass") << QByteArray("passes=3\n") << false << 3;
+    QTest::newRow("both") << QByteArray("interactive=true\npasses=2\n") << true << 2;
+    QTest::newRow("neither, said") << QByteArray("interactive=false\npasses=1\n") << false << 1;
+}
+
+// The folder format says in problem.ini what a package says in its
+// problem.yaml; an export writes it back, so the problem survives a round trip.
+void TestJudgectlImport::ownFormatInteractiveAndMultiPass()
+{
+    QFETCH(QByteArray, checker);
+    QFETCH(bool, interactive);
+    QFETCH(int, passes);
+    JudgectlHarness harness;
+    QVERIFY(harness.init());
+    const QDir fixture(JudgectlHarness::fixture(QStringLiteral("own-checker")));
+    QDirIterator files(fixture.path(), QDir::Files, QDirIterator::Subdirectories);
+    while (files.hasNext()) {
+        const QString file = files.next();
+        QFile source(file);
+        QVERIFY(source.open(QIODevice::ReadOnly));
+        harness.writeFile("guess/" + fixture.relativeFilePath(file), source.readAll());
+    }
+    harness.writeFile(QStringLiteral("guess/problem.ini"),
+                      "[problem]\ntitle=Guess\n[checker]\nkind=icpc\nsource=check.cpp\n" + checker);
+    const CommandResult result = import(harness, {harness.path(QStringLiteral("guess"))});
+    QVERIFY2(result.exitCode == 0, qPrintable(result.err));
+    QCOMPARE(result.err.count(QStringLiteral("warning")), 0);
+    const TestDataManifest tests = manifest(harness, 1001);
+    QCOMPARE(tests.checker.kind, CheckerSpec::IcpcValidator);
+    QCOMPARE(tests.checker.interactive, interactive);
+    QCOMPARE(tests.checker.passes, passes);
+
+    QCOMPARE(harness
+                 .run({QStringLiteral("problem"), QStringLiteral("export"), "1001",
+                       harness.path(QStringLiteral("out"))})
+                 .exitCode,
+             0);
+    QCOMPARE(import(harness, {harness.path(QStringLiteral("out")), QStringLiteral("--id"),
+                              QStringLiteral("9000")})
+                 .exitCode,
+             0);
+    QCOMPARE(manifest(harness, 9000).checker.interactive, interactive);
+    QCOMPARE(manifest(harness, 9000).checker.passes, passes);
 }
 
 void TestJudgectlImport::kattisPackage_data()
@@ -401,6 +454,14 @@ void TestJudgectlImport::brokenImportsStoreNothing_data()
                                     << "no statement/description.md";
     QTest::newRow("bad time limit") << "@bad-limit"
                                     << "problem.ini:3: time_limit \"soon\" is not a whole number";
+    QTest::newRow("interactive plain checker")
+        << "@interactive-lines"
+        << "problem.ini:4: interactive and multi-pass problems need kind=icpc";
+    QTest::newRow("interactive, a bad word")
+        << "@interactive-maybe"
+        << "problem.ini:6: interactive \"maybe\" is neither true nor false";
+    QTest::newRow("no passes") << "@no-passes"
+                               << "problem.ini:6: passes \"0\" is not a whole number from 1 to 100";
     QTest::newRow("missing image") << "@missing-image"
                                    << "statement/description.md: the image \"gone.png\" is missing";
     QTest::newRow("image outside") << "@escaping-image"
@@ -424,6 +485,16 @@ void TestJudgectlImport::brokenImportsStoreNothing()
     harness.writeFile(QStringLiteral("bad-limit/problem.ini"),
                       "[problem]\ntitle=Late\ntime_limit=soon\n");
     harness.writeFile(QStringLiteral("bad-limit/statement/description.md"), "Late.\n");
+    harness.writeFile(QStringLiteral("interactive-lines/problem.ini"),
+                      "[problem]\ntitle=Guess\n[checker]\ninteractive=true\n");
+    const QByteArray validated = "[problem]\ntitle=Guess\n[checker]\nkind=icpc\nsource=v.cpp\n";
+    for (const QString folder : {"interactive-lines", "interactive-maybe", "no-passes"}) {
+        harness.writeFile(folder + "/statement/description.md", "Guess.\n");
+        harness.writeFile(folder + "/checker/v.cpp", "int main() { return 42; }\n");
+    }
+    harness.writeFile(QStringLiteral("interactive-maybe/problem.ini"),
+                      validated + "interactive=maybe\n");
+    harness.writeFile(QStringLiteral("no-passes/problem.ini"), validated + "passes=0\n");
     harness.writeFile(QStringLiteral("missing-image/problem.ini"), ini);
     harness.writeFile(QStringLiteral("missing-image/statement/description.md"), "![x](gone.png)\n");
     harness.writeFile(QStringLiteral("escaping-image/problem.ini"), ini);
