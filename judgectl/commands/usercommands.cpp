@@ -306,10 +306,11 @@ int listUsers(CommandContext& context)
     const QString admin = store.containsGeneral(QLatin1String(SettingsKeys::admin))
                               ? store.general(QLatin1String(SettingsKeys::admin)).toString()
                               : QLatin1String(SettingsKeys::defaultAdmin);
-    Console::out() << "name\tsubmissions\trole\n";
+    Console::out() << "name\tsubmissions\trole\tstate\n";
     for (const UserSummary& user : qAsConst(users)) {
         Console::out() << user.name << '\t' << user.submissions << '\t'
-                       << (user.name == admin ? "administrator" : "contestant") << '\n';
+                       << (user.name == admin ? "administrator" : "contestant") << '\t'
+                       << (user.disabled ? "disabled" : "enabled") << '\n';
     }
     return ExitSuccess;
 }

@@ -91,11 +91,12 @@ bool UserTable::list(QList<UserSummary>* users, QString* error)
     QSqlQuery query(m_db);
     if (!Sql::run(query,
                   QStringLiteral("select u.user, (select count(*) from solution s where"
-                                 " s.uid=u.user) from users u order by u.id"),
+                                 " s.uid=u.user), u.disabled from users u order by u.id"),
                   {}, error))
         return false;
     users->clear();
     while (query.next())
-        users->append(UserSummary{query.value(0).toString(), query.value(1).toInt()});
+        users->append(UserSummary{query.value(0).toString(), query.value(1).toInt(),
+                                  query.value(2).toInt() != 0});
     return true;
 }

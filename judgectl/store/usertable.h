@@ -11,6 +11,7 @@ struct UserSummary
 {
     QString name;
     int submissions = 0;
+    bool disabled = false;
 };
 
 // Table "users". Passwords arrive in their stored form (PasswordHash), the

@@ -26,7 +26,7 @@ private slots:
     void userNamesFollowRegistration_data();
     void userNamesFollowRegistration();
     void userPasswdAndRemove();
-    void userListMarksTheAdministrator();
+    void userListMarksTheAdministratorAndDisabledAccounts();
     void userImportClassList();
     void userImportRefusesTheWholeList_data();
     void userImportRefusesTheWholeList();
@@ -276,16 +276,19 @@ void TestJudgectlData::userPasswdAndRemove()
     QVERIFY(again.err.contains("there is no user amy"));
 }
 
-void TestJudgectlData::userListMarksTheAdministrator()
+void TestJudgectlData::userListMarksTheAdministratorAndDisabledAccounts()
 {
-    for (const char* name : {"boss", "amy"})
+    for (const char* name : {"boss", "amy", "cid"})
         QCOMPARE(m_harness->run({"user", "add", name}).exitCode, 0);
+    QCOMPARE(m_harness->run({"user", "disable", "cid"}).exitCode, 0);
     QVERIFY(m_harness->execute("insert into solution (code, uid, pid) values ('x', 'amy', 1)"));
     QCOMPARE(m_harness->run({"settings", "set", "admin", "boss"}).exitCode, 0);
     const CommandResult listed = m_harness->run({"user", "list"});
     QCOMPARE(listed.exitCode, 0);
-    QCOMPARE(listed.out, QString("name\tsubmissions\trole\nboss\t0\tadministrator\n"
-                                 "amy\t1\tcontestant\n"));
+    QCOMPARE(listed.out, QString("name\tsubmissions\trole\tstate\n"
+                                 "boss\t0\tadministrator\tenabled\n"
+                                 "amy\t1\tcontestant\tenabled\n"
+                                 "cid\t0\tcontestant\tdisabled\n"));
 }
 
 void TestJudgectlData::userImportClassList()
