@@ -3,7 +3,8 @@
 #include "commands.h"
 #include "console.h"
 #include "judgedb.h"
-#include "matchrecord.h"
+#include "matchorder.h"
+#include "matchrecords.h"
 #include "matchtable.h"
 #include "problemtable.h"
 
@@ -80,8 +81,25 @@ int setMatch(CommandContext& context)
         return context.fail(error);
     Console::note(QStringLiteral("the match has %1 problem(s): %2")
                       .arg(ids.size())
-                      .arg(MatchTable::orderText(ids)));
+                      .arg(MatchOrder::textOf(ids)));
     return ExitSuccess;
+}
+
+// A list edited by hand may hold parts that name no problem: the pages
+// pass over them, and the organiser hears of them here.
+void noteUnnamedSlots(const QString& order, const MatchOrder& match)
+{
+    const QList<int> named = match.problems();
+    const int unnamed = match.slotCount() - named.size();
+    if (unnamed == 0)
+        return;
+    const QString mend = named.isEmpty()
+                             ? QStringLiteral("'judgectl match clear' removes it")
+                             : QStringLiteral("'judgectl match set %1' stores it as read")
+                                   .arg(MatchOrder::textOf(named));
+    Console::note(QStringLiteral("the stored list \"%1\" has %2 part(s) that name no problem"
+                                 " (empty, not a number, or a problem listed again later); %3")
+                      .arg(order, QString::number(unnamed), mend));
 }
 
 int showMatch(CommandContext& context)
@@ -91,24 +109,23 @@ int showMatch(CommandContext& context)
         return ExitFailure;
     QString order;
     QString error;
-    MatchTable match(db.connection());
-    if (!match.order(&order, &error))
+    if (!MatchTable(db.connection()).order(&order, &error))
         return context.fail(error);
     if (order.isEmpty()) {
         Console::note(QStringLiteral("no match problem list (set one with 'judgectl match set')"));
         return ExitSuccess;
     }
+    const MatchOrder match(order);
     ProblemTable problems(db.connection());
-    for (const QString& entry : order.split(QLatin1Char(','))) {
+    for (const int id : match.problems()) {
         ProblemRow row;
         bool found = false;
-        bool isNumber = false;
-        const int id = entry.trimmed().toInt(&isNumber);
-        if (isNumber && !problems.load(id, &row, &found, &error))
+        if (!problems.load(id, &row, &found, &error))
             return context.fail(error);
-        Console::out() << entry.trimmed() << '\t'
-                       << (found ? row.title : QStringLiteral("(no such problem)")) << '\n';
+        Console::out() << id << '\t' << (found ? row.title : QStringLiteral("(no such problem)"))
+                       << '\n';
     }
+    noteUnnamedSlots(order, match);
     return ExitSuccess;
 }
 
@@ -157,7 +174,7 @@ int listMatches(CommandContext& context)
                                   + (r.freezeLifted ? QStringLiteral(" (lifted)") : QString());
         Console::out() << r.id << '\t' << localTime(r.startMs) << '\t' << localTime(r.plannedEndMs)
                        << '\t' << localTime(r.endMs()) << '\t' << freeze << '\t' << r.mode << '\t'
-                       << MatchRecords::problemText(r.problems) << '\t' << stateOf(r, now) << '\n';
+                       << MatchOrder::textOf(r.problems) << '\t' << stateOf(r, now) << '\n';
     }
     if (records.isEmpty())
         Console::note(QStringLiteral("no match was started yet (the administrator starts one in "

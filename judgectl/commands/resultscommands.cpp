@@ -5,7 +5,7 @@
 #include "databasebackup.h"
 #include "judgedb.h"
 #include "judgesettings.h"
-#include "matchrecord.h"
+#include "matchrecords.h"
 #include "resultcode.h"
 #include "standingsexport.h"
 #include "standingssource.h"

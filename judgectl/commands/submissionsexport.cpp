@@ -4,7 +4,8 @@
 #include "console.h"
 #include "judgedb.h"
 #include "judgesettings.h"
-#include "matchrecord.h"
+#include "matchorder.h"
+#include "matchrecords.h"
 #include "resultcode.h"
 #include "standingssource.h"
 
@@ -34,7 +35,7 @@ QString selection(const MatchRecord& match, QStringList* binds)
     if (match.exists()) {
         const Standings::Rules rules = StandingsSource::rulesOf(match, QString(), false);
         sql += QStringLiteral(" where pid in (%1) and submitime >= ?")
-                   .arg(MatchRecords::problemText(rules.problems));
+                   .arg(MatchOrder::textOf(rules.problems));
         *binds << StandingsSource::windowFrom(rules);
         const QString before = StandingsSource::windowBefore(rules);
         if (!before.isEmpty()) {

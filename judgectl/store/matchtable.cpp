@@ -1,9 +1,9 @@
 #include "matchtable.h"
 
 #include "judgedb.h"
+#include "matchorder.h"
 
 #include <QSqlQuery>
-#include <QStringList>
 #include <QVariant>
 
 MatchTable::MatchTable(QSqlDatabase& db)
@@ -25,13 +25,7 @@ bool MatchTable::problems(QList<int>* ids, QString* error)
     QString text;
     if (!order(&text, error))
         return false;
-    ids->clear();
-    for (const QString& entry : text.split(QLatin1Char(','), Qt::SkipEmptyParts)) {
-        bool ok = false;
-        const int id = entry.trimmed().toInt(&ok);
-        if (ok)
-            ids->append(id);
-    }
+    *ids = MatchOrder(text).problems();
     return true;
 }
 
@@ -39,18 +33,10 @@ bool MatchTable::setProblems(const QList<int>& ids, QString* error)
 {
     return clear(error)
            && Sql::run(m_db, QStringLiteral("insert into match (orderid) values (?)"),
-                       {orderText(ids)}, error);
+                       {MatchOrder::textOf(ids)}, error);
 }
 
 bool MatchTable::clear(QString* error)
 {
     return Sql::run(m_db, QStringLiteral("delete from match"), {}, error);
-}
-
-QString MatchTable::orderText(const QList<int>& ids)
-{
-    QStringList parts;
-    for (const int id : ids)
-        parts.append(QString::number(id));
-    return parts.join(QLatin1Char(','));
 }

@@ -15,13 +15,11 @@ public:
 
     // The order text of the first row; empty when there is none.
     bool order(QString* order, QString* error);
-    // The order as numbers; entries that are not numbers are left out.
+    // The problems the order names (MatchOrder::problems): in order, each once.
     bool problems(QList<int>* ids, QString* error);
     // Replaces every row by one holding the given order.
     bool setProblems(const QList<int>& ids, QString* error);
     bool clear(QString* error);
-
-    static QString orderText(const QList<int>& ids);
 
 private:
     QSqlDatabase& m_db;

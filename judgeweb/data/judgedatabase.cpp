@@ -3,6 +3,8 @@
 #include "connectionpool.h"
 #include "databasechanges.h"
 #include "judgeschema.h"
+#include "matchorder.h"
+#include "matchrecords.h"
 #include "pagehelpers.h"
 #include "passwordhash.h"
 #include "rejudge.h"
@@ -136,31 +138,6 @@ struct StatusFilter
     const QByteArray& problem;
     const bool acceptedOnly;
     const StatusWindow& window;
-};
-
-// The match order as stored by the judging program: comma-separated problem
-// numbers. Only entries that are plain non-negative numbers take part in
-// the statement; the rest keep their slot as a default record.
-struct MatchOrder
-{
-    explicit MatchOrder(const QString& orderText)
-    {
-        const QStringList entries = orderText.split(QLatin1Char(','));
-        slotCount = entries.size();
-        for (int slot = 0; slot < entries.size(); ++slot) {
-            bool ok = false;
-            const qlonglong number = entries.at(slot).toLongLong(&ok);
-            if (!ok || number < 0)
-                continue;
-            if (!slotOfNumber.contains(number))
-                numbers.append(QString::number(number));
-            slotOfNumber.insert(number, slot); // a later duplicate wins
-        }
-    }
-
-    int slotCount = 0;
-    QStringList numbers;
-    QHash<qlonglong, int> slotOfNumber;
 };
 
 JudgeDatabase processDatabase;
@@ -517,21 +494,25 @@ QString JudgeDatabase::loadMatchProblems(QList<ProblemRecord>& list)
     if (orderText.isEmpty())
         return QStringLiteral("No order.");
 
+    // One row per slot, in order; a slot that names no problem (or one that
+    // does not exist) stays a default record.
     const MatchOrder order(orderText);
+    QStringList numbers;
+    for (const int problem : order.problems())
+        numbers << QString::number(problem);
     const QString sql = QStringLiteral("select * from problem where id in(")
-                        + order.numbers.join(QLatin1Char(',')) + QStringLiteral(");");
+                        + numbers.join(QLatin1Char(',')) + QStringLiteral(");");
     if (!query.exec(sql))
         return query.lastError().text();
 
     list.clear();
-    list.reserve(order.slotCount);
-    for (int i = 0; i < order.slotCount; ++i)
+    list.reserve(order.slotCount());
+    for (int i = 0; i < order.slotCount(); ++i)
         list.append(ProblemRecord());
     while (query.next()) {
-        const auto slot =
-            order.slotOfNumber.constFind(query.value(JudgeSchema::ProblemId).toLongLong());
-        if (slot != order.slotOfNumber.constEnd())
-            list[slot.value()] = readProblem(query);
+        const int slot = order.slotOf(query.value(JudgeSchema::ProblemId).toInt());
+        if (slot >= 0)
+            list[slot] = readProblem(query);
     }
     return QStringLiteral("success.");
 }
@@ -582,13 +563,7 @@ QList<int> JudgeDatabase::loadMatchOrder()
     QSqlQuery& query = handle.query();
     if (!query.exec(QStringLiteral("select orderid from match limit 0,1;")) || !query.next())
         return numbers;
-    for (const QString& entry : query.value(0).toString().split(QLatin1Char(','))) {
-        bool ok = false;
-        const int number = entry.trimmed().toInt(&ok);
-        if (ok)
-            numbers.append(number);
-    }
-    return numbers;
+    return MatchOrder(query.value(0).toString()).problems();
 }
 
 void JudgeDatabase::loadSubmission(int number, QList<QByteArray>& list)

@@ -243,7 +243,8 @@ public:
     // when it was sent; false when it waits or is being judged already,
     // does not exist, or the database refused.
     bool rejudge(int number);
-    // The problem numbers of the match, in its order; empty without one.
+    // The problems the match offers (MatchOrder::problems): the named
+    // problems in its order, each once; empty without a match list.
     QList<int> loadMatchOrder();
 
     // The titles of these problems (none for a number without a problem).

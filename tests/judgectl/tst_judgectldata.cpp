@@ -148,8 +148,10 @@ void TestJudgectlData::matchSetShowClear()
     QVERIFY(m_harness->execute("update match set orderid='1001,77,x'"));
     const CommandResult show = m_harness->run({"match", "show"});
     QCOMPARE(show.exitCode, 0);
-    QCOMPARE(show.out,
-             QStringLiteral("1001\t两数之和\n77\t(no such problem)\nx\t(no such problem)\n"));
+    QCOMPARE(show.out, QStringLiteral("1001\t两数之和\n77\t(no such problem)\n"));
+    QVERIFY2(show.err.contains("\"1001,77,x\" has 1 part(s) that name no problem")
+                 && show.err.contains("'judgectl match set 1001,77'"),
+             qPrintable(show.err));
     QCOMPARE(m_harness->run({"match", "clear"}).exitCode, 0);
     QCOMPARE(m_harness->scalar("select count(*) from match").toInt(), 0);
     const CommandResult empty = m_harness->run({"match", "show"});
