@@ -235,19 +235,25 @@ bool ScratchSpace::write(const QString& name, const QByteArray& data, bool execu
     return ok;
 }
 
+int ScratchSpace::openParentOf(const QString& name, QByteArray* leaf) const
+{
+    *leaf = QFile::encodeName(QFileInfo(name).fileName());
+    if (leaf->isEmpty() || *leaf == ".." || *leaf == ".")
+        return -1;
+    const QString parentName = QFileInfo(name).path();
+    return parentName == QLatin1String(".")
+               ? ::fcntl(m_fd, F_DUPFD_CLOEXEC, 0)
+               : FileTree::openBeneath(m_fd, QFile::encodeName(parentName).toStdString(),
+                                       O_RDONLY | O_DIRECTORY);
+}
+
 bool ScratchSpace::makeDirectory(const QString& name, QString* error)
 {
-    const QString parentName = QFileInfo(name).path();
-    const QByteArray leaf = QFile::encodeName(QFileInfo(name).fileName());
-    const int parent =
-        parentName == QLatin1String(".")
-            ? ::fcntl(m_fd, F_DUPFD_CLOEXEC, 0)
-            : FileTree::openBeneath(m_fd, QFile::encodeName(parentName).toStdString(),
-                                    O_RDONLY | O_DIRECTORY);
+    QByteArray leaf;
+    const int parent = openParentOf(name, &leaf);
     // Owned by the sandbox user, so that a run can write into it.
     const bool ok =
-        parent >= 0 && !leaf.isEmpty() && leaf != ".." && leaf != "."
-        && ::mkdirat(parent, leaf.constData(), 0755) == 0
+        parent >= 0 && ::mkdirat(parent, leaf.constData(), 0755) == 0
         && (::geteuid() != 0
             || ::fchownat(parent, leaf.constData(), m_userId, m_groupId, AT_SYMLINK_NOFOLLOW) == 0);
     if (!ok)
@@ -375,15 +381,10 @@ bool ScratchSpace::holds(const QString& name) const
 
 bool ScratchSpace::remove(const QString& name, QString* error)
 {
-    const QString parentName = QFileInfo(name).path();
-    const QByteArray leaf = QFile::encodeName(QFileInfo(name).fileName());
-    const int parent =
-        parentName == QLatin1String(".")
-            ? ::fcntl(m_fd, F_DUPFD_CLOEXEC, 0)
-            : FileTree::openBeneath(m_fd, QFile::encodeName(parentName).toStdString(),
-                                    O_RDONLY | O_DIRECTORY);
-    const bool ok = parent >= 0 && !leaf.isEmpty() && leaf != ".." && leaf != "."
-                    && (::unlinkat(parent, leaf.constData(), 0) == 0 || errno == ENOENT);
+    QByteArray leaf;
+    const int parent = openParentOf(name, &leaf);
+    const bool ok =
+        parent >= 0 && (::unlinkat(parent, leaf.constData(), 0) == 0 || errno == ENOENT);
     if (!ok)
         *error =
             systemError(QStringLiteral("cannot remove %1 from the scratch directory").arg(name));

@@ -46,6 +46,10 @@ private:
     bool mountFileSystem(QString* error);
     bool isEmpty(QString* error) const;
     int openForReading(const QString& name) const;
+    // The folder that holds name, opened beneath the scratch directory, and
+    // name's last part in leaf; -1 when there is none or the last part is
+    // no name of its own ("", ".", "..").
+    int openParentOf(const QString& name, QByteArray* leaf) const;
     bool copyDirectory(int directoryFd, const QString& hostPath, int depth, qint64* budget,
                        QString* error) const;
 
