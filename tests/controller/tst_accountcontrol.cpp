@@ -1,6 +1,6 @@
-#include <QProcess>
 #include <QtTest>
 
+#include "judgectlrun.h"
 #include "judgedatabase.h"
 #include "pageclient.h"
 #include "pagefixture.h"
@@ -51,26 +51,11 @@ void TestAccountControl::init()
 
 int TestAccountControl::judgectl(const QStringList& arguments, const QByteArray& input)
 {
-    QProcess process;
-    QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
-    environment.insert(QStringLiteral("XDG_CONFIG_HOME"), fixture.judgeStoreFolder());
-    process.setProcessEnvironment(environment);
-    process.start(QStringLiteral(JUDGECTL_PROGRAM), arguments);
-    if (!process.waitForStarted())
-        return -1;
-    process.write(input);
-    process.closeWriteChannel();
-    if (!process.waitForFinished(60000)) {
-        process.kill();
-        process.waitForFinished();
-        return -1;
-    }
-    if (process.exitStatus() != QProcess::NormalExit)
-        return -1;
-    if (process.exitCode() != 0)
-        qWarning("judgectl %s: %s", qPrintable(arguments.join(' ')),
-                 process.readAllStandardError().constData());
-    return process.exitCode();
+    const JudgectlRun run =
+        runJudgectl(QStringLiteral(JUDGECTL_PROGRAM), fixture.judgeStoreFolder(), arguments, input);
+    if (run.exitCode > 0)
+        qWarning("judgectl %s: %s", qPrintable(arguments.join(' ')), qPrintable(run.err));
+    return run.exitCode;
 }
 
 QString TestAccountControl::loggedInName(PageClient& client)

@@ -1,7 +1,7 @@
-#include <QProcess>
 #include <QTemporaryDir>
 #include <QtTest>
 
+#include "judgectlrun.h"
 #include "judgevalues.h"
 #include "pageclient.h"
 #include "pagefixture.h"
@@ -22,14 +22,8 @@ private slots:
     void everyReaderNamesTheSameProblems();
 
 private:
-    struct Run
-    {
-        int exitCode = -1;
-        QString out;
-        QString err;
-    };
     // judgectl on the pages' judge database, with a settings store of its own.
-    static Run judgectl(const QStringList& arguments);
+    static JudgectlRun judgectl(const QStringList& arguments);
     // The submit page's answer to alice's program for the problem.
     PageValues submit(int problem);
     PageFixture fixture;
@@ -106,7 +100,7 @@ void TestMatchListReaders::everyReaderNamesTheSameProblems()
 
     // judgectl lists the named problems with their titles, and says what
     // else the stored list holds.
-    const Run show = judgectl({"match", "show"});
+    const JudgectlRun show = judgectl({"match", "show"});
     QCOMPARE(show.exitCode, 0);
     QCOMPARE(firstFields(show.out), numbers(named));
     QCOMPARE(show.err.contains("name no problem"), rows.size() != named.size());
@@ -136,7 +130,7 @@ void TestMatchListReaders::everyReaderNamesTheSameProblems()
     // The running match's record holds the list as it was at the start.
     fixture.advanceWebCacheClock(3600 * 1000);
     QCOMPARE(fixture.htmlPageAs("/standing", "alice").values("problem.id"), numbers(named));
-    const Run matches = judgectl({"match", "list"});
+    const JudgectlRun matches = judgectl({"match", "list"});
     QCOMPARE(matches.exitCode, 0);
     const QStringList lines = matches.out.split(QLatin1Char('\n'), Qt::SkipEmptyParts);
     QCOMPARE(lines.size(), 2); // the heading and the match
@@ -157,26 +151,12 @@ PageValues TestMatchListReaders::submit(int problem)
         .values();
 }
 
-TestMatchListReaders::Run TestMatchListReaders::judgectl(const QStringList& arguments)
+JudgectlRun TestMatchListReaders::judgectl(const QStringList& arguments)
 {
-    Run run;
     const QTemporaryDir home;
-    QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
-    environment.insert(QStringLiteral("XDG_CONFIG_HOME"), home.path());
-    environment.insert(QStringLiteral("HOME"), home.path());
-    QProcess process;
-    process.setProcessEnvironment(environment);
-    process.start(QStringLiteral(JUDGECTL_PROGRAM),
-                  QStringList{QStringLiteral("--db"), QString::fromUtf8(databaseName)} + arguments);
-    if (!process.waitForFinished(60000) || process.exitStatus() != QProcess::NormalExit) {
-        process.kill();
-        process.waitForFinished();
-        return run;
-    }
-    run.exitCode = process.exitCode();
-    run.out = QString::fromUtf8(process.readAllStandardOutput());
-    run.err = QString::fromUtf8(process.readAllStandardError());
-    return run;
+    return runJudgectl(QStringLiteral(JUDGECTL_PROGRAM), home.path(),
+                       QStringList{QStringLiteral("--db"), QString::fromUtf8(databaseName)}
+                           + arguments);
 }
 
 QTEST_GUILESS_MAIN(TestMatchListReaders)

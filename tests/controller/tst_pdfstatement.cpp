@@ -1,10 +1,10 @@
 #include <QtTest>
 
+#include "judgectlrun.h"
 #include "pageclient.h"
 #include "pagefixture.h"
 
 #include <QCryptographicHash>
-#include <QProcess>
 #include <QTemporaryDir>
 
 // Statements given as PDF: packages imported by the real judgectl into the
@@ -121,21 +121,12 @@ QString TestPdfStatement::package(const QString& name, const QMap<QString, QByte
 
 int TestPdfStatement::judgectl(const QStringList& arguments, QString* output)
 {
-    QProcess program;
-    QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
-    // Never the user's own settings store.
-    environment.insert(QStringLiteral("XDG_CONFIG_HOME"), m_config.path());
-    program.setProcessEnvironment(environment);
-    program.start(QStringLiteral(JUDGECTL_PROGRAM),
-                  QStringList{arguments.first(), arguments.at(1), "--db", fixture.databasePath()}
-                      + arguments.mid(2));
-    if (!program.waitForFinished(60000)) {
-        program.kill();
-        program.waitForFinished();
-        return -1;
-    }
-    *output = QString::fromUtf8(program.readAllStandardOutput() + program.readAllStandardError());
-    return program.exitStatus() == QProcess::NormalExit ? program.exitCode() : -1;
+    const JudgectlRun run =
+        runJudgectl(QStringLiteral(JUDGECTL_PROGRAM), m_config.path(),
+                    QStringList{arguments.first(), arguments.at(1), "--db", fixture.databasePath()}
+                        + arguments.mid(2));
+    *output = run.out + run.err;
+    return run.exitCode;
 }
 
 int TestPdfStatement::import(const QString& path, int id, const QStringList& extra, QString* output)

@@ -1,9 +1,9 @@
 #include <QDir>
 #include <QFile>
-#include <QProcess>
 #include <QTemporaryDir>
 #include <QtTest>
 
+#include "judgectlrun.h"
 #include "judgevalues.h"
 #include "pageclient.h"
 #include "pagefixture.h"
@@ -348,24 +348,13 @@ void TestProblemPages::afterTheEndTheMatchIsOver()
 
 int TestProblemPages::judgectl(const QStringList& arguments)
 {
-    // A settings store of its own: never the user's.
     const QTemporaryDir home;
-    QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
-    environment.insert(QStringLiteral("XDG_CONFIG_HOME"), home.path());
-    environment.insert(QStringLiteral("HOME"), home.path());
-    QProcess process;
-    process.setProcessEnvironment(environment);
-    process.start(QStringLiteral(JUDGECTL_PROGRAM),
-                  QStringList{QStringLiteral("--db"), QString::fromUtf8(databaseName)} + arguments);
-    if (!process.waitForFinished(60000) || process.exitStatus() != QProcess::NormalExit) {
-        process.kill();
-        process.waitForFinished();
-        qWarning("judgectl %s did not finish", qPrintable(arguments.join(QLatin1Char(' '))));
-        return -1;
-    }
-    if (process.exitCode() != 0)
-        qWarning("judgectl: %s", process.readAllStandardError().constData());
-    return process.exitCode();
+    const JudgectlRun run = runJudgectl(
+        QStringLiteral(JUDGECTL_PROGRAM), home.path(),
+        QStringList{QStringLiteral("--db"), QString::fromUtf8(databaseName)} + arguments);
+    if (run.exitCode != 0)
+        qWarning("judgectl: %s", qPrintable(run.err));
+    return run.exitCode;
 }
 
 void TestProblemPages::organiserChangesShowWithinASecond()
