@@ -14,8 +14,10 @@ packages+=(libicu-dev)
 packages+=(libjs-katex fonts-katex)
 # The judge's sandbox: bubblewrap, and libseccomp for its system-call filter.
 packages+=(bubblewrap libseccomp-dev)
-# The compilers judged runs submissions with (C, C++, Python 3).
-packages+=(gcc g++ python3)
+# The compilers judged runs submissions with: C, C++, Python 3, and Java and
+# Kotlin on Debian's JDK. Rust, Go, JavaScript and Pascal are judged where
+# they are installed (judgectl compilers detect finds them).
+packages+=(gcc g++ python3 default-jdk-headless kotlin)
 
 missing=()
 for p in "${packages[@]}"; do

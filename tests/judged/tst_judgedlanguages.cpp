@@ -90,7 +90,10 @@ const Program programs[] = {
     {"Rust", "wrong answer", ResultCode::WrongAnswer, "fn main() { println!(\"7\"); }\n"},
     {"Rust", "run-time error", ResultCode::RuntimeError, "fn main() { panic!(\"no\"); }\n"},
     {"Rust", "time limit", ResultCode::TimeLimitExceeded,
-     "fn main() { let mut n: u64 = 0; loop { n = std::hint::black_box(n + 1); } }\n"},
+     // A volatile write the optimiser keeps (std::hint::black_box is not
+     // stable in every rustc Debian ships).
+     "fn main() { let mut n: u64 = 0;\n"
+     " loop { unsafe { std::ptr::write_volatile(&mut n, n.wrapping_add(1)); } } }\n"},
     {"Go", "accepted", ResultCode::Accepted,
      "package main\nimport \"fmt\"\nfunc main() { var a, b int64; fmt.Scan(&a, &b);"
      " fmt.Println(a + b) }\n"},
