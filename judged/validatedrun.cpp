@@ -143,10 +143,16 @@ bool ValidatedRun::runInteractive(const TestCase& test, const QString& validator
     pass->validatorRan = true;
     // The runs' own accounts say when each program ended; the order in
     // which the reports came back only stands in when one has none.
+    // A program killed by SIGPIPE wrote to a validator that had stopped
+    // reading: the validator was done first, whichever exit the clocks saw
+    // first (it closes its input before its process has ended).
     const qint64 validatorAt = pass->validator.endedAtNs;
     const qint64 programAt = pass->program.endedAtNs;
-    pass->validatorFirst =
-        validatorAt >= 0 && programAt >= 0 ? validatorAt < programAt : validatorEnd < programEnd;
+    const bool programWroteToNobody =
+        pass->program.status == SandboxResult::Crashed && pass->program.signal == SIGPIPE;
+    pass->validatorFirst = programWroteToNobody
+                           || (validatorAt >= 0 && programAt >= 0 ? validatorAt < programAt
+                                                                  : validatorEnd < programEnd);
     return true;
 }
 

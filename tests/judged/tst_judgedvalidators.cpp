@@ -109,7 +109,19 @@ print(int(words[1]) + 1 if words[0] == "again" else 2 * int(words[0]))
 )";
 const char* const firstPassOnly = "words = input().split()\nprint(2 * int(words[-1]))\n";
 
-enum Problem { Guess = 6001, TwoPasses = 6002, Endless = 6003 };
+// Reads one line, stops reading and takes its time before it rejects: a
+// program that goes on writing is killed by SIGPIPE before the validator's
+// process has ended, and the rejection still decides.
+const char* const stopReadingValidator = R"(import os, sys, time
+sys.stdin.readline()
+with open(os.path.join(sys.argv[3], "judgemessage.txt"), "w") as f:
+    f.write("one line is enough\n")
+os.close(0)
+time.sleep(0.5)
+sys.exit(43)
+)";
+
+enum Problem { Guess = 6001, TwoPasses = 6002, Endless = 6003, StopsReading = 6004 };
 
 TestDataWriter validated(const QList<QByteArray>& inputs, const char* validator, bool interactive,
                          int passes)
@@ -154,6 +166,8 @@ void TestJudgedValidators::initTestCase()
     QVERIFY(m_judge->addProblem(TwoPasses, validated({"5\n", "21\n"}, twoPassValidator, false, 2),
                                 1000, 64));
     QVERIFY(m_judge->addProblem(Endless, validated({"1\n"}, endlessValidator, false, 2), 1000, 64));
+    QVERIFY(m_judge->addProblem(StopsReading, validated({"1\n"}, stopReadingValidator, true, 1),
+                                1000, 64));
     const QList<std::tuple<const char*, const char*, int, int>> submissions = {
         {"guess: binary search", binarySearch, Guess, JudgedFixture::Python},
         {"guess: counting up takes too many guesses", countUp, Guess, JudgedFixture::Python},
@@ -161,6 +175,7 @@ void TestJudgedValidators::initTestCase()
         {"guess: silent spinning", spinSilently, Guess, JudgedFixture::C},
         {"guess: both wait for the other", waitForever, Guess, JudgedFixture::Python},
         {"guess: flooding", flood, Guess, JudgedFixture::C},
+        {"a validator that stops reading", flood, StopsReading, JudgedFixture::C},
         {"two passes: both done", bothPasses, TwoPasses, JudgedFixture::Python},
         {"two passes: the first only", firstPassOnly, TwoPasses, JudgedFixture::Python},
         {"two passes: the validator wants more", bothPasses, Endless, JudgedFixture::Python},
@@ -184,6 +199,7 @@ void TestJudgedValidators::verdicts_data()
     QTest::newRow("guess: silent spinning") << 7 << "";
     QTest::newRow("guess: both wait for the other") << 7 << "";
     QTest::newRow("guess: flooding") << 6 << "too many guesses";
+    QTest::newRow("a validator that stops reading") << 6 << "one line is enough";
     QTest::newRow("two passes: both done") << 4 << "";
     QTest::newRow("two passes: the first only") << 6 << "";
     QTest::newRow("two passes: the validator wants more") << 6 << "pass 3 of at most 2";
